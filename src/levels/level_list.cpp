@@ -1,0 +1,365 @@
+#include "levels/level_list.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <tarvik/levels.h>
+
+namespace kelvra {
+namespace {
+
+// Doubles the element storage; the elements are unchanged on failure.
+Status grow(Level_List* list) {
+    const std::uint32_t capacity = list->capacity == 0 ? 1 : list->capacity * 2;
+    if (capacity < list->capacity) return STATUS_NOT_POSSIBLE;
+    Element* bigger = mem_new_array<Element>(capacity);
+    if (bigger == nullptr) return STATUS_NOT_POSSIBLE;
+    if (list->count > 0) std::memcpy(bigger, list->elements, list->count * sizeof(Element));
+    mem_free(list->elements);
+    list->elements = bigger;
+    list->capacity = capacity;
+    return STATUS_OK;
+}
+
+void zero_slots(Level_List* list) {
+    if (list->elements != nullptr) std::memset(list->elements, 0, list->capacity * sizeof(Element));
+    list->count = 0;
+}
+
+Status resample_onto(Level_List* list, const unsigned short* grid, int grid_count) {
+    if (list == nullptr || list->count < 2) return STATUS_MISSING;
+    Level_List_Ptr source(level_list_copy(list));
+    if (!source) return STATUS_NOT_POSSIBLE;
+    level_list_clear(list);
+    for (int i = 0; i < grid_count; ++i) {
+        double level = 0.0;
+        level_list_get_interpolated(source.get(), grid[i], &level);
+        level_list_set(list, grid[i], level);
+    }
+    return STATUS_OK;
+}
+
+}  // namespace
+
+Level_List* level_list_create() {
+    const int initial = Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0
+                            ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES
+                            : 1;
+    Level_List* list = mem_new<Level_List>();
+    if (list == nullptr) return nullptr;
+    list->elements = mem_new_array<Element>(static_cast<std::size_t>(initial));
+    if (list->elements == nullptr) {
+        mem_delete(list);
+        return nullptr;
+    }
+    list->count = 0;
+    list->capacity = static_cast<std::uint32_t>(initial);
+    list->overall = ENGINE_NO_LEVEL;
+    return list;
+}
+
+Level_List* level_list_from_elements(const void* records, std::size_t length_bytes) {
+    if (records == nullptr) return nullptr;
+    Level_List_Ptr list(level_list_create());
+    if (!list) return nullptr;
+    const unsigned char* bytes = static_cast<const unsigned char*>(records);
+    for (std::size_t i = 0; i < length_bytes / sizeof(Element); ++i) {
+        Element e;
+        std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
+        if (level_list_set(list.get(), e.frequency, e.level) != STATUS_OK) return nullptr;
+    }
+    list->overall = ENGINE_NO_LEVEL;
+    return list.release();
+}
+
+Level_List* level_list_copy(const Level_List* list) {
+    if (list == nullptr || list->elements == nullptr) return nullptr;
+    Level_List* copy = mem_new<Level_List>();
+    if (copy == nullptr) return nullptr;
+    copy->elements = mem_new_array<Element>(list->capacity);
+    if (copy->elements == nullptr) {
+        mem_delete(copy);
+        return nullptr;
+    }
+    std::memcpy(copy->elements, list->elements, list->count * sizeof(Element));
+    copy->count = list->count;
+    copy->capacity = list->capacity;
+    copy->overall = list->overall;
+    return copy;
+}
+
+void level_list_free(Level_List* list) {
+    if (list == nullptr) return;
+    mem_free(list->elements);
+    mem_delete(list);
+}
+
+Status level_list_clear(Level_List* list) {
+    if (list == nullptr) return STATUS_OK;
+    zero_slots(list);
+    list->overall = ENGINE_NO_LEVEL;
+    return STATUS_OK;
+}
+
+Status level_list_set_overall_only(Level_List* list, double level) {
+    if (list == nullptr) return STATUS_NOT_POSSIBLE;
+    zero_slots(list);
+    list->overall = level;
+    return STATUS_OK;
+}
+
+Status level_list_set(Level_List* list, std::uint16_t frequency, double level) {
+    if (list == nullptr) return STATUS_MISSING;
+    list->overall = ENGINE_NO_LEVEL;
+    std::uint32_t i = 0;
+    while (i < list->count && list->elements[i].frequency < frequency) ++i;
+    if (i < list->count && list->elements[i].frequency == frequency) {
+        list->elements[i].level = level;
+        return STATUS_OK;
+    }
+    if (list->count == list->capacity && grow(list) != STATUS_OK) return STATUS_NOT_POSSIBLE;
+    if (i < list->count) {
+        std::memmove(list->elements + i + 1, list->elements + i,
+                     (list->count - i) * sizeof(Element));
+    }
+    Element& slot = list->elements[i];
+    std::memset(&slot, 0, sizeof(Element));
+    slot.frequency = frequency;
+    slot.level = level;
+    ++list->count;
+    return STATUS_OK;
+}
+
+Status level_list_erase(Level_List* list, std::uint16_t frequency) {
+    if (list == nullptr) return STATUS_MISSING;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].frequency != frequency) continue;
+        std::memmove(list->elements + i, list->elements + i + 1,
+                     (list->count - i - 1) * sizeof(Element));
+        --list->count;
+        std::memset(list->elements + list->count, 0, sizeof(Element));
+        return STATUS_OK;
+    }
+    return STATUS_NOT_POSSIBLE;
+}
+
+Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level) {
+    if (list == nullptr) return STATUS_MISSING;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].frequency == frequency) {
+            if (level != nullptr) *level = list->elements[i].level;
+            return STATUS_OK;
+        }
+    }
+    return STATUS_ABSENT;
+}
+
+bool level_list_has(const Level_List* list, std::uint16_t frequency) {
+    if (list == nullptr) return false;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].frequency == frequency) return true;
+    }
+    return false;
+}
+
+Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequency,
+                                   double* level) {
+    if (list == nullptr || list->count < 2) return STATUS_NOT_POSSIBLE;
+    double result = list->elements[list->count - 1].level;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        const Element& e = list->elements[i];
+        if (e.frequency == frequency) {
+            result = e.level;
+            break;
+        }
+        if (e.frequency > frequency) {
+            if (i == 0) {
+                result = e.level;
+            } else {
+                const Element& p = list->elements[i - 1];
+                const double lf1 = std::log10(static_cast<double>(p.frequency));
+                const double slope =
+                    (e.level - p.level) / (std::log10(static_cast<double>(e.frequency)) - lf1);
+                result = slope * (std::log10(static_cast<double>(frequency)) - lf1) + p.level;
+            }
+            break;
+        }
+    }
+    if (level != nullptr) *level = result;
+    return STATUS_OK;
+}
+
+std::uint32_t level_list_count(const Level_List* list) { return list ? list->count : 0; }
+
+const Element* level_list_first(const Level_List* list) {
+    if (list == nullptr || list->count == 0) return nullptr;
+    return list->elements;
+}
+
+const Element* level_list_next(const Level_List* list, const Element* e) {
+    if (list == nullptr || list->count == 0 || e == nullptr) return nullptr;
+    if (e < list->elements || e >= list->elements + list->count - 1) return nullptr;
+    return e + 1;
+}
+
+const Element* level_list_previous(const Level_List* list, const Element* e) {
+    if (list == nullptr || list->count == 0 || e == nullptr) return nullptr;
+    if (e <= list->elements || e >= list->elements + list->count) return nullptr;
+    return e - 1;
+}
+
+Status level_list_add_offset(Level_List* list, double offset) {
+    if (list == nullptr) return STATUS_MISSING;
+    for (std::uint32_t i = 0; i < list->count; ++i) list->elements[i].level += offset;
+    return STATUS_OK;
+}
+
+Status level_list_limit(Level_List* list, double maximum) {
+    if (list == nullptr) return STATUS_MISSING;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].level > maximum) list->elements[i].level = maximum;
+    }
+    return STATUS_OK;
+}
+
+Status level_list_max(const Level_List* list, double* level) {
+    if (list == nullptr) return STATUS_MISSING;
+    if (list->count == 0) return STATUS_NOT_POSSIBLE;
+    double m = list->elements[0].level;
+    for (std::uint32_t i = 1; i < list->count; ++i) {
+        if (list->elements[i].level > m) m = list->elements[i].level;
+    }
+    if (level != nullptr) *level = m;
+    return STATUS_OK;
+}
+
+Status level_list_overall(const Level_List* list, double* level) {
+    if (list == nullptr) return STATUS_MISSING;
+    if (list->count == 0) {
+        if (list->overall == ENGINE_NO_LEVEL) return STATUS_NOT_POSSIBLE;
+        if (level != nullptr) *level = list->overall;
+        return STATUS_OK;
+    }
+    double sum = 0.0;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        const std::uint16_t f = list->elements[i].frequency;
+        if (f == 750 || f == 1500 || f == 3000) continue;
+        sum += std::pow(10.0, list->elements[i].level / 10.0);
+    }
+    if (level != nullptr) *level = 10.0 * std::log10(sum);
+    return STATUS_OK;
+}
+
+Status level_list_resample_all(Level_List* list) {
+    return resample_onto(list, Tarvik::ALL_VALID_FREQUENCIES,
+                         Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES);
+}
+
+Status level_list_resample_audiometric(Level_List* list) {
+    return resample_onto(list, Tarvik::AUDIOMETRIC_FREQUENCIES,
+                         Tarvik::NUMBER_OF_AUDIOMETRIC_FREQUENCIES);
+}
+
+Status level_list_smooth_audiometric(Level_List* list) {
+    if (list == nullptr) return STATUS_MISSING;
+    Level_List_Ptr source(level_list_copy(list));
+    if (!source) return STATUS_NOT_POSSIBLE;
+    level_list_clear(list);
+    for (int k = 0; k < Tarvik::NUMBER_OF_AUDIOMETRIC_FREQUENCIES; ++k) {
+        const std::uint16_t f = Tarvik::AUDIOMETRIC_FREQUENCIES[k];
+        for (std::uint32_t i = 0; i < source->count; ++i) {
+            if (source->elements[i].frequency != f) continue;
+            double sum = source->elements[i].level;
+            if (f != 250) {
+                double n = 1.0;
+                if (i > 0) {
+                    sum += source->elements[i - 1].level;
+                    n = 2.0;
+                }
+                if (i + 1 < source->count) {
+                    sum += source->elements[i + 1].level;
+                    n += 1.0;
+                }
+                sum /= n;
+            }
+            level_list_set(list, f, sum);
+            break;
+        }
+    }
+    return STATUS_OK;
+}
+
+Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
+                          Level_List* out) {
+    if (a == nullptr || b == nullptr) return STATUS_NOT_POSSIBLE;
+    for (std::uint32_t i = 0; i < a->count; ++i) {
+        for (std::uint32_t j = 0; j < b->count; ++j) {
+            if (b->elements[j].frequency != a->elements[i].frequency) continue;
+            level_list_set(out, a->elements[i].frequency,
+                           fn(a->elements[i].level, b->elements[j].level));
+            break;
+        }
+    }
+    return STATUS_OK;
+}
+
+double level_difference(double x, double y) { return x - y; }
+
+Unit_Level_List* unit_level_list_create(Tag unit) {
+    Level_List_Ptr list(level_list_create());
+    if (!list) return nullptr;
+    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    if (record == nullptr) return nullptr;
+    record->list = list.release();
+    record->unit = unit;
+    return record;
+}
+
+Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list) {
+    if (list == nullptr) return nullptr;
+    Level_List_Ptr copy(level_list_copy(list));
+    if (!copy) return nullptr;
+    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    if (record == nullptr) return nullptr;
+    record->list = copy.release();
+    record->unit = unit;
+    return record;
+}
+
+Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record) {
+    if (record == nullptr) return nullptr;
+    return unit_level_list_make(record->unit, record->list);
+}
+
+void unit_level_list_free(Unit_Level_List* record) {
+    if (record == nullptr) return;
+    level_list_free(record->list);
+    mem_delete(record);
+}
+
+Tag unit_level_list_unit(const Unit_Level_List* record) {
+    return record ? record->unit : nullptr;
+}
+
+Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit) {
+    if (record == nullptr) return STATUS_MISSING;
+    record->unit = unit;
+    return STATUS_OK;
+}
+
+Status unit_level_list_get(const Unit_Level_List* record, std::uint16_t frequency,
+                           double* level) {
+    if (record == nullptr) return STATUS_MISSING;
+    return level_list_get(record->list, frequency, level);
+}
+
+Status unit_level_list_set(Unit_Level_List* record, std::uint16_t frequency, double level) {
+    if (record == nullptr) return STATUS_MISSING;
+    return level_list_set(record->list, frequency, level);
+}
+
+std::uint32_t unit_level_list_count(const Unit_Level_List* record) {
+    return record ? level_list_count(record->list) : 0;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,85 @@
+// The engine's level list: elements in strictly ascending frequency with no
+// frequency twice, plus a stored overall level. Procedural: create/copy/free,
+// operations return a status code or a new list (null on failure), never throw.
+#ifndef KELVRA_LEVELS_LEVEL_LIST_H
+#define KELVRA_LEVELS_LEVEL_LIST_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "levels/status.h"
+#include "levels/tags.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+// The engine's "no level": single-precision -999.99 widened to double.
+constexpr double ENGINE_NO_LEVEL = static_cast<double>(-999.99f);
+
+// One element: the same 16-byte layout in memory and in the data file.
+struct Element {
+    std::uint16_t frequency;
+    std::uint8_t reserved[6];
+    double level;
+};
+static_assert(sizeof(Element) == 16, "element record is 16 bytes");
+static_assert(offsetof(Element, frequency) == 0, "frequency at offset 0");
+static_assert(offsetof(Element, level) == 8, "level at offset 8");
+
+struct Level_List {
+    Element* elements;
+    std::uint32_t count;
+    std::uint32_t capacity;
+    double overall;  // explicit overall level, or ENGINE_NO_LEVEL
+};
+
+struct Unit_Level_List {
+    Level_List* list;  // owned
+    Tag unit;
+};
+
+Level_List* level_list_create();
+Level_List* level_list_from_elements(const void* records, std::size_t length_bytes);
+Level_List* level_list_copy(const Level_List* list);
+void level_list_free(Level_List* list);
+Status level_list_clear(Level_List* list);
+Status level_list_set_overall_only(Level_List* list, double level);
+Status level_list_set(Level_List* list, std::uint16_t frequency, double level);
+Status level_list_erase(Level_List* list, std::uint16_t frequency);
+Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level);
+bool level_list_has(const Level_List* list, std::uint16_t frequency);
+Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequency, double* level);
+std::uint32_t level_list_count(const Level_List* list);
+const Element* level_list_first(const Level_List* list);
+const Element* level_list_next(const Level_List* list, const Element* e);
+const Element* level_list_previous(const Level_List* list, const Element* e);
+Status level_list_add_offset(Level_List* list, double offset);
+Status level_list_limit(Level_List* list, double maximum);
+Status level_list_max(const Level_List* list, double* level);
+Status level_list_overall(const Level_List* list, double* level);
+Status level_list_resample_all(Level_List* list);
+Status level_list_resample_audiometric(Level_List* list);
+Status level_list_smooth_audiometric(Level_List* list);
+
+using Level_Combiner = double (*)(double a, double b);
+Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
+                          Level_List* out);
+double level_difference(double x, double y);
+
+Unit_Level_List* unit_level_list_create(Tag unit);
+Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list);
+Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record);
+void unit_level_list_free(Unit_Level_List* record);
+Tag unit_level_list_unit(const Unit_Level_List* record);
+Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit);
+Status unit_level_list_get(const Unit_Level_List* record, std::uint16_t frequency, double* level);
+Status unit_level_list_set(Unit_Level_List* record, std::uint16_t frequency, double level);
+std::uint32_t unit_level_list_count(const Unit_Level_List* record);
+
+// RAII owners for use inside function bodies.
+using Level_List_Ptr = Owned<Level_List, level_list_free>;
+using Unit_Level_List_Ptr = Owned<Unit_Level_List, unit_level_list_free>;
+
+}  // namespace kelvra
+
+#endif
