@@ -1,0 +1,9 @@
+// The whole public interface of libkelvra.
+#ifndef TARVIK_TARVIK_H
+#define TARVIK_TARVIK_H
+
+#include <tarvik/channel_array.h>
+#include <tarvik/exceptions.h>
+#include <tarvik/levels.h>
+
+#endif
