@@ -1,0 +1,57 @@
+// The engine's channel layout: a singly linked list of cut-off frequencies in
+// strictly ascending order, one node per channel. Channel i covers the
+// frequencies above cut-off i - 1 up to and including cut-off i.
+#ifndef KELVRA_LEVELS_CUTOFF_LIST_H
+#define KELVRA_LEVELS_CUTOFF_LIST_H
+
+#include <cstdint>
+
+#include "levels/level_list.h"
+#include "levels/status.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+struct Cutoff_Node {
+    std::uint16_t frequency;
+    Cutoff_Node* next;
+};
+
+struct Cutoff_List {
+    Cutoff_Node* first;  // owned chain; null when the list is empty
+};
+
+// One node at the top of the range (8000 Hz); the list is empty when that
+// node cannot be allocated, null when the head cannot.
+Cutoff_List* cutoff_list_create();
+Cutoff_List* cutoff_list_copy(const Cutoff_List* list);
+void cutoff_list_free(Cutoff_List* list);
+
+// Rebuilds the list for `channels` cut-offs spaced evenly on a log scale
+// between 200 and 8000 Hz. 7 for null, 6 for a count outside 1..17 (list
+// unchanged), 1 when the top node cannot be allocated (list left empty).
+Status cutoff_list_set_channels(Cutoff_List* list, int channels);
+// 0 when inserted or already present; 1 for an empty list or a frequency
+// above the top; 2 when the node cannot be allocated; 7 for null.
+Status cutoff_list_add(Cutoff_List* list, std::uint16_t frequency);
+// 1 for an empty list or an absent frequency; 7 for null.
+Status cutoff_list_remove(Cutoff_List* list, std::uint16_t frequency);
+// Removes the node at the 0-based position; 1 beyond the last node; 7 for null.
+Status cutoff_list_remove_channel(Cutoff_List* list, std::uint32_t position);
+// The 1-based position of the first cut-off >= frequency; 1 with channel 0
+// when there is none; 7 for null.
+Status cutoff_list_channel_of(const Cutoff_List* list, std::uint16_t frequency,
+                              std::uint32_t* channel);
+// The cut-off at the 0-based position; 0 beyond the last node or for null.
+std::uint16_t cutoff_list_at(const Cutoff_List* list, std::uint32_t position);
+std::uint32_t cutoff_list_count(const Cutoff_List* list);
+
+// A new list with every level replaced by the mean level of its channel;
+// null when either input is null or memory runs out. Inputs are unchanged.
+Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_List* cutoffs);
+
+using Cutoff_List_Ptr = Owned<Cutoff_List, cutoff_list_free>;
+
+}  // namespace kelvra
+
+#endif
