@@ -1,0 +1,39 @@
+// What a hearing-aid style (public Hearing_Aid_Style, 0 to 7) implies: the
+// microphone location effect table, the coupling assumed for ear-canal
+// measurements and the coupler the aid is measured in. Values above 7 have
+// no row and give none everywhere.
+#ifndef KELVRA_HEARING_AID_STYLE_DATA_H
+#define KELVRA_HEARING_AID_STYLE_DATA_H
+
+#include <cstdint>
+
+#include "levels/level_list.h"
+#include "levels/tags.h"
+
+namespace kelvra {
+
+struct Typed_Record;
+
+constexpr std::uint32_t STYLE_COUNT = 8;
+
+// Row fields: coupling tag ("EARMOLD"/"FOAMTIP"), coupler tag ("HA1"/"HA2"),
+// table names. None (null) for a style without a row or without a depth table.
+Tag style_coupling(std::uint32_t style);
+Tag style_coupler(std::uint32_t style);
+const char* style_mle_table_name(std::uint32_t style);
+const char* style_depth_table_name(std::uint32_t style);
+
+// The style's MLE table, or none.
+Level_List* style_mle(std::uint32_t style);
+// The style's depth correction table, or none (also for styles without one).
+Level_List* style_depth_correction(std::uint32_t style);
+// A RECD record with the style's coupling: a clone of `recd` when it is a RECD
+// of that coupling, otherwise the one predicted for `age`. None on failure.
+Typed_Record* style_recd_record(std::uint16_t age, std::uint32_t style, const Typed_Record* recd);
+// The RECD relative to the style's coupler (HA2 for style 0, HA1 otherwise),
+// or none.
+Level_List* style_recd_coupler(const Typed_Record* recd, std::uint32_t style);
+
+}  // namespace kelvra
+
+#endif

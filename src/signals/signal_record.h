@@ -1,0 +1,71 @@
+// The engine's description of a test signal: its type, its sound-field
+// levels by frequency and its overall level. Speech spectra come from the
+// long-term average speech spectrum (LTASS) tables of the data store.
+#ifndef KELVRA_SIGNALS_SIGNAL_RECORD_H
+#define KELVRA_SIGNALS_SIGNAL_RECORD_H
+
+#include <cstdint>
+
+#include "levels/level_list.h"
+#include "levels/status.h"
+#include "levels/tags.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+// Signal-type tags.
+Tag signal_tag_SPEECH();
+Tag signal_tag_PURETONE();
+Tag signal_tag_COMPOSITE();
+// The tag of a public Verification_Signal value: 0, 1, 2; anything else SPEECH.
+Tag signal_type_tag(std::uint32_t value);
+
+// Speech-level tags; a tag's name is the last part of the LTASS table names.
+Tag speech_level_tag_Soft();
+Tag speech_level_tag_Conversation();
+Tag speech_level_tag_Raised();
+Tag speech_level_tag_Own_Voice();
+Tag speech_level_tag_Loud();
+Tag speech_level_tag_Shout();
+// The tag of a public Signal_Level value: 60, 65, 72, 74, 83; anything else Soft.
+Tag speech_level_tag(std::uint32_t value);
+
+struct Signal_Record {
+    Tag type;            // never none
+    Level_List* levels;  // owned sound-field levels, or none
+    double overall;      // dB, or ENGINE_NO_LEVEL
+};
+
+// New record with no levels and no overall level; none when memory runs out.
+Signal_Record* signal_record_create(Tag type);
+// Deep copy; none for none or when memory runs out.
+Signal_Record* signal_record_copy(const Signal_Record* record);
+void signal_record_free(Signal_Record* record);
+Tag signal_record_type(const Signal_Record* record);
+// The record's own levels, lent (none when it has none or record is none).
+const Level_List* signal_record_levels(const Signal_Record* record);
+
+// "LTASS_Child_<name>" below 216 months, "LTASS_Adult_<name>" from 216 on.
+Level_List* ltass_table(std::uint16_t age, const char* level_name);
+
+// Speech at a vocal effort: 7 for none, 1 when the table is missing, else 0.
+Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level);
+// Signal at an overall level in dB: 7 for none, 1 when no band or table fits.
+Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, double level);
+// Takes a copy of `list` and its power-sum overall level: 7 for none, 1 when
+// the copy fails (the record then has no levels).
+Status signal_record_set_levels(Signal_Record* record, const Level_List* list);
+// 7 for none, 1 when there is no overall level, else 0 with it in *level.
+Status signal_record_overall(const Signal_Record* record, double* level);
+
+// Copy of the levels with unit SF; none without levels.
+Unit_Level_List* signal_record_sound_field(const Signal_Record* record);
+// Levels less "Tarvik5_Matrix_SFt0" where that table has a value, unit reSPL;
+// none without levels or table.
+Unit_Level_List* signal_record_real_ear(const Signal_Record* record);
+
+using Signal_Record_Ptr = Owned<Signal_Record, signal_record_free>;
+
+}  // namespace kelvra
+
+#endif
