@@ -1,0 +1,76 @@
+// The target engine: builds the input/output rule of one client from the
+// prescription formulas and runs every band of the input signal through it.
+// Inputs are sound-field levels, targets ear-canal SPL.
+#ifndef KELVRA_PRESCRIPTION_TARGET_RECORD_H
+#define KELVRA_PRESCRIPTION_TARGET_RECORD_H
+
+#include <cstdint>
+
+#include "hearing_aid/fitting_config.h"
+#include "levels/level_list.h"
+#include "levels/status.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+struct Signal_Record;
+struct Cutoff_List;
+
+// Stage of the input/output rule that produced a target.
+constexpr std::uint32_t STAGE_NONE = 0;
+constexpr std::uint32_t STAGE_EXPANSION = 1;
+constexpr std::uint32_t STAGE_LINEAR = 2;
+constexpr std::uint32_t STAGE_COMPRESSION = 3;
+constexpr std::uint32_t STAGE_LIMITING = 4;
+
+// Owns everything it points to; absent lists are null.
+struct Target_Record {
+    Fitting_Config* config;  // copy of the configuration it was built from
+    Level_List* ct_input;
+    Level_List* ct_output;
+    Level_List* et_input;
+    Level_List* et_output;
+    Level_List* compression_ratio;
+    Level_List* input_bolt;
+    Level_List* linear_gain;
+    Level_List* reference_output;
+    Level_List* reference_input;
+    Unit_Level_List* normal_ucl_sf;  // SF
+    Signal_Record* signal;
+    std::uint32_t* stage_codes;  // one per target, in the order of targets
+    std::int32_t binaural;       // 1 when the binaural reduction applied
+    std::uint32_t stage_count;
+    Level_List* targets;
+};
+
+// The full prescription for a signal; null for age 0, a null signal or
+// config, or when memory runs out. Arguments stay the caller's.
+Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::int32_t binaural,
+                                  const Signal_Record* signal, const Fitting_Config* config,
+                                  const Cutoff_List* channels);
+// Every derived list, without signal and targets.
+Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
+                                   const Cutoff_List* channels);
+// Fills input_bolt, stage_codes, stage_count, binaural and targets from the
+// record's signal. 7 for a null record; 0 otherwise (targets may be absent).
+Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t binaural);
+// Targets of a pure tone of `level` carried by its overall level only.
+Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double level);
+// Ratio of the input range to the output range between soft and loud speech;
+// 1.0 everywhere for a linear circuit. Null for age 0 or a null config.
+Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
+                                        std::int32_t circuit, const Cutoff_List* channels);
+void target_record_free(Target_Record* record);
+
+// Fresh copies, or null.
+Level_List* target_record_ct_output(const Target_Record* record);
+Level_List* target_record_et_output(const Target_Record* record);
+Level_List* target_record_input_bolt(const Target_Record* record);
+Level_List* target_record_targets(const Target_Record* record);
+Level_List* target_record_tone_target(const Target_Record* record, double level);
+
+using Target_Record_Ptr = Owned<Target_Record, target_record_free>;
+
+}  // namespace kelvra
+
+#endif
