@@ -1,0 +1,47 @@
+// The process-wide reference store: locating "kelvra.dat" in a folder, loading
+// it whole and keeping the parsed records as the one current store.
+#ifndef KELVRA_STORE_DATA_LOCATION_H
+#define KELVRA_STORE_DATA_LOCATION_H
+
+#include <cstddef>
+
+#include "store/record_table.h"
+
+namespace kelvra {
+
+// A loaded data file: owns its record table.
+struct Reference_Store {
+    Record_Table* table;
+};
+
+// Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.
+constexpr std::size_t STORE_PATH_SIZE = 1024;
+// The data file's name inside the folder.
+constexpr const char* STORE_FILE_NAME = "kelvra.dat";
+
+// Joins folder, the platform's separator (only when the folder does not
+// already end with it) and the file name into `path` (STORE_PATH_SIZE bytes),
+// cutting whatever does not fit. A null folder counts as empty.
+void store_join_path(const char* folder, char* path);
+
+// Loads "kelvra.dat" from the folder: 0 when a store is current after the
+// call, 1 when none is. A null folder loads nothing.
+int load_reference_data(const char* folder);
+
+// Loads the file at `path`; a file that yields at least one record becomes the
+// current store (the one it replaces is released). Returns the current store,
+// which may be an earlier one or null. A null path loads nothing.
+Reference_Store* store_open_file(const char* path);
+
+// The current store, or null when none has been loaded.
+Reference_Store* current_store();
+
+// Releases a store and its record table; null is ignored.
+void store_close(Reference_Store* store);
+
+// Releases the current store and leaves none current (the unload hook).
+void store_release_current();
+
+}  // namespace kelvra
+
+#endif

@@ -1,0 +1,62 @@
+// The record file: a Blowfish-enciphered stream of (name, value) records,
+// deciphered into a table searched by name.
+#ifndef KELVRA_STORE_RECORD_TABLE_H
+#define KELVRA_STORE_RECORD_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "levels/status.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+// A length-counted byte string; nothing is terminated. In a table the bytes
+// are owned; a blob made by the caller for a search may point anywhere.
+struct Byte_Blob {
+    std::uint32_t length;
+    std::uint8_t* bytes;
+};
+
+struct Record_Entry {
+    Byte_Blob name;   // owned bytes
+    Byte_Blob value;  // owned bytes
+};
+
+struct Record_Table {
+    Byte_Blob key;          // owned copy of the cipher key
+    Record_Entry* entries;  // owned array of `capacity` entries
+    std::uint32_t count;
+    std::uint32_t capacity;
+};
+
+// Capacity of a new table; it doubles whenever a record is appended to a full array.
+constexpr std::uint32_t RECORD_TABLE_INITIAL_CAPACITY = 3;
+
+// A new heap blob holding a copy of `length` bytes (length 0 allowed); null
+// when memory runs out.
+Byte_Blob* byte_blob_create(const void* bytes, std::uint32_t length);
+void byte_blob_free(Byte_Blob* blob);
+
+// A new empty table holding a copy of the key; null when memory runs out.
+Record_Table* record_table_create(const std::uint8_t* key, std::size_t key_length);
+
+// Deciphers a copy of `size` file bytes (zero-padded to a multiple of 8) with
+// the table's key and appends each record. A malformed record ends the parse
+// and keeps the records before it (status 0). Status 1 when memory ran out;
+// the table then holds the records appended so far and stays valid.
+Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::size_t size);
+
+// A new copy of the value of the first record whose name has exactly these
+// bytes, or null when none matches or memory runs out.
+Byte_Blob* record_table_find(const Record_Table* table, const Byte_Blob* name);
+
+// Releases every name and value, the key copy, the entry array and the table.
+void record_table_free(Record_Table* table);
+
+using Byte_Blob_Ptr = Owned<Byte_Blob, byte_blob_free>;
+using Record_Table_Ptr = Owned<Record_Table, record_table_free>;
+
+}  // namespace kelvra
+
+#endif
