@@ -6,5 +6,6 @@
 #include <tarvik/exceptions.h>
 #include <tarvik/input_signal.h>
 #include <tarvik/levels.h>
+#include <tarvik/venting_correction.h>
 
 #endif

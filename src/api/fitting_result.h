@@ -1,0 +1,82 @@
+// The record of one targets request: the configuration, the prescription
+// and the transforms it was computed with, plus the engine side of every
+// report that reads it. Built, completed for a style and vent, and freed here.
+#ifndef KELVRA_API_FITTING_RESULT_H
+#define KELVRA_API_FITTING_RESULT_H
+
+#include <cstdint>
+
+#include "levels/level_list.h"
+
+namespace kelvra {
+
+struct Assessment_Record;
+struct Cutoff_List;
+struct Fitting_Config;
+struct Signal_Record;
+struct Target_Record;
+struct Typed_Record;
+struct Vent_Record;
+
+struct Fitting_Result {
+    std::uint16_t age;      // from the assessment record
+    std::int32_t circuit;   // 0 linear, 1 compression
+    std::int32_t style;     // 0 until the compute step has run
+    Fitting_Config* config;
+    Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
+    Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
+    Target_Record* target;
+    Signal_Record* signal;
+    Cutoff_List* channels;  // or null
+    Typed_Record* recd;     // RECD with the style's coupling, or null
+    Typed_Record* reug;     // REUG at azimuth "0"
+    Level_List* tereo;      // hearing-aid correction, or null
+};
+
+// A new result for the assessment and signal, or none. The override lists
+// and the cut-off list stay the caller's; the result keeps copies.
+Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal_Record* signal,
+                                     std::int32_t program, std::int32_t client,
+                                     std::int32_t binaural, std::int32_t circuit,
+                                     const Cutoff_List* channels, const Level_List* et_override,
+                                     const Level_List* ct_override);
+
+// Completes the result for the style and vent (recd, tereo) and gives the
+// targets in the verification format, or none.
+Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
+                                        std::int32_t format, std::int32_t style,
+                                        const Vent_Record* vent);
+
+// Releases everything the result owns; null is accepted.
+void fitting_result_free(Fitting_Result* result);
+
+using Fitting_Result_Ptr = Owned<Fitting_Result, fitting_result_free>;
+
+// Engine side of the result reports. Each gives a new list, or none when a
+// field it needs is missing. Null results are accepted.
+
+// The stored RECD relative to the style's coupler.
+Level_List* fitting_result_coupler_recd(const Fitting_Result* result);
+// Converts ear-canal levels in place to coupler levels and re-grids them:
+// 0, 1 without coupler RECD or list, 7 when fewer than two points are left.
+Status real_ear_to_coupler(const Fitting_Result* result, Level_List* list);
+Level_List* fitting_result_2cc_threshold(const Fitting_Result* result);
+Level_List* fitting_result_2cc_ucl(const Fitting_Result* result);
+Level_List* fitting_result_adult_equivalent_hl(const Fitting_Result* result);
+// The configuration's output limit with the binaural and adult corrections.
+Level_List* fitting_result_bolt(const Fitting_Result* result);
+Level_List* fitting_result_compression_ratio(const Fitting_Result* result);
+Level_List* fitting_result_raw_compression_ratio(const Fitting_Result* result);
+Level_List* fitting_result_compression_threshold(const Fitting_Result* result, bool per_channel);
+Level_List* fitting_result_expansion_threshold(const Fitting_Result* result, bool per_channel);
+Level_List* fitting_result_input_bolt(const Fitting_Result* result, bool per_channel);
+Level_List* fitting_result_ct_output(const Fitting_Result* result);
+Level_List* fitting_result_et_output(const Fitting_Result* result);
+// The stored hearing-aid correction, or one computed now without a vent.
+Level_List* fitting_result_tereo(const Fitting_Result* result);
+// The stored hearing-aid correction less the REUG.
+Level_List* fitting_result_tereo_less_reug(const Fitting_Result* result);
+
+}  // namespace kelvra
+
+#endif
