@@ -1,0 +1,38 @@
+// Real-ear-to-coupler difference: predicted from age and coupling, or measured,
+// referenced to the HA1 or HA2 coupler. Status codes: 0 success, 1 wrong record
+// type or missing output, 7 missing argument.
+#ifndef KELVRA_TRANSFORMS_RECD_H
+#define KELVRA_TRANSFORMS_RECD_H
+
+#include <cstdint>
+
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+
+// New RECD record: the age and coupling, coupler HA2, reference from
+// "RE_TO_SPL_ER3", values from recd_age_regression. Null only when memory runs
+// out. Any tag is accepted as coupling: its name prefixes the regression tables.
+Typed_Record* recd_predicted(std::uint16_t age, Tag coupling);
+
+// Replaces the values with a copy of `list`, referenced to `coupler`; age,
+// coupling and reference stay. 7 for a null record or list, 1 when not a RECD
+// (or memory runs out; the record is then unchanged).
+Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupler);
+
+// The coupling tag. 7 for a null record, 1 when not a RECD or no output.
+Status recd_coupling(const Typed_Record* record, Tag* coupling);
+
+// The RECD referenced to HA1 / HA2, through "HA1_to_HA2" when the record's own
+// coupler is the other one. Null unless the record is a RECD.
+Level_List* recd_ha1(const Typed_Record* record);
+Level_List* recd_ha2(const Typed_Record* record);
+
+// Predicted RECD values (HA2) at ALL_VALID_FREQUENCIES from the coupling's
+// "_In_Coefficient", "_Constant" and "_Average_Adult" tables; empty when one is
+// missing, null when memory runs out.
+Level_List* recd_age_regression(std::uint16_t age, Tag coupling);
+
+}  // namespace kelvra
+
+#endif

@@ -1,0 +1,91 @@
+// Typed records: the one shape shared by the acoustic transforms (RECD, REDD,
+// REUG) and the audiogram records (HL, ABR). A record carries its type tag and
+// owns its data; copying, releasing and the type-specific operations are
+// reached through the record, so code holding a record of any type can use it.
+// Records are made only by their type's constructor function (recd_predicted,
+// hl_record_create, ...) in engine storage and released with
+// typed_record_destroy.
+#ifndef KELVRA_TRANSFORMS_TYPED_RECORD_H
+#define KELVRA_TRANSFORMS_TYPED_RECORD_H
+
+#include "levels/level_list.h"
+#include "levels/status.h"
+#include "levels/tags.h"
+#include "runtime/memory.h"
+
+namespace kelvra {
+
+// Record type tags. Their own set: type_tag_HL() is not unit_tag_HL().
+Tag type_tag_RECD();
+Tag type_tag_REDD();
+Tag type_tag_REUG();
+Tag type_tag_HL();
+Tag type_tag_ABR();
+
+// Coupling of an insert earphone or RECD; the name prefixes the RECD tables.
+Tag coupling_tag_EARMOLD();
+Tag coupling_tag_FOAMTIP();
+
+// 2cc coupler to which RECD values are referenced.
+Tag coupler_tag_HA1();
+Tag coupler_tag_HA2();
+
+// Loudspeaker azimuth of a REUG; the name is part of the REUG table names.
+Tag azimuth_tag_0();
+Tag azimuth_tag_45();
+Tag azimuth_tag_90();
+
+// The record interface. Each type implements clone and destroy and the
+// operations of its kind; an operation of the other kind gives none (or
+// STATUS_NOT_POSSIBLE), so a record of the wrong type is refused, never misread.
+class Typed_Record {
+  public:
+    Typed_Record(const Typed_Record&) = delete;
+    Typed_Record& operator=(const Typed_Record&) = delete;
+
+    Tag type() const noexcept { return type_; }
+
+    // A deep copy, a new record of the same type; null when memory runs out.
+    virtual Typed_Record* clone() const noexcept = 0;
+    // Releases the data and the record.
+    virtual void destroy() noexcept = 0;
+
+    // Transform operations (RECD, REDD, REUG), each a new list or null.
+    // to_spl: added to a level measured with the transducer, gives ear-canal
+    // SPL; holds only frequencies of ALL_VALID_FREQUENCIES.
+    virtual Level_List* to_spl() const noexcept { return nullptr; }
+    // values: the transform itself, as reported.
+    virtual Level_List* values() const noexcept { return nullptr; }
+
+    // Audiogram operations (HL, ABR).
+    virtual Unit_Level_List* thresholds() const noexcept { return nullptr; }
+    virtual Unit_Level_List* ucl() const noexcept { return nullptr; }
+    virtual Status thresholds_to_spl(Unit_Level_List*) const noexcept {
+        return STATUS_NOT_POSSIBLE;
+    }
+    virtual Status ucl_to_spl(Unit_Level_List*) const noexcept { return STATUS_NOT_POSSIBLE; }
+
+  protected:
+    explicit Typed_Record(Tag type) noexcept : type_(type) {}
+    virtual ~Typed_Record() = default;
+
+  private:
+    Tag type_;
+};
+
+// Generic entry points; a null record gives null or does nothing.
+Typed_Record* typed_record_clone(const Typed_Record* record);
+void typed_record_destroy(Typed_Record* record);
+Level_List* transform_to_spl(const Typed_Record* record);
+Level_List* transform_values(const Typed_Record* record);
+
+// The record's type tag, or null for none.
+Tag typed_record_type(const Typed_Record* record);
+// True for a RECD, REDD or REUG record.
+bool typed_record_is_transform(const Typed_Record* record);
+
+using Typed_Record_Ptr = Owned<Typed_Record, typed_record_destroy>;
+
+}  // namespace kelvra
+
+#endif
