@@ -5,10 +5,9 @@
 #include "levels/cutoff_list.h"
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"
+#include "transforms/typed_record.h"
 
 namespace kelvra {
-
-void typed_record_destroy(Typed_Record* record);
 
 void fitting_result_free(Fitting_Result* result) {
     if (result == nullptr) return;

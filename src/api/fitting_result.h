@@ -15,7 +15,7 @@ struct Cutoff_List;
 struct Fitting_Config;
 struct Signal_Record;
 struct Target_Record;
-struct Typed_Record;
+class Typed_Record;
 struct Vent_Record;
 
 struct Fitting_Result {

@@ -11,7 +11,7 @@
 namespace kelvra {
 
 struct Target_Record;
-struct Typed_Record;
+class Typed_Record;
 struct Vent_Record;
 
 // Stage-scaled correction by target frequency, or none when the record,

@@ -10,7 +10,7 @@
 namespace kelvra {
 
 struct Target_Record;
-struct Typed_Record;
+class Typed_Record;
 
 // Vent-size tags, in name-table order.
 Tag vent_tag_1mm();

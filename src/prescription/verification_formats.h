@@ -9,7 +9,7 @@ namespace kelvra {
 
 struct Target_Record;
 struct Signal_Record;
-struct Typed_Record;
+class Typed_Record;
 
 // Real-ear SPL targets for the record's signal (speech, pure tone or
 // composite), or none.
