@@ -1,0 +1,56 @@
+// The fitting class's boundary helpers: enumeration checks, the Units <-> unit
+// tag mapping, public containers to engine lists and back, and the common
+// shape of every report (skip null, clear, set unit, write levels).
+#ifndef KELVRA_API_FACADE_H
+#define KELVRA_API_FACADE_H
+
+#include <tarvik/exceptions.h>
+#include <tarvik/kelvra.h>
+#include <tarvik/levels.h>
+
+#include <cstdint>
+
+#include "levels/level_list.h"
+
+namespace kelvra {
+
+// Throws Exception::io with the code and no detail text.
+[[noreturn]] void throw_io(Tarvik::Exception::io::Codes code);
+
+// Each throws Exception::io with its code for a value outside its range
+// (tested as an unsigned number, so negatives are outside) and otherwise
+// returns the engine value, which is the same number.
+std::uint32_t check_transducer(Tarvik::Transducer_Type value);               // 0-8, code 7
+std::uint32_t check_transform_type(Tarvik::Acoustic_Transform_Type value);   // 0-3, code 8
+std::uint32_t check_procedure(Tarvik::Acoustic_Transform_Procedures value);  // 0-7, code 10
+std::uint32_t check_style(Tarvik::Hearing_Aid_Style value);                  // 0-7, code 4
+std::uint32_t check_format(Tarvik::Verification_Format value);               // 0-4, code 9
+std::uint32_t check_program(Tarvik::Program_Type value);                     // 0-1, code 12
+std::uint32_t check_client(Tarvik::Client_Type value);                       // 0-1, code 13
+std::uint32_t check_circuit(Tarvik::Circuit_Type value);                     // 0-1, code 14
+// Never throws: 1 stays 1, every other value is monaural (0).
+std::uint32_t engine_binaural(Tarvik::Binaural_Type value);
+
+// Units value -> unit tag; outside 0-5 throws INVALID_UNIT.
+Tag units_to_tag(Tarvik::DataContainer::Units units);
+// Unit tag -> Units value; a tag that is none of the six throws INVALID_UNIT.
+Tarvik::DataContainer::Units tag_to_units(Tag tag);
+
+// A new list with a copy of the container's levels and its unit, or null for
+// a null or empty container (never converted, so never throws) or when
+// memory runs out. Throws INVALID_UNIT for a unit outside 0-5.
+Unit_Level_List* container_to_unit_list(const Tarvik::DataContainer* container);
+
+// Clears the container (through its virtual slots; the unit is untouched) and
+// inserts every element in ascending frequency. A null list leaves it cleared.
+void copy_to_container(const Level_List* list, Tarvik::DataContainer* container);
+void copy_to_container(const Unit_Level_List* list, Tarvik::DataContainer* container);
+
+// Steps 1-2 of a report: false for a null container; otherwise clears it,
+// sets `unit` (the overload without one leaves the unit) and returns true.
+bool report_open(Tarvik::DataContainer* out);
+bool report_open(Tarvik::DataContainer* out, Tarvik::DataContainer::Units unit);
+
+}  // namespace kelvra
+
+#endif

@@ -1,0 +1,40 @@
+// Conversions the reports and the fitting configuration ask of an assessment:
+// thresholds and UCL in ear-canal SPL (capped at 140 dB), their pure-tone
+// average, ear-canal SPL back to adult-equivalent HL, ear-canal SPL to sound
+// field, and the normal-hearing threshold and UCL in sound field. The
+// audiogram's transform must have been attached first.
+#ifndef KELVRA_ASSESSMENT_HL_TO_SPL_H
+#define KELVRA_ASSESSMENT_HL_TO_SPL_H
+
+#include "levels/level_list.h"
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+
+// Highest ear-canal level any threshold or UCL is handed out with.
+constexpr double SPL_CAP_DB = 140.0;
+
+// Thresholds in reSPL at their own frequencies, or null.
+Unit_Level_List* audiogram_threshold_spl(const Typed_Record* audiogram);
+// UCL (measured or predicted) in reSPL at every valid frequency, or null
+// (also when fewer than two points remain to re-grid).
+Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram);
+// UCL in reSPL at its own frequencies, converted like the thresholds, or null.
+Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram);
+// 0 with the mean ear-canal threshold over 500/1000/2000/4000 Hz (those
+// present), 1 when none is present or no conversion is possible.
+Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta);
+
+// In place: reSPL minus the average-adult 0 dB HL table, unit HL. 0 when the
+// list carries HL afterwards; 1 otherwise (non-reSPL non-HL list unchanged;
+// table missing: list left empty in reSPL).
+Status spl_to_hl(Unit_Level_List* list);
+// New SF list: reSPL minus the 0-degree sound-field table, or null.
+Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list);
+
+Unit_Level_List* normal_threshold_sound_field();
+Unit_Level_List* normal_ucl_sound_field();
+
+}  // namespace kelvra
+
+#endif
