@@ -1,0 +1,123 @@
+#include "store/data_location.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "store/data_key.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace kelvra {
+namespace {
+
+#if defined(_WIN32)
+constexpr char PATH_SEPARATOR = '\\';
+#else
+constexpr char PATH_SEPARATOR = '/';
+#endif
+
+// The one process-wide store; replaced by a successful load, released on unload.
+Reference_Store* g_current = nullptr;
+
+void free_bytes(std::uint8_t* p) { mem_free(p); }
+using Buffer_Ptr = Owned<std::uint8_t, free_bytes>;
+using Store_Ptr = Owned<Reference_Store, store_close>;
+
+void close_file(std::FILE* f) { std::fclose(f); }
+struct File_Closer {
+    void operator()(std::FILE* f) const noexcept { close_file(f); }
+};
+using File_Ptr = std::unique_ptr<std::FILE, File_Closer>;
+
+// Reads the whole file into a new buffer; null when it cannot be opened, is
+// empty, cannot be read completely, or no buffer is available.
+std::uint8_t* read_whole_file(const char* path, std::size_t* size) {
+    File_Ptr file(std::fopen(path, "rb"));
+    if (!file) return nullptr;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
+    long length = std::ftell(file.get());
+    if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+    const std::size_t n = static_cast<std::size_t>(length);
+    Buffer_Ptr buffer(mem_new_array<std::uint8_t>(n));
+    if (!buffer) return nullptr;
+    if (std::fread(buffer.get(), 1, n, file.get()) != n) return nullptr;
+    *size = n;
+    return buffer.release();
+}
+
+// A new store made from the file bytes, or null when memory runs out or the
+// bytes yield no record at all (wrong key, damaged or empty record set).
+Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
+    Store_Ptr store(mem_new<Reference_Store>());
+    if (!store) return nullptr;
+    store->table = record_table_create(reinterpret_cast<const std::uint8_t*>(DATA_KEY),
+                                       DATA_KEY_LENGTH);
+    if (store->table == nullptr) return nullptr;
+    if (record_table_parse(store->table, bytes, size) != STATUS_OK) return nullptr;
+    if (store->table->count == 0) return nullptr;
+    return store.release();
+}
+
+}  // namespace
+
+void store_join_path(const char* folder, char* path) {
+    const std::size_t limit = STORE_PATH_SIZE - 1;
+    const std::size_t folder_length = folder == nullptr ? 0 : std::strlen(folder);
+    std::size_t used = folder_length < limit ? folder_length : limit;
+    if (used > 0) std::memcpy(path, folder, used);
+    const bool has_separator = folder_length > 0 && folder[folder_length - 1] == PATH_SEPARATOR;
+    if (!has_separator && used < limit) path[used++] = PATH_SEPARATOR;
+    const std::size_t name_length = std::strlen(STORE_FILE_NAME);
+    const std::size_t room = limit - used;
+    const std::size_t taken = name_length < room ? name_length : room;
+    std::memcpy(path + used, STORE_FILE_NAME, taken);
+    path[used + taken] = '\0';
+}
+
+int load_reference_data(const char* folder) {
+    if (folder == nullptr) return current_store() != nullptr ? 0 : 1;
+    char path[STORE_PATH_SIZE];
+    store_join_path(folder, path);
+    return store_open_file(path) != nullptr ? 0 : 1;
+}
+
+Reference_Store* store_open_file(const char* path) {
+    if (path == nullptr) return g_current;
+    std::size_t size = 0;
+    Buffer_Ptr bytes(read_whole_file(path, &size));
+    if (!bytes) return g_current;
+    Reference_Store* loaded = store_from_bytes(bytes.get(), size);
+    if (loaded != nullptr) {
+        store_close(g_current);
+        g_current = loaded;
+    }
+    return g_current;
+}
+
+Reference_Store* current_store() { return g_current; }
+
+void store_close(Reference_Store* store) {
+    if (store == nullptr) return;
+    record_table_free(store->table);
+    mem_delete(store);
+}
+
+void store_release_current() {
+    Reference_Store* store = g_current;
+    g_current = nullptr;
+    store_close(store);
+}
+
+}  // namespace kelvra
+
+// Unload hook: the store is released when the library leaves the process.
+#if defined(_WIN32)
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) kelvra::store_release_current();
+    return TRUE;
+}
+#else
+__attribute__((destructor)) static void kelvra_store_unload() { kelvra::store_release_current(); }
+#endif
