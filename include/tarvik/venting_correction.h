@@ -9,8 +9,9 @@
 namespace Tarvik {
 
 class TARVIK_API Venting_Correction : public DataContainer {
-public:
-    enum STD_Venting_Size {
+  public:
+    // Fixed underlying type: any int is a valid value; sizes outside 1 to 5 mean no vent.
+    enum STD_Venting_Size : int {
         VENT_NONE = 0,
         VENT_1MM = 1,
         VENT_2MM = 2,
@@ -42,7 +43,7 @@ public:
     // A new heap copy; the caller deletes it.
     Venting_Correction* copy() const;
 
-protected:
+  protected:
     STD_Venting_Size vent_size;
 };
 

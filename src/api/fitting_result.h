@@ -19,9 +19,9 @@ class Typed_Record;
 struct Vent_Record;
 
 struct Fitting_Result {
-    std::uint16_t age;      // from the assessment record
-    std::int32_t circuit;   // 0 linear, 1 compression
-    std::int32_t style;     // 0 until the compute step has run
+    std::uint16_t age;     // from the assessment record
+    std::int32_t circuit;  // 0 linear, 1 compression
+    std::int32_t style;    // 0 until the compute step has run
     Fitting_Config* config;
     Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null

@@ -1,0 +1,105 @@
+// Real-ear to coupler correction of the targets, stage by stage, plus the
+// vent effect.
+#include "hearing_aid/hearing_aid_correction.h"
+
+#include <algorithm>
+
+#include "hearing_aid/style_data.h"
+#include "hearing_aid/vent_record.h"
+#include "prescription/target_record.h"
+#include "transforms/recd.h"
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+namespace {
+
+bool level_at(const Level_List* list, std::uint16_t frequency, double* level) {
+    return level_list_get(list, frequency, level) == STATUS_OK;
+}
+
+// Position of `frequency` in the record's targets, or false.
+bool target_position(const Target_Record* record, std::uint16_t frequency, std::uint32_t* at) {
+    const Level_List* targets = record->targets;
+    for (std::uint32_t i = 0; i < targets->count; ++i) {
+        if (targets->elements[i].frequency == frequency) {
+            *at = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Level_List* coupler_correction(const Target_Record* record, std::int32_t style,
+                               const Typed_Record* recd) {
+    if (record == nullptr || recd == nullptr || style < 0) return nullptr;
+    const auto row = static_cast<std::uint32_t>(style);
+    const Tag coupling = style_coupling(row);
+    Tag recd_tip = nullptr;
+    if (coupling == nullptr || recd_coupling(recd, &recd_tip) != STATUS_OK ||
+        recd_tip != coupling) {
+        return nullptr;
+    }
+    Level_List_Ptr mle(style_mle(row));
+    Level_List_Ptr coupler(style_recd_coupler(recd, row));
+    if (!mle || !coupler) return nullptr;
+    level_list_resample_all(coupler.get());  // a single point stays as it is
+    Level_List_Ptr depth(style_depth_correction(row));
+
+    Level_List_Ptr result(level_list_create());
+    if (!result) return nullptr;
+    const bool has_stages = record->stage_codes != nullptr && record->targets != nullptr;
+    for (std::uint32_t i = 0; i < coupler->count; ++i) {
+        const std::uint16_t f = coupler->elements[i].frequency;
+        const double r = coupler->elements[i].level;
+        double m = 0.0;
+        if (!level_at(mle.get(), f, &m)) continue;
+        double d = 0.0;
+        if (!level_at(depth.get(), f, &d)) d = 0.0;
+        std::uint32_t at = 0;
+        if (!has_stages || !target_position(record, f, &at) || at >= record->stage_count) {
+            continue;
+        }
+        double value = 0.0;
+        switch (record->stage_codes[at]) {
+            case STAGE_EXPANSION:
+            case STAGE_LINEAR:
+                value = m + r + d;
+                break;
+            case STAGE_COMPRESSION: {
+                double cr = 0.0;
+                if (!level_at(record->compression_ratio, f, &cr)) continue;
+                value = std::max(m / cr, 0.0) + r + d;
+                break;
+            }
+            case STAGE_LIMITING:
+                value = r + d;
+                break;
+            default:
+                continue;
+        }
+        if (level_list_set(result.get(), f, value) != STATUS_OK) return nullptr;
+    }
+    return result.release();
+}
+
+Level_List* hearing_aid_correction(const Target_Record* record, std::int32_t style,
+                                   const Vent_Record* vent, const Typed_Record* reug,
+                                   const Typed_Record* recd) {
+    if (record == nullptr || reug == nullptr || recd == nullptr) return nullptr;
+    Level_List_Ptr correction(coupler_correction(record, style, recd));
+    if (!correction) return nullptr;
+    if (vent == nullptr) return correction.release();
+    Level_List_Ptr effect(vent_effect(record, vent, reug));
+    if (!effect) return correction.release();
+    for (std::uint32_t i = 0; i < correction->count; ++i) {
+        double v = 0.0;
+        if (level_at(effect.get(), correction->elements[i].frequency, &v)) {
+            correction->elements[i].level += v;
+        }
+    }
+    return correction.release();
+}
+
+}  // namespace kelvra

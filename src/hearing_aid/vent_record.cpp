@@ -1,0 +1,140 @@
+// Vent records: size tag and correction, the usable correction list and the
+// vent effect on a set of targets.
+#include "hearing_aid/vent_record.h"
+
+#include <cstdio>
+
+#include "prescription/target_record.h"
+#include "signals/signal_record.h"
+#include "store/named_tables.h"
+#include "transforms/reug.h"
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+namespace {
+
+const Tag_Def k_1mm{"1mm"};
+const Tag_Def k_2mm{"2mm"};
+const Tag_Def k_3_5mm{"3.5mm"};
+const Tag_Def k_open{"OPEN"};
+const Tag_Def k_custom{"CUSTOM"};
+
+constexpr std::uint16_t VENT_LIMIT_HZ = 1000;
+
+bool level_at(const Level_List* list, std::uint16_t frequency, double* level) {
+    return level_list_get(list, frequency, level) == STATUS_OK;
+}
+
+}  // namespace
+
+Tag vent_tag_1mm() { return &k_1mm; }
+Tag vent_tag_2mm() { return &k_2mm; }
+Tag vent_tag_3_5mm() { return &k_3_5mm; }
+Tag vent_tag_open() { return &k_open; }
+Tag vent_tag_custom() { return &k_custom; }
+
+Tag vent_size_tag(std::int32_t size) {
+    switch (size) {
+        case 1:
+            return vent_tag_1mm();
+        case 2:
+            return vent_tag_2mm();
+        case 3:
+            return vent_tag_3_5mm();
+        case 4:
+            return vent_tag_custom();
+        case 5:
+            return vent_tag_open();
+        default:
+            return nullptr;
+    }
+}
+
+Vent_Record* vent_record_create(Tag tag) {
+    if (tag == nullptr) return nullptr;
+    Level_List_Ptr correction;
+    if (tag != vent_tag_open() && tag != vent_tag_custom()) {
+        char name[256];
+        std::snprintf(name, sizeof name, "Venting_Correction_%s", tag_name(tag));
+        correction.reset(find_level_table(name));
+        if (!correction) return nullptr;
+    }
+    Vent_Record* record = mem_new<Vent_Record>();
+    if (record == nullptr) return nullptr;
+    record->tag = tag;
+    record->correction = correction.release();
+    return record;
+}
+
+Status vent_record_set_correction(Vent_Record* record, const Level_List* list) {
+    if (record == nullptr || list == nullptr) return STATUS_MISSING;
+    Level_List* copy = level_list_copy(list);
+    if (copy == nullptr) return STATUS_NOT_POSSIBLE;
+    level_list_free(record->correction);
+    record->correction = copy;
+    return STATUS_OK;
+}
+
+void vent_record_free(Vent_Record* record) {
+    if (record == nullptr) return;
+    level_list_free(record->correction);
+    mem_delete(record);
+}
+
+Level_List* vent_correction_list(const Vent_Record* record) {
+    if (record == nullptr || level_list_count(record->correction) == 0) return nullptr;
+    Level_List_Ptr list(level_list_copy(record->correction));
+    if (!list) return nullptr;
+    level_list_resample_all(list.get());  // a single point stays as it is
+    if (record->tag == vent_tag_open()) return list.release();
+    Level_List_Ptr below(level_list_create());
+    if (!below) return nullptr;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        const Element& e = list->elements[i];
+        if (e.frequency >= VENT_LIMIT_HZ) continue;
+        if (level_list_set(below.get(), e.frequency, e.level) != STATUS_OK) return nullptr;
+    }
+    return below.release();
+}
+
+Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
+                        const Typed_Record* reug) {
+    if (record == nullptr || record->signal == nullptr || record->targets == nullptr) {
+        return nullptr;
+    }
+    Tag azimuth = nullptr;
+    if (reug_azimuth(reug, &azimuth) != STATUS_OK || azimuth != azimuth_tag_0()) return nullptr;
+
+    const bool speech = signal_record_type(record->signal) == signal_tag_SPEECH();
+    Unit_Level_List_Ptr spectrum;
+    double overall = ENGINE_NO_LEVEL;
+    if (speech) {
+        spectrum.reset(signal_record_sound_field(record->signal));
+        if (!spectrum) return nullptr;
+    } else if (signal_record_overall(record->signal, &overall) != STATUS_OK) {
+        return nullptr;
+    }
+
+    Level_List_Ptr correction(vent_correction_list(vent));
+    Level_List_Ptr gain(transform_values(reug));
+    if (!correction || !gain) return nullptr;
+
+    Level_List_Ptr effect(level_list_create());
+    if (!effect) return nullptr;
+    const Level_List* targets = record->targets;
+    for (std::uint32_t i = 0; i < targets->count; ++i) {
+        const std::uint16_t f = targets->elements[i].frequency;
+        const double target = targets->elements[i].level;
+        double v = 0.0;
+        double g = 0.0;
+        if (!level_at(correction.get(), f, &v) || !level_at(gain.get(), f, &g)) continue;
+        double input = overall;
+        if (speech && !level_at(spectrum->list, f, &input)) continue;
+        const double unaided = g + input;
+        const double value = target + v > unaided ? v : unaided - target;
+        if (level_list_set(effect.get(), f, value) != STATUS_OK) return nullptr;
+    }
+    return effect.release();
+}
+
+}  // namespace kelvra
