@@ -1,9 +1,10 @@
 #include "levels/level_list.h"
 
+#include <tarvik/levels.h>
+
 #include <cmath>
 #include <cstring>
-
-#include <tarvik/levels.h>
+#include <utility>
 
 namespace kelvra {
 namespace {
@@ -26,6 +27,13 @@ void zero_slots(Level_List* list) {
     list->count = 0;
 }
 
+// Puts the saved copy back when refilling a list failed half-way, so the
+// list is left as it was.
+Status restore(Level_List* list, Level_List* saved) {
+    std::swap(*list, *saved);
+    return STATUS_NOT_POSSIBLE;
+}
+
 Status resample_onto(Level_List* list, const unsigned short* grid, int grid_count) {
     if (list == nullptr || list->count < 2) return STATUS_MISSING;
     Level_List_Ptr source(level_list_copy(list));
@@ -34,7 +42,7 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
     for (int i = 0; i < grid_count; ++i) {
         double level = 0.0;
         level_list_get_interpolated(source.get(), grid[i], &level);
-        level_list_set(list, grid[i], level);
+        if (level_list_set(list, grid[i], level) != STATUS_OK) return restore(list, source.get());
     }
     return STATUS_OK;
 }
@@ -42,9 +50,8 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
 }  // namespace
 
 Level_List* level_list_create() {
-    const int initial = Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0
-                            ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES
-                            : 1;
+    const int initial =
+        Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0 ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES : 1;
     Level_List* list = mem_new<Level_List>();
     if (list == nullptr) return nullptr;
     list->elements = mem_new_array<Element>(static_cast<std::size_t>(initial));
@@ -162,8 +169,7 @@ bool level_list_has(const Level_List* list, std::uint16_t frequency) {
     return false;
 }
 
-Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequency,
-                                   double* level) {
+Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequency, double* level) {
     if (list == nullptr || list->count < 2) return STATUS_NOT_POSSIBLE;
     double result = list->elements[list->count - 1].level;
     for (std::uint32_t i = 0; i < list->count; ++i) {
@@ -282,7 +288,7 @@ Status level_list_smooth_audiometric(Level_List* list) {
                 }
                 sum /= n;
             }
-            level_list_set(list, f, sum);
+            if (level_list_set(list, f, sum) != STATUS_OK) return restore(list, source.get());
             break;
         }
     }
@@ -337,9 +343,7 @@ void unit_level_list_free(Unit_Level_List* record) {
     mem_delete(record);
 }
 
-Tag unit_level_list_unit(const Unit_Level_List* record) {
-    return record ? record->unit : nullptr;
-}
+Tag unit_level_list_unit(const Unit_Level_List* record) { return record ? record->unit : nullptr; }
 
 Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit) {
     if (record == nullptr) return STATUS_MISSING;
@@ -347,8 +351,7 @@ Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit) {
     return STATUS_OK;
 }
 
-Status unit_level_list_get(const Unit_Level_List* record, std::uint16_t frequency,
-                           double* level) {
+Status unit_level_list_get(const Unit_Level_List* record, std::uint16_t frequency, double* level) {
     if (record == nullptr) return STATUS_MISSING;
     return level_list_get(record->list, frequency, level);
 }
