@@ -1,0 +1,109 @@
+#include "api/facade.h"
+
+namespace kelvra {
+namespace {
+
+using Tarvik::DataContainer;
+using Tarvik::Exception::io;
+
+// The value as an unsigned number, so negative values are out of range.
+template <class Enum>
+std::uint32_t checked(Enum value, std::uint32_t highest, io::Codes code) {
+    const auto number = static_cast<std::uint32_t>(static_cast<int>(value));
+    if (number > highest) throw_io(code);
+    return number;
+}
+
+}  // namespace
+
+void throw_io(io::Codes code) { throw io(code, nullptr); }
+
+std::uint32_t check_transducer(Tarvik::Transducer_Type value) {
+    return checked(value, 8, io::INVALID_TRANSDUCER_STYLE);
+}
+std::uint32_t check_transform_type(Tarvik::Acoustic_Transform_Type value) {
+    return checked(value, 3, io::INVALID_TRANSFORM_TYPE);
+}
+std::uint32_t check_procedure(Tarvik::Acoustic_Transform_Procedures value) {
+    return checked(value, 7, io::INVALID_METHOD);
+}
+std::uint32_t check_style(Tarvik::Hearing_Aid_Style value) {
+    return checked(value, 7, io::INVALID_HEARING_AID_STYLE);
+}
+std::uint32_t check_format(Tarvik::Verification_Format value) {
+    return checked(value, 4, io::INVALID_OUTPUT_FORMAT);
+}
+std::uint32_t check_program(Tarvik::Program_Type value) {
+    return checked(value, 1, io::INVALID_PROGRAM_SELECTION);
+}
+std::uint32_t check_client(Tarvik::Client_Type value) {
+    return checked(value, 1, io::UNSUPPORTED_CLIENT);
+}
+std::uint32_t check_circuit(Tarvik::Circuit_Type value) {
+    return checked(value, 1, io::INVALID_CIRCUIT);
+}
+std::uint32_t engine_binaural(Tarvik::Binaural_Type value) {
+    return static_cast<int>(value) == 1 ? 1u : 0u;
+}
+
+Tag units_to_tag(DataContainer::Units units) {
+    switch (static_cast<int>(units)) {
+        case DataContainer::NONE:
+            return unit_tag_NONE();
+        case DataContainer::HL:
+            return unit_tag_HL();
+        case DataContainer::reSPL:
+            return unit_tag_reSPL();
+        case DataContainer::SF:
+            return unit_tag_SF();
+        case DataContainer::nHL:
+            return unit_tag_nHL();
+        case DataContainer::eHL:
+            return unit_tag_eHL();
+        default:
+            throw_io(io::INVALID_UNIT);
+    }
+}
+
+DataContainer::Units tag_to_units(Tag tag) {
+    if (tag == unit_tag_NONE()) return DataContainer::NONE;
+    if (tag == unit_tag_HL()) return DataContainer::HL;
+    if (tag == unit_tag_reSPL()) return DataContainer::reSPL;
+    if (tag == unit_tag_SF()) return DataContainer::SF;
+    if (tag == unit_tag_nHL()) return DataContainer::nHL;
+    if (tag == unit_tag_eHL()) return DataContainer::eHL;
+    throw_io(io::INVALID_UNIT);
+}
+
+Unit_Level_List* container_to_unit_list(const DataContainer* container) {
+    if (container == nullptr || container->size() == 0) return nullptr;
+    const Tag unit = units_to_tag(container->get_unit());
+    const auto* levels = static_cast<const Level_List*>(container->get_object());
+    return unit_level_list_make(unit, levels);
+}
+
+void copy_to_container(const Level_List* list, DataContainer* container) {
+    if (container == nullptr) return;
+    container->clear();
+    for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
+        container->insert(e->frequency, e->level);
+    }
+}
+
+void copy_to_container(const Unit_Level_List* list, DataContainer* container) {
+    copy_to_container(list != nullptr ? list->list : nullptr, container);
+}
+
+bool report_open(DataContainer* out) {
+    if (out == nullptr) return false;
+    out->clear();
+    return true;
+}
+
+bool report_open(DataContainer* out, DataContainer::Units unit) {
+    if (!report_open(out)) return false;
+    out->set_unit(unit);
+    return true;
+}
+
+}  // namespace kelvra

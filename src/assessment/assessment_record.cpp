@@ -1,0 +1,199 @@
+#include "assessment/assessment_record.h"
+
+#include "assessment/audiogram_record.h"
+#include "transforms/recd.h"
+#include "transforms/redd.h"
+#include "transforms/reug.h"
+
+namespace kelvra {
+namespace {
+
+// "HL" record with copies of the thresholds, the measured UCL and the bone
+// conduction thresholds (each when given); null when memory runs out.
+Typed_Record* make_hl_audiogram(const Unit_Level_List* thresholds, const Unit_Level_List* ucl,
+                                const Unit_Level_List* bone) {
+    Typed_Record_Ptr audiogram(hl_record_create());
+    if (!audiogram) return nullptr;
+    if (hl_set_thresholds(audiogram.get(), thresholds) != STATUS_OK) return nullptr;
+    if (ucl != nullptr && hl_set_ucl(audiogram.get(), ucl) != STATUS_OK) return nullptr;
+    if (bone != nullptr && hl_set_bone(audiogram.get(), bone) != STATUS_OK) return nullptr;
+    return audiogram.release();
+}
+
+// "ABR" record with a copy of the thresholds; a given correction list
+// replaces the table correction by its levels (its unit does not matter).
+Typed_Record* make_abr_audiogram(const Unit_Level_List* thresholds,
+                                 const Unit_Level_List* correction) {
+    Typed_Record_Ptr audiogram(abr_record_create());
+    if (!audiogram) return nullptr;
+    if (abr_set_thresholds(audiogram.get(), thresholds) != STATUS_OK) return nullptr;
+    if (correction != nullptr && correction->list != nullptr &&
+        abr_set_correction(audiogram.get(), correction->list) != STATUS_OK) {
+        return nullptr;
+    }
+    return audiogram.release();
+}
+
+// The defined RECD when its coupling is `coupling`, else the prediction.
+Typed_Record* recd_for(const Assessment_Record* record, Tag coupling) {
+    Tag defined = nullptr;
+    if (record->recd != nullptr && recd_coupling(record->recd, &defined) == STATUS_OK &&
+        defined == coupling) {
+        return typed_record_clone(record->recd);
+    }
+    return recd_predicted(record->age, coupling);
+}
+
+// The defined REUG when measured at `azimuth`, else the prediction.
+Typed_Record* reug_for(const Assessment_Record* record, Tag azimuth) {
+    Tag defined = nullptr;
+    if (record->reug != nullptr && reug_azimuth(record->reug, &defined) == STATUS_OK &&
+        defined == azimuth) {
+        return typed_record_clone(record->reug);
+    }
+    return reug_predicted(record->age, azimuth);
+}
+
+Typed_Record** transform_field(Assessment_Record* record, std::uint32_t type) {
+    switch (type) {
+        case TRANSFORM_RECD:
+            return &record->recd;
+        case TRANSFORM_REDD:
+            return &record->redd;
+        case TRANSFORM_REUG:
+            return &record->reug;
+        default:
+            return &record->aid_recd;
+    }
+}
+
+}  // namespace
+
+Tag procedure_coupling(std::uint32_t procedure) {
+    return procedure == 3 || procedure == 4 ? coupling_tag_EARMOLD() : coupling_tag_FOAMTIP();
+}
+
+Tag procedure_coupler(std::uint32_t procedure) {
+    return procedure == 2 || procedure == 4 ? coupler_tag_HA2() : coupler_tag_HA1();
+}
+
+Tag procedure_azimuth(std::uint32_t procedure) {
+    if (procedure == 6) return azimuth_tag_45();
+    if (procedure == 7) return azimuth_tag_90();
+    return azimuth_tag_0();
+}
+
+Assessment_Record* assessment_create(std::uint16_t age, std::uint32_t transducer,
+                                     const Unit_Level_List* thresholds,
+                                     const Unit_Level_List* second, const Unit_Level_List* third) {
+    if (thresholds == nullptr) return nullptr;
+    Typed_Record_Ptr audiogram;
+    switch (transducer) {
+        case TRANSDUCER_EAR_CANAL_SPL:
+            if (unit_level_list_unit(thresholds) != unit_tag_reSPL()) return nullptr;
+            audiogram.reset(make_hl_audiogram(thresholds, second, third));
+            break;
+        case TRANSDUCER_INSERT_FOAMTIP:
+        case TRANSDUCER_INSERT_EARMOLD:
+        case TRANSDUCER_HEADPHONE:
+        case TRANSDUCER_SOUNDFIELD_0:
+        case TRANSDUCER_SOUNDFIELD_45:
+        case TRANSDUCER_SOUNDFIELD_90:
+            audiogram.reset(make_hl_audiogram(thresholds, second, third));
+            break;
+        case TRANSDUCER_ABR_FOAMTIP:
+        case TRANSDUCER_ABR_EARMOLD:
+            audiogram.reset(make_abr_audiogram(thresholds, second));
+            break;
+        default:
+            return nullptr;
+    }
+    if (!audiogram) return nullptr;
+
+    Assessment_Record* record = mem_new<Assessment_Record>();
+    if (record == nullptr) return nullptr;
+    record->age = age;
+    record->transducer = transducer;
+    record->audiogram = audiogram.release();
+    record->recd = nullptr;
+    record->redd = nullptr;
+    record->reug = nullptr;
+    record->aid_recd = nullptr;
+    return record;
+}
+
+void assessment_free(Assessment_Record* record) {
+    if (record == nullptr) return;
+    typed_record_destroy(record->audiogram);
+    typed_record_destroy(record->recd);
+    typed_record_destroy(record->redd);
+    typed_record_destroy(record->reug);
+    typed_record_destroy(record->aid_recd);
+    mem_delete(record);
+}
+
+Status assessment_define_transform(Assessment_Record* record, const Level_List* levels,
+                                   std::uint32_t type, std::uint32_t procedure) {
+    if (record == nullptr || levels == nullptr) return STATUS_MISSING;
+    if (type > TRANSFORM_AID_RECD) return STATUS_NOT_POSSIBLE;
+
+    Typed_Record_Ptr transform;
+    Status stored = STATUS_NOT_POSSIBLE;
+    switch (type) {
+        case TRANSFORM_REDD:
+            transform.reset(redd_average());
+            if (transform) stored = redd_set_measured(transform.get(), levels);
+            break;
+        case TRANSFORM_REUG:
+            transform.reset(reug_predicted(record->age, procedure_azimuth(procedure)));
+            if (transform) stored = reug_set_measured(transform.get(), levels);
+            break;
+        default:  // RECD and aid RECD
+            transform.reset(recd_predicted(record->age, procedure_coupling(procedure)));
+            if (transform) {
+                stored = recd_set_measured(transform.get(), levels, procedure_coupler(procedure));
+            }
+            break;
+    }
+    // Nothing stored (no memory): the field keeps what it had.
+    if (stored != STATUS_OK) return STATUS_OK;
+
+    Typed_Record** field = transform_field(record, type);
+    typed_record_destroy(*field);
+    *field = transform.release();
+    return STATUS_OK;
+}
+
+Typed_Record* assessment_select_transform(const Assessment_Record* record) {
+    if (record == nullptr) return nullptr;
+    switch (record->transducer) {
+        case TRANSDUCER_INSERT_FOAMTIP:
+        case TRANSDUCER_ABR_FOAMTIP:
+            return recd_for(record, coupling_tag_FOAMTIP());
+        case TRANSDUCER_INSERT_EARMOLD:
+        case TRANSDUCER_ABR_EARMOLD:
+            return recd_for(record, coupling_tag_EARMOLD());
+        case TRANSDUCER_HEADPHONE:
+            return record->redd != nullptr ? typed_record_clone(record->redd) : redd_average();
+        case TRANSDUCER_SOUNDFIELD_0:
+            return reug_for(record, azimuth_tag_0());
+        case TRANSDUCER_SOUNDFIELD_45:
+            return reug_for(record, azimuth_tag_45());
+        case TRANSDUCER_SOUNDFIELD_90:
+            return reug_for(record, azimuth_tag_90());
+        default:
+            return nullptr;
+    }
+}
+
+Status assessment_attach_transform(Assessment_Record* record) {
+    if (record == nullptr) return STATUS_MISSING;
+    Typed_Record_Ptr chosen(assessment_select_transform(record));
+    if (!chosen) return STATUS_NOT_POSSIBLE;
+    const Tag kind = typed_record_type(record->audiogram);
+    if (kind == type_tag_HL()) return hl_set_transform(record->audiogram, chosen.get());
+    if (kind == type_tag_ABR()) return abr_set_transform(record->audiogram, chosen.get());
+    return STATUS_NOT_POSSIBLE;
+}
+
+}  // namespace kelvra

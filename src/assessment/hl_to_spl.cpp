@@ -1,0 +1,137 @@
+#include "assessment/hl_to_spl.h"
+
+#include <tarvik/levels.h>
+
+#include "assessment/audiogram_record.h"
+#include "assessment/ucl_prediction.h"
+#include "store/named_tables.h"
+
+namespace kelvra {
+namespace {
+
+constexpr const char* k_hl_to_spl_table = "Tarvik5_Matrix_HL_RESPL";
+constexpr const char* k_sound_field_table = "Tarvik5_Matrix_SFt0";
+
+using Converter = Status (*)(const Typed_Record*, Unit_Level_List*);
+
+// `list` in ear-canal SPL: lists already in reSPL are kept, others go
+// through `convert`. False when the conversion fails.
+bool ensure_spl(const Typed_Record* audiogram, Unit_Level_List* list, Converter convert) {
+    if (unit_level_list_unit(list) == unit_tag_reSPL()) return true;
+    return convert(audiogram, list) == STATUS_OK;
+}
+
+// The thresholds in ear-canal SPL at their own frequencies, capped; or null.
+Unit_Level_List* threshold_spl_capped(const Typed_Record* audiogram) {
+    Unit_Level_List_Ptr thresholds(audiogram_thresholds(audiogram));
+    if (!thresholds) return nullptr;
+    if (!ensure_spl(audiogram, thresholds.get(), audiogram_thresholds_to_spl)) return nullptr;
+    level_list_limit(thresholds->list, SPL_CAP_DB);
+    return thresholds.release();
+}
+
+// The UCL in ear-canal SPL, capped, optionally re-gridded; or null.
+Unit_Level_List* ucl_spl(const Typed_Record* audiogram, Converter convert, bool regrid) {
+    Unit_Level_List_Ptr ucl(audiogram_ucl(audiogram));
+    if (!ucl) return nullptr;
+    if (!ensure_spl(audiogram, ucl.get(), convert)) return nullptr;
+    if (regrid && level_list_resample_all(ucl->list) != STATUS_OK) return nullptr;
+    level_list_limit(ucl->list, SPL_CAP_DB);
+    return ucl.release();
+}
+
+}  // namespace
+
+Unit_Level_List* audiogram_threshold_spl(const Typed_Record* audiogram) {
+    return threshold_spl_capped(audiogram);
+}
+
+Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram) {
+    return ucl_spl(audiogram, audiogram_ucl_to_spl, true);
+}
+
+Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram) {
+    return ucl_spl(audiogram, audiogram_thresholds_to_spl, false);
+}
+
+Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
+    if (pta == nullptr) return STATUS_MISSING;
+    Unit_Level_List_Ptr thresholds(threshold_spl_capped(audiogram));
+    if (!thresholds) return STATUS_NOT_POSSIBLE;
+    // With fewer than two points the list stays as it is and is still used.
+    level_list_resample_all(thresholds->list);
+
+    double sum = 0.0;
+    int counted = 0;
+    for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
+        double level = 0.0;
+        if (level_list_get(thresholds->list, Tarvik::PURETONE_AVERAGE_FREQUENCIES[i], &level) !=
+            STATUS_OK) {
+            continue;
+        }
+        sum += level;
+        ++counted;
+    }
+    if (counted == 0) return STATUS_NOT_POSSIBLE;
+    *pta = sum / counted;
+    return STATUS_OK;
+}
+
+Status spl_to_hl(Unit_Level_List* list) {
+    if (list == nullptr) return STATUS_MISSING;
+    const Tag unit = unit_level_list_unit(list);
+    if (unit != unit_tag_reSPL()) return unit == unit_tag_HL() ? STATUS_OK : STATUS_NOT_POSSIBLE;
+
+    Level_List_Ptr spl(level_list_copy(list->list));
+    if (!spl) return STATUS_NOT_POSSIBLE;
+    Level_List_Ptr table(find_level_table(k_hl_to_spl_table));
+    level_list_clear(list->list);
+    if (!table) return STATUS_NOT_POSSIBLE;  // left empty, still reSPL
+    if (level_list_combine(level_difference, spl.get(), table.get(), list->list) != STATUS_OK) {
+        level_list_clear(list->list);
+        return STATUS_NOT_POSSIBLE;
+    }
+    unit_level_list_set_unit(list, unit_tag_HL());
+    return STATUS_OK;
+}
+
+Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list) {
+    if (list == nullptr || unit_level_list_unit(list) != unit_tag_reSPL()) return nullptr;
+    Level_List_Ptr table(find_level_table(k_sound_field_table));
+    if (!table) return nullptr;
+    Unit_Level_List_Ptr out(unit_level_list_create(unit_tag_SF()));
+    if (!out) return nullptr;
+    if (level_list_combine(level_difference, list->list, table.get(), out->list) != STATUS_OK) {
+        return nullptr;
+    }
+    return out.release();
+}
+
+namespace {
+
+// The average-adult ear-canal SPL of 0 dB HL as a reSPL list, or null.
+Unit_Level_List* normal_threshold_spl() {
+    Level_List_Ptr table(find_level_table(k_hl_to_spl_table));
+    if (!table) return nullptr;
+    return unit_level_list_make(unit_tag_reSPL(), table.get());
+}
+
+}  // namespace
+
+Unit_Level_List* normal_threshold_sound_field() {
+    Unit_Level_List_Ptr normal(normal_threshold_spl());
+    if (!normal) return nullptr;
+    return spl_to_sound_field(normal.get());
+}
+
+Unit_Level_List* normal_ucl_sound_field() {
+    Unit_Level_List_Ptr normal(normal_threshold_spl());
+    if (!normal) return nullptr;
+    Unit_Level_List_Ptr ucl(predict_ucl(normal.get(), 0.0));
+    if (!ucl) return nullptr;
+    // With fewer than two points the prediction is used as it is.
+    level_list_resample_all(ucl->list);
+    return spl_to_sound_field(ucl.get());
+}
+
+}  // namespace kelvra
