@@ -1,0 +1,115 @@
+// The "ABR" audiogram record: evoked-response thresholds in nHL or eHL, with
+// the nHL-to-eHL correction and an insert-earphone RECD.
+#include "assessment/audiogram_record.h"
+#include "assessment/audiogram_record_convert.h"
+#include "assessment/ucl_prediction.h"
+#include "store/named_tables.h"
+
+namespace kelvra {
+namespace {
+
+struct ABR_Data {
+    Unit_Level_List_Ptr threshold_list;  // nHL, eHL or another unit
+    Level_List_Ptr correction;           // nHL minus eHL; null when missing
+    Typed_Record_Ptr transform;          // a RECD
+};
+
+class Abr_Record final : public Typed_Record {
+  public:
+    Abr_Record() noexcept : Typed_Record(type_tag_ABR()) {}
+    ~Abr_Record() override = default;
+
+    Typed_Record* clone() const noexcept override {
+        Abr_Record* copy = mem_new<Abr_Record>();
+        if (copy == nullptr) return nullptr;
+        Typed_Record_Ptr owner(copy);
+        if (audiogram_replace_list(copy->data.threshold_list, data.threshold_list.get()) !=
+            STATUS_OK) {
+            return nullptr;
+        }
+        if (data.correction) {
+            copy->data.correction.reset(level_list_copy(data.correction.get()));
+            if (!copy->data.correction) return nullptr;
+        }
+        if (data.transform) {
+            copy->data.transform.reset(data.transform->clone());
+            if (!copy->data.transform) return nullptr;
+        }
+        return owner.release();
+    }
+
+    void destroy() noexcept override { mem_delete(this); }
+
+    Unit_Level_List* thresholds() const noexcept override {
+        return unit_level_list_copy(data.threshold_list.get());
+    }
+
+    // Evoked responses carry no bone conduction: no air-bone gap.
+    Unit_Level_List* ucl() const noexcept override { return predict_record_ucl(this, nullptr); }
+
+    // nHL becomes eHL by subtracting the correction, then ear-canal SPL through
+    // the RECD like an insert-earphone hearing level. Without a correction nHL
+    // levels cannot be converted and the list is left as it was.
+    Status thresholds_to_spl(Unit_Level_List* list) const noexcept override {
+        if (!data.transform) return STATUS_NOT_POSSIBLE;
+        if (list == nullptr) return STATUS_MISSING;
+        if (list->unit != unit_tag_nHL()) {
+            return audiogram_convert_through(data.transform.get(), list, nullptr);
+        }
+        if (!data.correction) return STATUS_NOT_POSSIBLE;
+        return audiogram_convert_through(data.transform.get(), list, data.correction.get());
+    }
+
+    Status ucl_to_spl(Unit_Level_List*) const noexcept override { return STATUS_NOT_POSSIBLE; }
+
+    ABR_Data data;
+};
+
+Abr_Record* as_abr(Typed_Record* record) { return dynamic_cast<Abr_Record*>(record); }
+
+}  // namespace
+
+Typed_Record* abr_record_create() {
+    Abr_Record* record = mem_new<Abr_Record>();
+    if (record == nullptr) return nullptr;
+    record->data.correction.reset(find_level_table("nHL_to_eHL"));
+    return record;
+}
+
+Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list) {
+    if (record == nullptr) return STATUS_MISSING;
+    Abr_Record* abr = as_abr(record);
+    if (abr == nullptr) return STATUS_NOT_POSSIBLE;
+    return audiogram_replace_list(abr->data.threshold_list, list);
+}
+
+Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
+    if (record == nullptr) return STATUS_MISSING;
+    Abr_Record* abr = as_abr(record);
+    if (abr == nullptr) return STATUS_NOT_POSSIBLE;
+    if (correction == nullptr) {
+        abr->data.correction.reset();
+        return STATUS_OK;
+    }
+    Level_List_Ptr copy(level_list_copy(correction));
+    if (!copy) return STATUS_NOT_POSSIBLE;
+    abr->data.correction = std::move(copy);
+    return STATUS_OK;
+}
+
+Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
+    if (record == nullptr) return STATUS_MISSING;
+    Abr_Record* abr = as_abr(record);
+    if (abr == nullptr) return STATUS_NOT_POSSIBLE;
+    if (transform == nullptr) {
+        abr->data.transform.reset();
+        return STATUS_OK;
+    }
+    if (transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
+    Typed_Record_Ptr copy(transform->clone());
+    if (!copy) return STATUS_NOT_POSSIBLE;
+    abr->data.transform = std::move(copy);
+    return STATUS_OK;
+}
+
+}  // namespace kelvra

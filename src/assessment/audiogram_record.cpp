@@ -1,0 +1,59 @@
+#include "assessment/audiogram_record.h"
+
+#include "assessment/audiogram_record_convert.h"
+
+namespace kelvra {
+
+Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List* list,
+                                 const Level_List* correction) {
+    if (transform == nullptr) return STATUS_NOT_POSSIBLE;
+    if (list == nullptr || list->list == nullptr) return STATUS_MISSING;
+    Level_List_Ptr to_spl(transform->to_spl());
+    Level_List_Ptr out(level_list_create());
+    if (!to_spl || !out) return STATUS_NOT_POSSIBLE;
+    for (const Element* e = level_list_first(list->list); e != nullptr;
+         e = level_list_next(list->list, e)) {
+        double t = 0.0;
+        if (level_list_get(to_spl.get(), e->frequency, &t) != STATUS_OK) continue;
+        double c = 0.0;
+        if (correction != nullptr && level_list_get(correction, e->frequency, &c) != STATUS_OK) {
+            continue;
+        }
+        if (level_list_set(out.get(), e->frequency, e->level + t - c) != STATUS_OK) {
+            return STATUS_NOT_POSSIBLE;
+        }
+    }
+    level_list_free(list->list);
+    list->list = out.release();
+    list->unit = unit_tag_reSPL();
+    return STATUS_OK;
+}
+
+Status audiogram_replace_list(Unit_Level_List_Ptr& field, const Unit_Level_List* list) {
+    if (list == nullptr) {
+        field.reset();
+        return STATUS_OK;
+    }
+    Unit_Level_List_Ptr copy(unit_level_list_copy(list));
+    if (!copy) return STATUS_NOT_POSSIBLE;
+    field = std::move(copy);
+    return STATUS_OK;
+}
+
+Unit_Level_List* audiogram_thresholds(const Typed_Record* record) {
+    return record != nullptr ? record->thresholds() : nullptr;
+}
+
+Unit_Level_List* audiogram_ucl(const Typed_Record* record) {
+    return record != nullptr ? record->ucl() : nullptr;
+}
+
+Status audiogram_thresholds_to_spl(const Typed_Record* record, Unit_Level_List* list) {
+    return record != nullptr ? record->thresholds_to_spl(list) : STATUS_NOT_POSSIBLE;
+}
+
+Status audiogram_ucl_to_spl(const Typed_Record* record, Unit_Level_List* list) {
+    return record != nullptr ? record->ucl_to_spl(list) : STATUS_NOT_POSSIBLE;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,24 @@
+// The conversion shared by the audiogram records: dial levels plus the
+// attached transform's to_spl give ear-canal SPL.
+#ifndef KELVRA_ASSESSMENT_AUDIOGRAM_RECORD_CONVERT_H
+#define KELVRA_ASSESSMENT_AUDIOGRAM_RECORD_CONVERT_H
+
+#include "levels/level_list.h"
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+
+// Replaces `list` by x + T(f) at each of its frequencies that the transform's
+// to_spl T holds, unit reSPL. With a correction, also subtracts correction(f)
+// and drops frequencies the correction lacks. 1 (list unchanged) without a
+// transform or when memory runs out; 7 for a null list.
+Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List* list,
+                                 const Level_List* correction);
+
+// Stores a copy of `list` in `field` (null clears it); 1 and the field
+// unchanged when memory runs out.
+Status audiogram_replace_list(Unit_Level_List_Ptr& field, const Unit_Level_List* list);
+
+}  // namespace kelvra
+
+#endif

@@ -1,0 +1,97 @@
+#include "assessment/ucl_prediction.h"
+
+#include <tarvik/levels.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "assessment/audiogram_record.h"
+#include "store/named_tables.h"
+
+namespace kelvra {
+namespace {
+
+constexpr double SPL_CAP_DB = 140.0;
+// Gaps below this are not taken as conductive.
+constexpr double MIN_AIR_BONE_GAP_DB = 10.0;
+constexpr double MAX_GAP_RAISE_DB = 15.0;
+
+}  // namespace
+
+Unit_Level_List* audiogram_threshold_for_prescription(const Typed_Record* audiogram) {
+    Unit_Level_List_Ptr t(audiogram_thresholds(audiogram));
+    if (!t) return nullptr;
+    if (t->unit != unit_tag_reSPL()) {
+        if (level_list_resample_audiometric(t->list) != STATUS_OK ||
+            level_list_smooth_audiometric(t->list) != STATUS_OK ||
+            audiogram_thresholds_to_spl(audiogram, t.get()) != STATUS_OK) {
+            return nullptr;
+        }
+    }
+    if (level_list_resample_all(t->list) != STATUS_OK) return nullptr;
+    level_list_limit(t->list, SPL_CAP_DB);
+    return t.release();
+}
+
+double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) {
+    if (bone == nullptr) return 0.0;
+    Unit_Level_List_Ptr air_spl(audiogram_threshold_for_prescription(audiogram));
+    if (!air_spl) return 0.0;
+    Level_List_Ptr adult(find_level_table("Tarvik5_Matrix_HL_RESPL"));
+    Level_List_Ptr air_hl(level_list_create());
+    if (!adult || !air_hl) return 0.0;
+    if (level_list_combine(level_difference, air_spl->list, adult.get(), air_hl.get()) !=
+        STATUS_OK) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    int counted = 0;
+    for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
+        const std::uint16_t f = Tarvik::PURETONE_AVERAGE_FREQUENCIES[i];
+        double a = 0.0;
+        double b = 0.0;
+        if (level_list_get(air_hl.get(), f, &a) != STATUS_OK ||
+            level_list_get(bone->list, f, &b) != STATUS_OK) {
+            continue;
+        }
+        sum += a - b;
+        ++counted;
+    }
+    const double gap = counted > 0 ? sum / counted : 0.0;
+    return gap < MIN_AIR_BONE_GAP_DB ? 0.0 : gap;
+}
+
+Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
+    if (thresholds == nullptr) return nullptr;
+    Level_List_Ptr c0(find_level_table("UL_Constant"));
+    Level_List_Ptr c1(find_level_table("UL_Coeff1"));
+    Level_List_Ptr c2(find_level_table("UL_Coeff2"));
+    if (!c0 || !c1 || !c2) return nullptr;
+    Unit_Level_List_Ptr out(unit_level_list_create(unit_tag_reSPL()));
+    if (!out) return nullptr;
+    const double raise = std::min(MAX_GAP_RAISE_DB, 0.25 * gap);
+    for (const Element* e = level_list_first(thresholds->list); e != nullptr;
+         e = level_list_next(thresholds->list, e)) {
+        double k0 = 0.0;
+        double k1 = 0.0;
+        double k2 = 0.0;
+        if (level_list_get(c0.get(), e->frequency, &k0) != STATUS_OK ||
+            level_list_get(c1.get(), e->frequency, &k1) != STATUS_OK ||
+            level_list_get(c2.get(), e->frequency, &k2) != STATUS_OK) {
+            continue;
+        }
+        const double t = e->level;
+        const double ucl = (k2 * std::pow(t, 2.0) + raise) + (k1 * t + k0);
+        if (level_list_set(out->list, e->frequency, ucl) != STATUS_OK) return nullptr;
+    }
+    return out.release();
+}
+
+Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone) {
+    const double gap = bone != nullptr ? air_bone_gap(audiogram, bone) : 0.0;
+    Unit_Level_List_Ptr t(audiogram_threshold_for_prescription(audiogram));
+    if (!t) return nullptr;
+    return predict_ucl(t.get(), gap);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,183 @@
+#include "transforms/recd.h"
+
+#include <tarvik/levels.h>
+
+#include <cmath>
+
+#include "store/named_tables.h"
+#include "transforms/transform_lists.h"
+
+namespace kelvra {
+namespace {
+
+// From this age on the prediction is the adult average.
+constexpr std::uint16_t RECD_ADULT_AGE_MONTHS = 120;
+
+struct RECD_Data {
+    std::uint16_t age = 0;
+    Tag coupling = nullptr;
+    Tag coupler = nullptr;
+    Level_List_Ptr reference;  // "RE_TO_SPL_ER3", HA1; null when missing
+    Level_List_Ptr values;     // the RECD, referenced to `coupler`
+};
+
+// values(f) + sign * D(f) at each frequency of the values that D holds, with
+// D the HA2-minus-HA1 table; empty when D is missing.
+Level_List* shift_coupler(const Level_List* values, double sign) {
+    Level_List_Ptr out(level_list_create());
+    if (!out) return nullptr;
+    Level_List_Ptr difference(find_level_table("HA1_to_HA2"));
+    if (!difference || values == nullptr) return out.release();
+    for (const Element* e = level_list_first(values); e != nullptr;
+         e = level_list_next(values, e)) {
+        double d = 0.0;
+        if (level_list_get(difference.get(), e->frequency, &d) != STATUS_OK) continue;
+        if (level_list_set(out.get(), e->frequency, e->level + sign * d) != STATUS_OK) {
+            return nullptr;
+        }
+    }
+    return out.release();
+}
+
+class Recd_Record final : public Typed_Record {
+  public:
+    Recd_Record() noexcept : Typed_Record(type_tag_RECD()) {}
+    ~Recd_Record() override = default;
+
+    Typed_Record* clone() const noexcept override {
+        Recd_Record* copy = mem_new<Recd_Record>();
+        if (copy == nullptr) return nullptr;
+        Typed_Record_Ptr owner(copy);
+        copy->data.age = data.age;
+        copy->data.coupling = data.coupling;
+        copy->data.coupler = data.coupler;
+        if (data.reference) {
+            copy->data.reference.reset(level_list_copy(data.reference.get()));
+            if (!copy->data.reference) return nullptr;
+        }
+        if (data.values) {
+            copy->data.values.reset(level_list_copy(data.values.get()));
+            if (!copy->data.values) return nullptr;
+        }
+        return owner.release();
+    }
+
+    void destroy() noexcept override { mem_delete(this); }
+
+    Level_List* to_spl() const noexcept override {
+        Level_List_Ptr ha1(ha1_view());
+        if (!ha1) return nullptr;
+        return transform_list_sum_valid(data.reference.get(), ha1.get());
+    }
+
+    Level_List* values() const noexcept override { return ha1_view(); }
+
+    Level_List* ha1_view() const noexcept {
+        if (data.coupler == coupler_tag_HA1()) {
+            return transform_list_copy_or_empty(data.values.get());
+        }
+        return shift_coupler(data.values.get(), -1.0);
+    }
+
+    Level_List* ha2_view() const noexcept {
+        if (data.coupler == coupler_tag_HA2()) {
+            return transform_list_copy_or_empty(data.values.get());
+        }
+        return shift_coupler(data.values.get(), +1.0);
+    }
+
+    RECD_Data data;
+};
+
+Recd_Record* as_recd(Typed_Record* record) { return dynamic_cast<Recd_Record*>(record); }
+const Recd_Record* as_recd(const Typed_Record* record) {
+    return dynamic_cast<const Recd_Record*>(record);
+}
+
+}  // namespace
+
+Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
+    Level_List_Ptr out(level_list_create());
+    if (!out) return nullptr;
+    const char* prefix = tag_name(coupling);
+    char name[TABLE_NAME_SIZE];
+    transform_table_name(name, prefix, "_In_Coefficient", nullptr);
+    Level_List_Ptr slope(find_level_table(name));
+    transform_table_name(name, prefix, "_Constant", nullptr);
+    Level_List_Ptr constant(find_level_table(name));
+    transform_table_name(name, prefix, "_Average_Adult", nullptr);
+    Level_List_Ptr adult(find_level_table(name));
+    if (!slope || !constant || !adult) return out.release();
+
+    // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so
+    // the regression never takes the logarithm of zero.
+    const double log_age = std::log(static_cast<double>(age == 0 ? 1 : age));
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
+        const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+        double level = 0.0;
+        if (level_list_get(adult.get(), f, &level) != STATUS_OK) continue;
+        if (age < RECD_ADULT_AGE_MONTHS) {
+            double k = 0.0;
+            double c = 0.0;
+            if (level_list_get(slope.get(), f, &k) != STATUS_OK ||
+                level_list_get(constant.get(), f, &c) != STATUS_OK) {
+                continue;
+            }
+            const double r = log_age * k + c;
+            if (r > level) level = r;
+        }
+        if (level_list_set(out.get(), f, level) != STATUS_OK) return nullptr;
+    }
+    if (level_list_count(out.get()) >= 2 && level_list_resample_all(out.get()) != STATUS_OK) {
+        return nullptr;
+    }
+    return out.release();
+}
+
+Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
+    Recd_Record* record = mem_new<Recd_Record>();
+    if (record == nullptr) return nullptr;
+    Typed_Record_Ptr owner(record);
+    record->data.age = age;
+    record->data.coupling = coupling;
+    record->data.coupler = coupler_tag_HA2();
+    record->data.reference.reset(find_level_table("RE_TO_SPL_ER3"));
+    record->data.values.reset(recd_age_regression(age, coupling));
+    if (!record->data.values) return nullptr;
+    return owner.release();
+}
+
+Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupler) {
+    if (record == nullptr || list == nullptr || coupler == nullptr) return STATUS_MISSING;
+    Recd_Record* recd = as_recd(record);
+    // The views rely on the coupler being one of the two: any other tag would
+    // make both views convert.
+    if (recd == nullptr || (coupler != coupler_tag_HA1() && coupler != coupler_tag_HA2())) {
+        return STATUS_NOT_POSSIBLE;
+    }
+    Level_List_Ptr copy(level_list_copy(list));
+    if (!copy) return STATUS_NOT_POSSIBLE;
+    recd->data.values = std::move(copy);
+    recd->data.coupler = coupler;
+    return STATUS_OK;
+}
+
+Status recd_coupling(const Typed_Record* record, Tag* coupling) {
+    if (record == nullptr) return STATUS_MISSING;
+    const Recd_Record* recd = as_recd(record);
+    if (recd == nullptr || coupling == nullptr) return STATUS_NOT_POSSIBLE;
+    *coupling = recd->data.coupling;
+    return STATUS_OK;
+}
+
+Level_List* recd_ha1(const Typed_Record* record) {
+    const Recd_Record* recd = as_recd(record);
+    return recd != nullptr ? recd->ha1_view() : nullptr;
+}
+
+Level_List* recd_ha2(const Typed_Record* record) {
+    const Recd_Record* recd = as_recd(record);
+    return recd != nullptr ? recd->ha2_view() : nullptr;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,81 @@
+#include "transforms/redd.h"
+
+#include <tarvik/levels.h>
+
+#include "store/named_tables.h"
+#include "transforms/transform_lists.h"
+
+namespace kelvra {
+namespace {
+
+struct REDD_Data {
+    Level_List_Ptr values;     // "6cct", or the measured REDD; null when missing
+    Level_List_Ptr reference;  // "TDH_IEC318"; null when missing or measured
+};
+
+class Redd_Record final : public Typed_Record {
+  public:
+    Redd_Record() noexcept : Typed_Record(type_tag_REDD()) {}
+    ~Redd_Record() override = default;
+
+    Typed_Record* clone() const noexcept override {
+        Redd_Record* copy = mem_new<Redd_Record>();
+        if (copy == nullptr) return nullptr;
+        Typed_Record_Ptr owner(copy);
+        if (data.values) {
+            copy->data.values.reset(level_list_copy(data.values.get()));
+            if (!copy->data.values) return nullptr;
+        }
+        if (data.reference) {
+            copy->data.reference.reset(level_list_copy(data.reference.get()));
+            if (!copy->data.reference) return nullptr;
+        }
+        return owner.release();
+    }
+
+    void destroy() noexcept override { mem_delete(this); }
+
+    // The REDD alone where the reference lacks a frequency (or is gone).
+    Level_List* to_spl() const noexcept override {
+        Level_List_Ptr out(level_list_create());
+        if (!out) return nullptr;
+        for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
+            const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+            double v = 0.0;
+            if (level_list_get(data.values.get(), f, &v) != STATUS_OK) continue;
+            double r = 0.0;
+            if (level_list_get(data.reference.get(), f, &r) == STATUS_OK) v += r;
+            if (level_list_set(out.get(), f, v) != STATUS_OK) return nullptr;
+        }
+        return out.release();
+    }
+
+    Level_List* values() const noexcept override {
+        return transform_list_copy_or_empty(data.values.get());
+    }
+
+    REDD_Data data;
+};
+
+}  // namespace
+
+Typed_Record* redd_average() {
+    Redd_Record* record = mem_new<Redd_Record>();
+    if (record == nullptr) return nullptr;
+    record->data.values.reset(find_level_table("6cct"));
+    record->data.reference.reset(find_level_table("TDH_IEC318"));
+    return record;
+}
+
+Status redd_set_measured(Typed_Record* record, const Level_List* list) {
+    if (record == nullptr || list == nullptr) return STATUS_MISSING;
+    Redd_Record* redd = dynamic_cast<Redd_Record*>(record);
+    if (redd == nullptr) return STATUS_NOT_POSSIBLE;
+    Level_List_Ptr copy(level_list_copy(list));
+    if (!copy) return STATUS_NOT_POSSIBLE;
+    redd->data.reference.reset();
+    redd->data.values = std::move(copy);
+    return STATUS_OK;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,37 @@
+#include "transforms/transform_lists.h"
+
+#include <tarvik/levels.h>
+
+namespace kelvra {
+
+Level_List* transform_list_copy_or_empty(const Level_List* list) {
+    return list != nullptr ? level_list_copy(list) : level_list_create();
+}
+
+Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
+    Level_List_Ptr out(level_list_create());
+    if (!out || a == nullptr || b == nullptr) return out.release();
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
+        const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+        double x = 0.0;
+        double y = 0.0;
+        if (level_list_get(a, f, &x) != STATUS_OK || level_list_get(b, f, &y) != STATUS_OK) {
+            continue;
+        }
+        if (level_list_set(out.get(), f, x + y) != STATUS_OK) return nullptr;
+    }
+    return out.release();
+}
+
+void transform_table_name(char (&buffer)[TABLE_NAME_SIZE], const char* prefix, const char* middle,
+                          const char* suffix) {
+    std::size_t n = 0;
+    for (const char* part : {prefix, middle, suffix}) {
+        for (const char* c = part; c != nullptr && *c != '\0' && n + 1 < TABLE_NAME_SIZE; ++c) {
+            buffer[n++] = *c;
+        }
+    }
+    buffer[n] = '\0';
+}
+
+}  // namespace kelvra
