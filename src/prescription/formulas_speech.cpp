@@ -1,0 +1,66 @@
+// The reference speech point: the speech spectrum at the client's reference
+// speech level and the output prescribed for it.
+#include <cmath>
+
+#include "prescription/formulas.h"
+#include "prescription/formulas_support.h"
+#include "store/named_tables.h"
+
+namespace kelvra {
+
+using namespace formulas;
+
+namespace {
+
+// The one-third-octave frequencies over which the client offset is averaged.
+constexpr std::uint16_t kOffsetFrequencies[] = {315,  400,  500,  630,  800,  1000,
+                                                1250, 1600, 2000, 2500, 3150, 4000};
+
+}  // namespace
+
+double level_offset(const Fitting_Config* config, const Level_List* spectrum,
+                    const Level_List* levels) {
+    if (config == nullptr || config->bolt == nullptr || levels == nullptr) return 0.0;
+    const double c = config->client_offset;
+    if (c == 0.0) return 0.0;
+    Level_List_Ptr ratios(speech_ratio(config, spectrum, c));
+    Level_List_Ptr with_offset(target_level(config, ratios.get()));
+    if (!with_offset) return 0.0;
+    double sum = 0.0;
+    int count = 0;
+    for (std::uint16_t f : kOffsetFrequencies) {
+        double b = 0.0, l = 0.0, lc = 0.0;
+        if (!value_at(config->bolt, f, &b) || !value_at(levels, f, &l) ||
+            !value_at(with_offset.get(), f, &lc)) {
+            continue;
+        }
+        sum += std::fmin(b, lc) - std::fmin(b, l);
+        ++count;
+    }
+    const double mean = count == 0 ? 0.0 : sum / count;
+    return std::fmin(mean, 0.0);
+}
+
+Level_List* reference_input(const Fitting_Config* config) {
+    if (config == nullptr || !has_value(config->conversation_level) ||
+        !has_value(config->speech_level)) {
+        return nullptr;
+    }
+    Level_List_Ptr spectrum(find_level_table("LTASS_Adult_Conversation"));
+    if (!spectrum) return nullptr;
+    level_list_add_offset(spectrum.get(), config->speech_level - config->conversation_level);
+    return spectrum.release();
+}
+
+Level_List* reference_output(const Fitting_Config* config) {
+    Level_List_Ptr spectrum(reference_input(config));
+    if (!spectrum) return nullptr;
+    Level_List_Ptr ratios(speech_ratio(config, spectrum.get(), 0.0));
+    Level_List_Ptr levels(target_level(config, ratios.get()));
+    if (!levels) return nullptr;
+    const double offset = level_offset(config, spectrum.get(), levels.get());
+    if (offset != 0.0) level_list_add_offset(levels.get(), offset);
+    return levels.release();
+}
+
+}  // namespace kelvra

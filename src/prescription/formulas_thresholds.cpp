@@ -1,0 +1,95 @@
+// Compression and expansion thresholds: from the client's threshold through
+// the coefficient tables, or the caller's own values.
+#include <cmath>
+#include <utility>
+
+#include "prescription/formulas.h"
+#include "prescription/formulas_support.h"
+#include "signals/signal_record.h"
+#include "store/named_tables.h"
+
+namespace kelvra {
+
+using namespace formulas;
+
+namespace {
+
+// Shifts every level so that the list's overall level becomes `overall`, when
+// a target level was given and the list's overall level can be computed.
+void shift_to_overall(Level_List* list, double overall) {
+    if (!has_value(overall)) return;
+    double current = 0.0;
+    if (level_list_overall(list, &current) != STATUS_OK || !std::isfinite(current)) return;
+    level_list_add_offset(list, overall - current);
+}
+
+// Interpolates onto every valid frequency; a list too short to interpolate is
+// kept as it is. Null only when memory runs out.
+Level_List* on_every_frequency(Level_List_Ptr list) {
+    if (level_list_resample_all(list.get()) == STATUS_NOT_POSSIBLE) return nullptr;
+    return list.release();
+}
+
+}  // namespace
+
+Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age) {
+    if (config == nullptr) return nullptr;
+    const Level_List* threshold = list_of(config->threshold_spl);
+    const Level_List* normal = list_of(config->normal_threshold_sf);
+    if (threshold == nullptr || normal == nullptr) return nullptr;
+    Level_List_Ptr speech(ltass_table(age, "Conversation"));
+    Level_List_Ptr constant(find_level_table("FS_CT_CONSTANT"));
+    Level_List_Ptr x1(find_level_table("FS_CT_X"));
+    Level_List_Ptr x2(find_level_table("FS_CT_X2"));
+    Level_List_Ptr x3(find_level_table("FS_CT_X3"));
+    if (!speech || !constant || !x1 || !x2 || !x3) return nullptr;
+    const double boost = config->band_importance != nullptr ? 10.0 : 0.0;
+    Level_List_Ptr ct(level_list_create());
+    if (!ct) return nullptr;
+    for (const Element* e = level_list_first(threshold); e; e = level_list_next(threshold, e)) {
+        const std::uint16_t f = e->frequency;
+        double n = 0.0, k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0, lt = 0.0;
+        if (!value_at(normal, f, &n) || !value_at(constant.get(), f, &k0) ||
+            !value_at(x1.get(), f, &k1) || !value_at(x2.get(), f, &k2) ||
+            !value_at(x3.get(), f, &k3) || !value_at(speech.get(), f, &lt)) {
+            continue;
+        }
+        // The cubic holds between 15.5 and 105.5 dB SPL only.
+        double x = std::fmin(e->level, 105.5);
+        if (!(x > 15.5)) x = 15.5;
+        double y = (k2 * std::pow(x, 2.0) + (k1 * x + k0)) + k3 * std::pow(x, 3.0);
+        y = std::fmax(y, n + 15.0);
+        if (!put(ct.get(), f, std::fmin(lt + 10.0, y + boost))) return nullptr;
+    }
+    return ct.release();
+}
+
+Level_List* compression_threshold(const Fitting_Config* config, std::uint16_t age) {
+    if (config == nullptr) return nullptr;
+    if (config->ct_list != nullptr) return level_list_copy(config->ct_list);
+    Level_List_Ptr ct(ct_from_threshold(config, age));
+    if (!ct) return nullptr;
+    shift_to_overall(ct.get(), config->ct_overall);
+    return on_every_frequency(std::move(ct));
+}
+
+Level_List* expansion_threshold(const Fitting_Config* config, std::uint16_t age) {
+    if (config == nullptr) return nullptr;
+    if (config->et_list != nullptr) return level_list_copy(config->et_list);
+    Level_List_Ptr et(level_list_create());
+    if (!et) return nullptr;
+    Level_List_Ptr soft(ltass_table(age, "Soft"));
+    Level_List_Ptr ct(compression_threshold(config, age));
+    if (ct && soft) {
+        for (const Element* e = level_list_first(ct.get()); e; e = level_list_next(ct.get(), e)) {
+            double s = 0.0;
+            if (!value_at(soft.get(), e->frequency, &s)) continue;
+            // Always at least 1 dB below the compression threshold.
+            if (!put(et.get(), e->frequency, std::fmin(e->level - 1.0, s - 10.0))) return nullptr;
+        }
+    }
+    shift_to_overall(et.get(), config->et_overall);
+    return on_every_frequency(std::move(et));
+}
+
+}  // namespace kelvra

@@ -1,0 +1,346 @@
+#include "prescription/target_record.h"
+
+#include <cmath>
+
+#include "assessment/hl_to_spl.h"
+#include "levels/cutoff_list.h"
+#include "prescription/formulas.h"
+#include "signals/signal_record.h"
+
+namespace kelvra {
+
+namespace {
+
+bool value_at(const Level_List* list, std::uint16_t frequency, double* level) {
+    return list != nullptr && level_list_get(list, frequency, level) == STATUS_OK;
+}
+
+const Level_List* list_of(const Unit_Level_List* record) { return record ? record->list : nullptr; }
+
+// The compression line through the reference speech point, evaluated at the
+// compression threshold.
+Level_List* compression_threshold_output(const Target_Record* record) {
+    if (!record->ct_input || !record->reference_output || !record->reference_input ||
+        !record->compression_ratio) {
+        return nullptr;
+    }
+    Level_List_Ptr output(level_list_create());
+    if (!output) return nullptr;
+    const Level_List* ct = record->ct_input;
+    for (const Element* e = level_list_first(ct); e; e = level_list_next(ct, e)) {
+        double b = 0.0, a = 0.0, cr = 0.0;
+        if (!value_at(record->reference_input, e->frequency, &b) ||
+            !value_at(record->reference_output, e->frequency, &a) ||
+            !value_at(record->compression_ratio, e->frequency, &cr)) {
+            continue;
+        }
+        if (level_list_set(output.get(), e->frequency, (e->level - b) / cr + a) != STATUS_OK) {
+            return nullptr;
+        }
+    }
+    return output.release();
+}
+
+// The linear stage's gain carried down to the expansion threshold.
+Level_List* expansion_threshold_output(const Target_Record* record) {
+    if (!record->et_input || !record->ct_input || !record->ct_output) return nullptr;
+    Level_List_Ptr output(level_list_create());
+    if (!output) return nullptr;
+    const Level_List* et = record->et_input;
+    for (const Element* e = level_list_first(et); e; e = level_list_next(et, e)) {
+        double ct = 0.0, cto = 0.0;
+        if (!value_at(record->ct_input, e->frequency, &ct) ||
+            !value_at(record->ct_output, e->frequency, &cto)) {
+            continue;
+        }
+        if (level_list_set(output.get(), e->frequency, cto - ct + e->level) != STATUS_OK) {
+            return nullptr;
+        }
+    }
+    return output.release();
+}
+
+void drop_targets(Target_Record* record) {
+    mem_free(record->stage_codes);
+    record->stage_codes = nullptr;
+    record->stage_count = 0;
+    level_list_free(record->targets);
+    record->targets = nullptr;
+}
+
+// Rule parameters of one band, all read at its frequency.
+struct Band {
+    double ct, cto, et, eto, ucl, cr, ref_out, ref_in, limit;
+};
+
+bool read_band(const Target_Record* record, const Level_List* bolt, std::uint16_t f, Band* b) {
+    return value_at(record->ct_input, f, &b->ct) && value_at(record->ct_output, f, &b->cto) &&
+           value_at(record->et_input, f, &b->et) && value_at(record->et_output, f, &b->eto) &&
+           value_at(list_of(record->normal_ucl_sf), f, &b->ucl) &&
+           value_at(record->compression_ratio, f, &b->cr) &&
+           value_at(record->reference_output, f, &b->ref_out) &&
+           value_at(record->reference_input, f, &b->ref_in) && value_at(bolt, f, &b->limit);
+}
+
+// Linear gain with output limiting; false when the band has no gain.
+bool linear_rule(const Target_Record* record, std::uint16_t f, double s, const Band& b, double* out,
+                 std::uint32_t* stage) {
+    double gain = 0.0;
+    if (!value_at(record->linear_gain, f, &gain)) return false;
+    if (s <= b.ucl) {
+        *out = s + gain;
+        *stage = STAGE_LINEAR;
+    } else {
+        *out = (s - b.ucl) * 0.1 + gain + b.ucl;
+        *stage = STAGE_LIMITING;
+    }
+    if (*out > b.limit) {
+        *out = b.limit;
+        *stage = STAGE_LIMITING;
+    }
+    return true;
+}
+
+// Expansion, linear, compression and limiting stages; false outside them.
+bool multi_stage_rule(double s, const Band& b, double k, double expansion_ratio, double* out,
+                      std::uint32_t* stage) {
+    if (s < b.et - 50.0) return false;
+    if (s < b.et) {
+        *out = expansion_ratio * s + (b.eto - expansion_ratio * b.et);
+        *stage = STAGE_EXPANSION;
+    } else if (s < b.ct) {
+        *out = s + (b.cto - b.ct);
+        *stage = STAGE_LINEAR;
+    } else if (s < b.ucl) {
+        *out = s / b.cr + k;
+        *stage = STAGE_COMPRESSION;
+    } else if (s < b.ucl + 80.0) {
+        *out = 0.05 * s + (k + b.ucl / b.cr - 0.05 * b.ucl);
+        *stage = STAGE_LIMITING;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Stage of the multi-stage rule that an input level falls in, for the loud-
+// tone rule; STAGE_NONE where a threshold or limit is unknown.
+std::uint32_t stage_of(const Target_Record* record, const Level_List* bolt, std::uint16_t f,
+                       double s) {
+    double ct = 0.0, et = 0.0, limit = 0.0, ucl = 0.0;
+    if (!value_at(record->ct_input, f, &ct) || !value_at(record->et_input, f, &et) ||
+        !value_at(bolt, f, &limit) || !value_at(list_of(record->normal_ucl_sf), f, &ucl)) {
+        return STAGE_NONE;
+    }
+    if (s < et - 50.0) return STAGE_NONE;
+    if (s < et) return STAGE_EXPANSION;
+    if (s < ct) return STAGE_LINEAR;
+    if (s < ucl) return STAGE_COMPRESSION;
+    if (s < ucl + 80.0) return STAGE_LIMITING;
+    return STAGE_NONE;
+}
+
+void free_codes(std::uint32_t* codes) { mem_free(codes); }
+using Code_Array_Ptr = Owned<std::uint32_t, free_codes>;
+
+// Room for one stage code per entry (at least one slot, so an empty list
+// still gets an array).
+std::uint32_t* code_array(std::uint32_t entries) {
+    return mem_new_array<std::uint32_t>(entries == 0 ? 1 : entries);
+}
+
+}  // namespace
+
+Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
+                                   const Cutoff_List* channels) {
+    if (config == nullptr) return nullptr;
+    Target_Record_Ptr record(mem_new<Target_Record>());
+    if (!record) return nullptr;
+    record->config = fitting_config_copy(config);
+    if (record->config == nullptr) return nullptr;
+    record->compression_ratio = compression_ratio_list(config, channels);
+    record->reference_output = reference_output(config);
+    record->reference_input = reference_input(config);
+    record->ct_input = compression_threshold(config, age);
+    record->et_input = expansion_threshold(config, age);
+    record->ct_output = compression_threshold_output(record.get());
+    record->et_output = expansion_threshold_output(record.get());
+    record->input_bolt = level_list_create();
+    record->linear_gain = linear_gain(config);
+    record->normal_ucl_sf = normal_ucl_sound_field();
+    return record.release();
+}
+
+Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t binaural) {
+    if (record == nullptr) return STATUS_MISSING;
+    drop_targets(record);
+    const Fitting_Config* config = record->config;
+    const bool adult = fitting_config_client_type(config) == CLIENT_TYPE_ADULT;
+    record->binaural = adult && binaural == BINAURAL_TYPE_BINAURAL ? 1 : 0;
+
+    Level_List_Ptr bolt(fitting_config_bolt(config));
+    Unit_Level_List_Ptr spectrum(signal_record_sound_field(record->signal));
+    if (!spectrum || !bolt) return STATUS_OK;
+    const Level_List* bands = spectrum->list;
+    Code_Array_Ptr codes(code_array(level_list_count(bands)));
+    Level_List_Ptr targets(level_list_create());
+    if (!codes || !targets) return STATUS_OK;
+
+    const double expansion_ratio = fitting_config_expansion_ratio(config);
+    std::uint32_t count = 0;
+    for (const Element* e = level_list_first(bands); e; e = level_list_next(bands, e)) {
+        const std::uint16_t f = e->frequency;
+        const double s = e->level;
+        Band b;
+        if (!read_band(record, bolt.get(), f, &b) || b.et > b.ct - 1.0) continue;
+
+        const double k = b.ref_out - b.ref_in / b.cr;
+        const double input_bolt =
+            (1.0 / b.cr) * b.ucl + k <= b.limit ? b.ucl : (b.limit - k) / (1.0 / b.cr);
+        if (record->input_bolt != nullptr) level_list_set(record->input_bolt, f, input_bolt);
+
+        double out = 0.0;
+        std::uint32_t stage = STAGE_NONE;
+        const bool linear = input_bolt - b.ct < 1.0 || circuit == CIRCUIT_TYPE_LINEAR;
+        const bool has_output = linear ? linear_rule(record, f, s, b, &out, &stage)
+                                       : multi_stage_rule(s, b, k, expansion_ratio, &out, &stage);
+        if (!has_output) continue;
+
+        if (record->binaural == 1) out -= 3.0;
+        if (adult && f == 200) out -= 5.0;
+        if (adult && f == 250) out -= 3.0;
+        out = std::fmin(out, b.limit);
+        if (level_list_set(targets.get(), f, out) != STATUS_OK) return STATUS_OK;
+        codes.get()[count++] = stage;
+    }
+    record->targets = targets.release();
+    record->stage_codes = codes.release();
+    record->stage_count = count;
+    return STATUS_OK;
+}
+
+Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double level) {
+    if (record == nullptr) return STATUS_MISSING;
+    drop_targets(record);
+    const Fitting_Config* config = record->config;
+    Level_List_Ptr targets;
+    if (circuit == CIRCUIT_TYPE_LINEAR) {
+        targets.reset(level_list_copy(list_of(fitting_config_ucl_spl(config))));
+    } else {
+        targets.reset(tone_target(config, level));
+    }
+    if (!targets) return STATUS_OK;
+    const std::uint32_t count = level_list_count(targets.get());
+    Code_Array_Ptr codes(code_array(count));
+    if (!codes) return STATUS_OK;
+    Level_List_Ptr bolt(fitting_config_bolt(config));
+    std::uint32_t i = 0;
+    for (const Element* e = level_list_first(targets.get()); e;
+         e = level_list_next(targets.get(), e)) {
+        codes.get()[i++] = circuit == CIRCUIT_TYPE_LINEAR
+                               ? STAGE_LIMITING
+                               : stage_of(record, bolt.get(), e->frequency, level);
+    }
+    record->targets = targets.release();
+    record->stage_codes = codes.release();
+    record->stage_count = count;
+    return STATUS_OK;
+}
+
+Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::int32_t binaural,
+                                  const Signal_Record* signal, const Fitting_Config* config,
+                                  const Cutoff_List* channels) {
+    if (age == 0 || signal == nullptr || config == nullptr) return nullptr;
+    Target_Record_Ptr record(target_record_build(age, config, channels));
+    if (!record) return nullptr;
+    record->signal = signal_record_copy(signal);
+    if (record->signal == nullptr) return nullptr;
+    apply_io_rule(record.get(), circuit, binaural);
+    if (record->targets != nullptr) return record.release();
+    double level = 0.0;
+    if (signal_record_type(record->signal) == signal_tag_PURETONE() &&
+        signal_record_overall(record->signal, &level) == STATUS_OK && level >= 85.0) {
+        apply_loud_tone_rule(record.get(), circuit, level);
+    }
+    return record.release();
+}
+
+Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
+                                        std::int32_t circuit, const Cutoff_List* channels) {
+    if (age == 0 || config == nullptr) return nullptr;
+    if (circuit == CIRCUIT_TYPE_LINEAR) {
+        Level_List_Ptr ratio(compression_ratio_list(config, channels));
+        if (!ratio) return nullptr;
+        for (std::uint32_t i = 0; i < ratio->count; ++i) ratio->elements[i].level = 1.0;
+        return ratio.release();
+    }
+    // Per-frequency ratios in both runs: the channels play no part here.
+    Target_Record_Ptr soft(target_record_build(age, config, nullptr));
+    Target_Record_Ptr loud(target_record_build(age, config, nullptr));
+    if (!soft || !loud) return nullptr;
+    soft->signal = signal_record_create(signal_tag_SPEECH());
+    loud->signal = signal_record_create(signal_tag_SPEECH());
+    if (!soft->signal || !loud->signal) return nullptr;
+    signal_record_load_speech(soft->signal, age, speech_level_tag_Soft());
+    signal_record_load_speech(loud->signal, age, speech_level_tag_Loud());
+    apply_io_rule(soft.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    apply_io_rule(loud.get(), circuit, BINAURAL_TYPE_MONAURAL);
+
+    const Level_List* s1 = signal_record_levels(soft->signal);
+    const Level_List* s2 = signal_record_levels(loud->signal);
+    if (!s1 || !s2 || !soft->targets || !loud->targets) return nullptr;
+    Level_List_Ptr ratio(level_list_create());
+    if (!ratio) return nullptr;
+    for (const Element* e = level_list_first(s1); e; e = level_list_next(s1, e)) {
+        double l2 = 0.0, o1 = 0.0, o2 = 0.0;
+        if (!value_at(s2, e->frequency, &l2) || !value_at(soft->targets, e->frequency, &o1) ||
+            !value_at(loud->targets, e->frequency, &o2)) {
+            continue;
+        }
+        const double r = (l2 - e->level) / std::fmax(o2 - o1, 1.0);
+        if (level_list_set(ratio.get(), e->frequency, r) != STATUS_OK) return nullptr;
+    }
+    if (level_list_count(ratio.get()) == 0) return nullptr;
+    return ratio.release();
+}
+
+void target_record_free(Target_Record* record) {
+    if (record == nullptr) return;
+    fitting_config_free(record->config);
+    level_list_free(record->ct_input);
+    level_list_free(record->ct_output);
+    level_list_free(record->et_input);
+    level_list_free(record->et_output);
+    level_list_free(record->compression_ratio);
+    level_list_free(record->input_bolt);
+    level_list_free(record->linear_gain);
+    level_list_free(record->reference_output);
+    level_list_free(record->reference_input);
+    unit_level_list_free(record->normal_ucl_sf);
+    signal_record_free(record->signal);
+    mem_free(record->stage_codes);
+    level_list_free(record->targets);
+    mem_delete(record);
+}
+
+Level_List* target_record_ct_output(const Target_Record* record) {
+    return record ? level_list_copy(record->ct_output) : nullptr;
+}
+
+Level_List* target_record_et_output(const Target_Record* record) {
+    return record ? level_list_copy(record->et_output) : nullptr;
+}
+
+Level_List* target_record_input_bolt(const Target_Record* record) {
+    return record ? level_list_copy(record->input_bolt) : nullptr;
+}
+
+Level_List* target_record_targets(const Target_Record* record) {
+    return record ? level_list_copy(record->targets) : nullptr;
+}
+
+Level_List* target_record_tone_target(const Target_Record* record, double level) {
+    return record ? tone_target(record->config, level) : nullptr;
+}
+
+}  // namespace kelvra
