@@ -1,0 +1,100 @@
+// The prescription call of the fitting class: gathers the options, builds
+// the fitting result and writes the targets in the requested format.
+#include <tarvik/channel_array.h>
+#include <tarvik/input_signal.h>
+#include <tarvik/kelvra.h>
+#include <tarvik/venting_correction.h>
+
+#include "api/facade.h"
+#include "api/fitting_result.h"
+#include "assessment/assessment_record.h"
+#include "hearing_aid/vent_record.h"
+#include "levels/cutoff_list.h"
+#include "signals/signal_record.h"
+
+namespace Tarvik {
+namespace {
+
+// A caller's optional threshold override: none for no container, a copy of
+// its levels when it has any, otherwise an empty list carrying its overall
+// level (or no level).
+kelvra::Level_List* override_list(const DataContainer* container) {
+    if (container == nullptr) return nullptr;
+    if (container->size() != 0) {
+        return kelvra::level_list_copy(
+            static_cast<const kelvra::Level_List*>(container->get_object()));
+    }
+    kelvra::Level_List_Ptr list(kelvra::level_list_create());
+    if (!list) return nullptr;
+    const double overall = container->overall_level();
+    kelvra::level_list_set_overall_only(
+        list.get(), overall == CONTAINER_NO_LEVEL ? kelvra::ENGINE_NO_LEVEL : overall);
+    return list.release();
+}
+
+// The caller's vent as an engine record; none for a size outside 1 to 5.
+kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
+    if (venting == nullptr) return nullptr;
+    const int size = venting->get_vent_size();
+    kelvra::Vent_Record_Ptr record(kelvra::vent_record_create(kelvra::vent_size_tag(size)));
+    if (record &&
+        (size == Venting_Correction::VENT_CUSTOM || size == Venting_Correction::VENT_OPEN)) {
+        kelvra::vent_record_set_correction(
+            record.get(), static_cast<const kelvra::Level_List*>(venting->get_object()));
+    }
+    return record.release();
+}
+
+}  // namespace
+
+void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* signal,
+                                   Verification_Format format, Hearing_Aid_Style style,
+                                   Program_Type program, Client_Type client, Binaural_Type binaural,
+                                   Circuit_Type circuit, const Channel_Array* channels,
+                                   const Venting_Correction* venting,
+                                   const DataContainer* compression_override,
+                                   const DataContainer* expansion_override) {
+    if (targets == nullptr) return;
+    targets->clear();
+    targets->set_unit(DataContainer::NONE);
+    kelvra::fitting_result_free(m_result);
+    m_result = nullptr;
+    if (m_assessment == nullptr) return;
+
+    delete m_inputSignal;
+    m_inputSignal = signal != nullptr ? signal->copy() : nullptr;
+    const auto* signal_record =
+        signal != nullptr ? static_cast<const kelvra::Signal_Record*>(signal->get_object())
+                          : nullptr;
+
+    kelvra::Level_List_Ptr ct_list(override_list(compression_override));
+    kelvra::Level_List_Ptr et_list(override_list(expansion_override));
+    const auto* cutoffs = channels != nullptr
+                              ? static_cast<const kelvra::Cutoff_List*>(channels->get_object())
+                              : nullptr;
+    kelvra::Vent_Record_Ptr vent(vent_record_of(venting));
+
+    const std::uint32_t engine_circuit = kelvra::check_circuit(circuit);
+    const std::uint32_t engine_binaural = kelvra::engine_binaural(binaural);
+    const std::uint32_t engine_client = kelvra::check_client(client);
+    const std::uint32_t engine_program = kelvra::check_program(program);
+
+    m_result = kelvra::fitting_result_build(
+        m_assessment, signal_record, static_cast<std::int32_t>(engine_program),
+        static_cast<std::int32_t>(engine_client), static_cast<std::int32_t>(engine_binaural),
+        static_cast<std::int32_t>(engine_circuit), cutoffs, et_list.get(), ct_list.get());
+    ct_list.reset();
+    et_list.reset();
+
+    const std::uint32_t engine_format = kelvra::check_format(format);
+    const std::uint32_t engine_style = kelvra::check_style(style);
+
+    kelvra::Unit_Level_List_Ptr list(kelvra::fitting_result_compute(
+        m_assessment, m_result, static_cast<std::int32_t>(engine_format),
+        static_cast<std::int32_t>(engine_style), vent.get()));
+    if (!list) return;
+    targets->set_unit(kelvra::tag_to_units(list->unit));
+    kelvra::copy_to_container(list.get(), targets);
+}
+
+}  // namespace Tarvik
