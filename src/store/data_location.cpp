@@ -52,8 +52,8 @@ std::uint8_t* read_whole_file(const char* path, std::size_t* size) {
 Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
     Store_Ptr store(mem_new<Reference_Store>());
     if (!store) return nullptr;
-    store->table = record_table_create(reinterpret_cast<const std::uint8_t*>(DATA_KEY),
-                                       DATA_KEY_LENGTH);
+    store->table =
+        record_table_create(reinterpret_cast<const std::uint8_t*>(DATA_KEY), DATA_KEY_LENGTH);
     if (store->table == nullptr) return nullptr;
     if (record_table_parse(store->table, bytes, size) != STATUS_OK) return nullptr;
     if (store->table->count == 0) return nullptr;

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> data_file_bytes(const std::vector<Raw_Record>& records
 
 // A fresh temporary folder, removed with everything in it on destruction.
 class TempDataFolder {
-public:
+  public:
     // An empty folder (no data file).
     TempDataFolder();
     // A folder holding kelvra.dat made from the tables with the build key.
@@ -52,7 +52,7 @@ public:
     void write(const std::vector<Table>& tables) const;
     void write_bytes(const std::vector<std::uint8_t>& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -1,0 +1,102 @@
+#include "data_file_reader.h"
+
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "store/record_table.h"
+
+namespace kelvra_pack {
+namespace {
+
+// Names are ASCII; anything else is shown escaped.
+std::string printable(const std::string& name) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= ' ' && c <= '~' && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+    }
+    return out;
+}
+
+// Shortest text that reads back as exactly this double.
+std::string format_level(double level) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, level);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
+                      std::vector<Record>* records, std::string* error) {
+    kelvra::Record_Table_Ptr table(
+        kelvra::record_table_create(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    if (!table ||
+        kelvra::record_table_parse(table.get(), bytes.data(), bytes.size()) != kelvra::STATUS_OK) {
+        *error = "out of memory while deciphering";
+        return false;
+    }
+    if (table->count == 0) {
+        *error = "no record found (empty, damaged, or enciphered with another key)";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < table->count; ++i) {
+        const kelvra::Record_Entry& e = table->entries[i];
+        Record r;
+        r.name.assign(reinterpret_cast<const char*>(e.name.bytes), e.name.length);
+        r.value.assign(e.value.bytes, e.value.bytes + e.value.length);
+        records->push_back(std::move(r));
+    }
+    return true;
+}
+
+bool read_data_file(const std::string& path, const std::string& key, std::vector<Record>* records,
+                    std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot open the file";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = path + ": cannot read the file";
+        return false;
+    }
+    if (!decode_data_file(bytes, key, records, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+void print_records(std::ostream& out, const std::vector<Record>& records) {
+    for (const Record& r : records) {
+        const std::size_t count = r.value.size() / 16;
+        out << printable(r.name) << ": " << count << (count == 1 ? " element" : " elements");
+        if (r.value.size() % 16 != 0) {
+            out << " (" << r.value.size() % 16 << " trailing bytes ignored)";
+        }
+        out << '\n';
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* e = r.value.data() + i * 16;
+            const unsigned frequency = e[0] | static_cast<unsigned>(e[1]) << 8;
+            std::uint64_t bits = 0;
+            for (int b = 7; b >= 0; --b) bits = bits << 8 | e[8 + b];
+            double level = 0;
+            std::memcpy(&level, &bits, sizeof level);
+            out << "  " << frequency << ' ' << format_level(level) << '\n';
+        }
+    }
+    out << records.size() << (records.size() == 1 ? " record" : " records") << '\n';
+}
+
+}  // namespace kelvra_pack

@@ -1,0 +1,94 @@
+#include "pack_cli.h"
+
+#include <exception>
+#include <new>
+
+#include "data_file_reader.h"
+#include "data_file_writer.h"
+#include "table_source.h"
+
+namespace kelvra_pack {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: kelvra-pack build SOURCE... -o FILE   pack table sources into an enciphered data "
+    "file\n"
+    "       kelvra-pack dump FILE                 decipher a data file and list its records\n";
+
+int usage(std::ostream& err, const std::string& problem) {
+    err << "kelvra-pack: " << problem << '\n' << USAGE;
+    return 2;
+}
+
+int failure(std::ostream& err, const std::string& message) {
+    err << "kelvra-pack: " << message << '\n';
+    return 1;
+}
+
+int build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> sources;
+    std::string output;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "-o" || args[i] == "--output") {
+            if (i + 1 >= args.size()) return usage(err, args[i] + " needs a file name");
+            if (!output.empty()) return usage(err, "more than one output file");
+            output = args[++i];
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usage(err, "unknown option " + args[i]);
+        } else {
+            sources.push_back(args[i]);
+        }
+    }
+    if (output.empty()) return usage(err, "build needs -o FILE");
+    if (sources.empty()) return usage(err, "build needs at least one SOURCE");
+
+    std::vector<Source_Table> tables;
+    std::string error;
+    for (const std::string& source : sources) {
+        if (!read_table_source(source, &tables, &error)) return failure(err, error);
+    }
+    if (!check_unique_names(tables, &error)) return failure(err, error);
+    if (tables.empty()) return failure(err, "the sources hold no table");
+
+    std::vector<Record> records;
+    records.reserve(tables.size());
+    for (const Source_Table& t : tables) records.push_back({t.name, level_table_value(t.rows)});
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = build_data_file(records, build_key());
+    } catch (const std::exception& e) {
+        return failure(err, output + ": " + e.what());
+    }
+    if (!write_file(output, bytes, &error)) return failure(err, error);
+    out << "wrote " << output << ": " << records.size()
+        << (records.size() == 1 ? " table, " : " tables, ") << bytes.size() << " bytes\n";
+    return 0;
+}
+
+int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return usage(err, "dump takes exactly one FILE");
+    std::vector<Record> records;
+    std::string error;
+    if (!read_data_file(args[1], build_key(), &records, &error)) return failure(err, error);
+    print_records(out, records);
+    return 0;
+}
+
+}  // namespace
+
+int pack_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return usage(err, "no command given");
+    if (args[0] == "-h" || args[0] == "--help") {
+        out << USAGE;
+        return 0;
+    }
+    try {
+        if (args[0] == "build") return build(args, out, err);
+        if (args[0] == "dump") return dump(args, out, err);
+    } catch (const std::bad_alloc&) {
+        return failure(err, "out of memory");
+    }
+    return usage(err, "unknown command '" + args[0] + "'");
+}
+
+}  // namespace kelvra_pack
