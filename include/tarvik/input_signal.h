@@ -23,7 +23,7 @@ enum Signal_Level {
 };
 
 class TARVIK_API Input_Signal : public DataContainer {
-public:
+  public:
     // Empty signal of the given type, unit SF.
     Input_Signal(Verification_Signal type = SPEECH);
     // Speech-shaped signal at the given overall level in dB.
@@ -55,7 +55,9 @@ public:
 
     Input_Signal* copy() const;
 
-protected:
+  protected:
+    friend struct Input_Signal_Access;
+
     Verification_Signal m_signalType;
     void* m_record;  // engine signal record, owned
 };

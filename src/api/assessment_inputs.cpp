@@ -1,0 +1,52 @@
+// The fitting class's assessment inputs: the audiogram and measured transforms.
+#include <tarvik/kelvra.h>
+
+#include "api/facade.h"
+#include "assessment/assessment_record.h"
+#include "signals/container_levels.h"
+
+namespace Tarvik {
+
+using kelvra::Unit_Level_List_Ptr;
+
+namespace {
+
+// A container with levels whose conversion still gave none: memory ran out.
+bool conversion_failed(const DataContainer* container, const kelvra::Unit_Level_List* list) {
+    return list == nullptr && container != nullptr && container->size() > 0;
+}
+
+}  // namespace
+
+void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* threshold,
+                               const DataContainer* second, const DataContainer* third) {
+    const std::uint32_t engine_transducer = kelvra::check_transducer(transducer);
+    // Any INVALID_UNIT is thrown here, before the old assessment is touched.
+    Unit_Level_List_Ptr thresholds(kelvra::container_to_unit_list(threshold));
+    Unit_Level_List_Ptr second_list(kelvra::container_to_unit_list(second));
+    Unit_Level_List_Ptr third_list(kelvra::container_to_unit_list(third));
+
+    kelvra::assessment_free(m_assessment);
+    m_assessment = nullptr;
+    // A list lost to memory exhaustion would silently drop the caller's UCL
+    // or bone conduction; such an assessment is not built at all.
+    if (conversion_failed(second, second_list.get()) ||
+        conversion_failed(third, third_list.get())) {
+        return;
+    }
+    m_assessment = kelvra::assessment_create(m_age, engine_transducer, thresholds.get(),
+                                             second_list.get(), third_list.get());
+}
+
+void Kelvra::define_transform(Acoustic_Transform_Type type, const DataContainer* values,
+                              Acoustic_Transform_Procedures procedure) {
+    if (values == nullptr) return;
+    const std::uint32_t engine_type = kelvra::check_transform_type(type);
+    const std::uint32_t engine_procedure = kelvra::check_procedure(procedure);
+    // The status is not looked at: without an assessment, levels or tables the
+    // call simply has no effect.
+    kelvra::assessment_define_transform(m_assessment, kelvra::container_level_list(values),
+                                        engine_type, engine_procedure);
+}
+
+}  // namespace Tarvik

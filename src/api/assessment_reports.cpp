@@ -1,0 +1,130 @@
+// The reports that read the assessment, the input-signal copy or reference
+// tables only (not the fitting result).
+#include <tarvik/input_signal.h>
+#include <tarvik/kelvra.h>
+
+#include "api/facade.h"
+#include "assessment/assessment_record.h"
+#include "assessment/hl_to_spl.h"
+#include "hearing_aid/style_data.h"
+#include "transforms/recd.h"
+#include "transforms/redd.h"
+#include "transforms/reug.h"
+#include "transforms/typed_record.h"
+
+namespace Tarvik {
+
+using kelvra::Level_List_Ptr;
+using kelvra::Typed_Record_Ptr;
+using kelvra::Unit_Level_List_Ptr;
+
+namespace {
+
+// Transform values as reported: on every valid frequency when there are at
+// least two points to interpolate between, else as they are.
+void write_transform(Level_List_Ptr values, DataContainer* out) {
+    if (values) kelvra::level_list_resample_all(values.get());
+    kelvra::copy_to_container(values.get(), out);
+}
+
+// The predicted transform of a type for an age and procedure, as its values.
+kelvra::Level_List* predicted_values(std::uint16_t age, std::uint32_t type,
+                                     std::uint32_t procedure) {
+    switch (type) {
+        case kelvra::TRANSFORM_RECD:
+        case kelvra::TRANSFORM_AID_RECD: {
+            Typed_Record_Ptr recd(
+                kelvra::recd_predicted(age, kelvra::procedure_coupling(procedure)));
+            return kelvra::procedure_coupler(procedure) == kelvra::coupler_tag_HA2()
+                       ? kelvra::recd_ha2(recd.get())
+                       : kelvra::recd_ha1(recd.get());
+        }
+        case kelvra::TRANSFORM_REDD: {
+            Typed_Record_Ptr redd(kelvra::redd_average());
+            return kelvra::transform_values(redd.get());
+        }
+        case kelvra::TRANSFORM_REUG: {
+            Typed_Record_Ptr reug(
+                kelvra::reug_predicted(age, kelvra::procedure_azimuth(procedure)));
+            return kelvra::transform_values(reug.get());
+        }
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void Kelvra::report_assessment_data(DataContainer* threshold, DataContainer* ucl) const {
+    const bool want_threshold = kelvra::report_open(threshold);
+    const bool want_ucl = kelvra::report_open(ucl);
+    if (m_assessment == nullptr || !(want_threshold || want_ucl)) return;
+    kelvra::assessment_attach_transform(m_assessment);
+    if (want_threshold) {
+        Unit_Level_List_Ptr levels(kelvra::audiogram_threshold_spl(m_assessment->audiogram));
+        kelvra::copy_to_container(levels.get(), threshold);
+    }
+    if (want_ucl) {
+        Unit_Level_List_Ptr levels(kelvra::audiogram_ucl_spl_raw(m_assessment->audiogram));
+        kelvra::copy_to_container(levels.get(), ucl);
+    }
+}
+
+void Kelvra::report_ucl(DataContainer* out) const {
+    if (!kelvra::report_open(out, DataContainer::reSPL) || m_assessment == nullptr) return;
+    kelvra::assessment_attach_transform(m_assessment);
+    Unit_Level_List_Ptr levels(kelvra::audiogram_ucl_spl(m_assessment->audiogram));
+    kelvra::copy_to_container(levels.get(), out);
+}
+
+void Kelvra::report_assessment_transform(DataContainer* out) const {
+    if (!kelvra::report_open(out)) return;
+    if (m_assessment != nullptr) {
+        Typed_Record_Ptr transform(kelvra::assessment_select_transform(m_assessment));
+        write_transform(Level_List_Ptr(kelvra::transform_values(transform.get())), out);
+    }
+    // The unit follows the levels.
+    out->set_unit(DataContainer::reSPL);
+}
+
+void Kelvra::report_input_signal(DataContainer* real_ear, DataContainer* sound_field) const {
+    // Without a signal copy the caller's containers are not touched at all.
+    if (m_inputSignal == nullptr) return;
+    if (real_ear != nullptr) {
+        real_ear->clear();
+        m_inputSignal->real_ear_level(real_ear);
+    }
+    if (sound_field != nullptr) {
+        sound_field->clear();
+        m_inputSignal->soundfield_level(sound_field);
+    }
+}
+
+void Kelvra::report_mic_location_effect(DataContainer* out, Hearing_Aid_Style style) const {
+    const std::uint32_t engine_style = kelvra::check_style(style);
+    if (!kelvra::report_open(out)) return;
+    Level_List_Ptr mle(kelvra::style_mle(engine_style));
+    kelvra::copy_to_container(mle.get(), out);
+}
+
+void Kelvra::report_normal_hearing(DataContainer* threshold, DataContainer* ucl) const {
+    if (kelvra::report_open(threshold)) {
+        Unit_Level_List_Ptr levels(kelvra::normal_threshold_sound_field());
+        kelvra::copy_to_container(levels.get(), threshold);
+    }
+    if (kelvra::report_open(ucl)) {
+        Unit_Level_List_Ptr levels(kelvra::normal_ucl_sound_field());
+        kelvra::copy_to_container(levels.get(), ucl);
+    }
+}
+
+void Kelvra::report_predicted_transform(DataContainer* out, Acoustic_Transform_Type type,
+                                        Acoustic_Transform_Procedures procedure) {
+    if (!kelvra::report_open(out, DataContainer::NONE)) return;
+    const std::uint32_t engine_type = kelvra::check_transform_type(type);
+    const std::uint32_t engine_procedure = kelvra::check_procedure(procedure);
+    // The object's current age, not the one the assessment was defined with.
+    write_transform(Level_List_Ptr(predicted_values(m_age, engine_type, engine_procedure)), out);
+}
+
+}  // namespace Tarvik

@@ -1,0 +1,177 @@
+#include "signals/signal_record.h"
+
+#include <cstdio>
+
+#include "store/named_tables.h"
+
+namespace kelvra {
+namespace {
+
+// Speech spectra switch from the child to the adult tables at 18 years.
+constexpr std::uint16_t ADULT_AGE_MONTHS = 216;
+// Own-voice speech of young children is 3 dB softer than the table.
+constexpr std::uint16_t OWN_VOICE_YOUNG_MONTHS = 60;
+constexpr double OWN_VOICE_YOUNG_OFFSET = -3.0;
+// Above this level a signal has no speech spectrum; only pure tones remain.
+constexpr double HIGHEST_SPEECH_LEVEL = 85.0;
+
+void drop_levels(Signal_Record* record) {
+    level_list_free(record->levels);
+    record->levels = nullptr;
+}
+
+// The overall level of a list, or ENGINE_NO_LEVEL when it has none.
+double overall_of(const Level_List* list) {
+    double overall = ENGINE_NO_LEVEL;
+    if (level_list_overall(list, &overall) != STATUS_OK) return ENGINE_NO_LEVEL;
+    return overall;
+}
+
+// The vocal-effort table and the level it stands for, for an overall level
+// in the speech range; none below or at the lowest band.
+Tag band_for_level(double level, double* base) {
+    if (level > 82.0) {
+        *base = 83.0;
+        return speech_level_tag_Shout();
+    }
+    if (level > 73.0) {
+        *base = 74.0;
+        return speech_level_tag_Loud();
+    }
+    if (level > 70.0) {
+        // The band just above conversation is shaped from raised speech at 65 dB.
+        *base = 65.0;
+        return speech_level_tag_Raised();
+    }
+    if (level > 40.0) {
+        *base = 60.0;
+        return speech_level_tag_Conversation();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Signal_Record* signal_record_create(Tag type) {
+    Signal_Record* record = mem_new<Signal_Record>();
+    if (record == nullptr) return nullptr;
+    record->type = type != nullptr ? type : signal_tag_SPEECH();
+    record->levels = nullptr;
+    record->overall = ENGINE_NO_LEVEL;
+    return record;
+}
+
+Signal_Record* signal_record_copy(const Signal_Record* record) {
+    if (record == nullptr) return nullptr;
+    Signal_Record_Ptr copy(signal_record_create(record->type));
+    if (!copy) return nullptr;
+    if (record->levels != nullptr) {
+        copy->levels = level_list_copy(record->levels);
+        if (copy->levels == nullptr) return nullptr;
+    }
+    copy->overall = record->overall;
+    return copy.release();
+}
+
+void signal_record_free(Signal_Record* record) {
+    if (record == nullptr) return;
+    level_list_free(record->levels);
+    mem_delete(record);
+}
+
+Tag signal_record_type(const Signal_Record* record) {
+    return record != nullptr ? record->type : nullptr;
+}
+
+const Level_List* signal_record_levels(const Signal_Record* record) {
+    return record != nullptr ? record->levels : nullptr;
+}
+
+Level_List* ltass_table(std::uint16_t age, const char* level_name) {
+    if (level_name == nullptr) return nullptr;
+    char name[64];
+    const int n =
+        std::snprintf(name, sizeof name, "%s%s",
+                      age < ADULT_AGE_MONTHS ? "LTASS_Child_" : "LTASS_Adult_", level_name);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return nullptr;
+    return find_level_table(name);
+}
+
+Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level) {
+    if (record == nullptr || speech_level == nullptr) return STATUS_MISSING;
+    drop_levels(record);
+    Level_List_Ptr table(ltass_table(age, tag_name(speech_level)));
+    if (!table) return STATUS_NOT_POSSIBLE;
+    if (speech_level == speech_level_tag_Own_Voice() && age <= OWN_VOICE_YOUNG_MONTHS) {
+        level_list_add_offset(table.get(), OWN_VOICE_YOUNG_OFFSET);
+    }
+    record->overall = overall_of(table.get());
+    // An empty table describes no spectrum: keep the record without levels.
+    if (level_list_count(table.get()) > 0) record->levels = table.release();
+    return STATUS_OK;
+}
+
+Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, double level) {
+    if (record == nullptr) return STATUS_MISSING;
+    drop_levels(record);
+    if (level <= HIGHEST_SPEECH_LEVEL) {
+        double base = 0.0;
+        const Tag band = band_for_level(level, &base);
+        if (band == nullptr) return STATUS_NOT_POSSIBLE;
+        Level_List_Ptr table(ltass_table(age, tag_name(band)));
+        if (!table) return STATUS_NOT_POSSIBLE;
+        level_list_add_offset(table.get(), level - base);
+        if (level_list_count(table.get()) > 0) record->levels = table.release();
+        record->overall = level;
+        return STATUS_OK;
+    }
+    if (level > HIGHEST_SPEECH_LEVEL && record->type == signal_tag_PURETONE()) {
+        record->overall = level;
+        return STATUS_OK;
+    }
+    // Loud non-tonal signals, and a level that is not a number.
+    return STATUS_NOT_POSSIBLE;
+}
+
+Status signal_record_set_levels(Signal_Record* record, const Level_List* list) {
+    if (record == nullptr || list == nullptr) return STATUS_MISSING;
+    drop_levels(record);
+    record->levels = level_list_copy(list);
+    if (record->levels == nullptr) {
+        record->overall = ENGINE_NO_LEVEL;
+        return STATUS_NOT_POSSIBLE;
+    }
+    record->overall = overall_of(record->levels);
+    return STATUS_OK;
+}
+
+Status signal_record_overall(const Signal_Record* record, double* level) {
+    if (record == nullptr) return STATUS_MISSING;
+    if (record->overall == ENGINE_NO_LEVEL) return STATUS_NOT_POSSIBLE;
+    if (level != nullptr) *level = record->overall;
+    return STATUS_OK;
+}
+
+Unit_Level_List* signal_record_sound_field(const Signal_Record* record) {
+    if (record == nullptr || record->levels == nullptr) return nullptr;
+    return unit_level_list_make(unit_tag_SF(), record->levels);
+}
+
+Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
+    if (record == nullptr || record->levels == nullptr) return nullptr;
+    // The sound-field to ear-canal difference of the open ear at 0 degrees.
+    Level_List_Ptr table(find_level_table("Tarvik5_Matrix_SFt0"));
+    if (!table) return nullptr;
+    Unit_Level_List_Ptr out(unit_level_list_make(unit_tag_reSPL(), record->levels));
+    if (!out) return nullptr;
+    Level_List* levels = out->list;
+    for (std::uint32_t i = 0; i < levels->count; ++i) {
+        double correction = 0.0;
+        if (level_list_get(table.get(), levels->elements[i].frequency, &correction) == STATUS_OK) {
+            levels->elements[i].level -= correction;
+        }
+    }
+    return out.release();
+}
+
+}  // namespace kelvra
