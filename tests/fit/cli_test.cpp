@@ -1,0 +1,163 @@
+// kelvra-fit end to end: outputs agree with the library, errors are one clear
+// line with exit code 2, and the SPLogram holds the curves it promises.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+#include <tarvik/tarvik.h>
+
+#include "run_command.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string example(const std::string& name) { return std::string(KELVRA_EXAMPLES_DIR) + "/" + name; }
+
+std::vector<std::string> example_files() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(KELVRA_EXAMPLES_DIR)) {
+        if (e.path().extension() == ".json") files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+json levels_of(const Tarvik::DataContainer& c) {
+    json levels = json::array();
+    for (int i = 0; i < c.size(); ++i) levels.push_back({{"frequency", c[i].frequency}, {"level", c[i].level}});
+    return levels;
+}
+
+}  // namespace
+
+TEST(KelvraFitCli, EveryExampleFitsWithTargetsAtEveryFrequency) {
+    const auto files = example_files();
+    ASSERT_GE(files.size(), 6u);
+    for (const std::string& file : files) {
+        const CommandResult r = run_fit("--output json " + file);
+        ASSERT_EQ(r.exit_code, 0) << file << ": " << r.err;
+        const json doc = json::parse(r.out);
+        ASSERT_FALSE(doc["signals"].empty()) << file;
+        for (const json& s : doc["signals"]) {
+            EXPECT_EQ(s["reports"]["targets"]["levels"].size(), 21u) << file << " " << s["signal"];
+        }
+    }
+}
+
+// The JSON output equals what the library's own reports give for the same client.
+TEST(KelvraFitCli, JsonOutputEqualsTheLibraryReports) {
+    const CommandResult r = run_fit("--output json " + example("adult-sloping-bte.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json doc = json::parse(r.out);
+
+    using namespace Tarvik;
+    ASSERT_TRUE(Kelvra::set_tarvik_path(KELVRA_BINARY_DIR "/share/kelvra"));
+    Kelvra k(720);
+    const element thr[] = {{250, 20}, {500, 25}, {1000, 35}, {2000, 50}, {3000, 60}, {4000, 65}, {6000, 70}};
+    DataContainer thresholds(thr, 7, DataContainer::HL);
+    k.define_assessment(TRANSDUCER_INSERT_FOAMTIP, &thresholds, nullptr, nullptr);
+    Channel_Array channels(4);
+    Venting_Correction vent(Venting_Correction::VENT_2MM);
+    const Signal_Level efforts[] = {Soft, Conversation, Loud};
+    for (int i = 0; i < 3; ++i) {
+        Input_Signal speech(720, efforts[i], SPEECH);
+        DataContainer targets, bolt, ct;
+        k.report_Kelvra_targets(&targets, &speech, FORMAT_REAL_EAR_SPL, STYLE_BTE, PROGRAM_STANDARD,
+                                CLIENT_ADULT, BINAURAL, CIRCUIT_COMPRESSION, &channels, &vent,
+                                nullptr, nullptr);
+        k.report_bolt(&bolt);
+        k.report_compression_threshold(&ct, true);
+        const json& reports = doc["signals"][i]["reports"];
+        EXPECT_EQ(reports["targets"]["levels"], levels_of(targets)) << i;
+        EXPECT_EQ(reports["targets"]["unit"], "dB SPL");
+        EXPECT_EQ(reports["bolt"]["levels"], levels_of(bolt)) << i;
+        EXPECT_EQ(reports["compression_threshold_per_channel"]["levels"], levels_of(ct)) << i;
+    }
+    DataContainer ucl;
+    k.report_ucl(&ucl);
+    EXPECT_EQ(doc["assessment"]["ucl_spl"]["levels"], levels_of(ucl));
+}
+
+TEST(KelvraFitCli, TableAndCsvOutputs) {
+    const CommandResult table = run_fit(example("adult-sloping-bte.json"));
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_NE(table.out.find("soft speech"), std::string::npos);
+    EXPECT_NE(table.out.find("BOLT"), std::string::npos);
+    EXPECT_NE(table.out.find("    1000 "), std::string::npos);
+
+    const CommandResult csv = run_fit("--output csv " + example("adult-sloping-bte.json"));
+    ASSERT_EQ(csv.exit_code, 0) << csv.err;
+    EXPECT_EQ(csv.out.rfind("client,quantity,frequency,level,unit\n", 0), 0u);
+    EXPECT_NE(csv.out.find("adult-sloping-bte,targets@average speech,1000,"), std::string::npos);
+}
+
+TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
+    const std::string dir = temp_folder();
+    write_text(dir + "/bad.json", R"({"age_months": 600, "assessment": {"transducer": "headphone",
+      "thresholds": [{"frequency": 500, "level": 40}, {"frequency": 750, "level": 40},
+      {"frequency": 1000, "level": 40}, {"frequency": 0, "level": 40}]}})");
+    write_text(dir + "/malformed.json", "{\"age_months\": ");
+    write_text(dir + "/unknown.json", R"({"age_months": 600, "asessment": {}})");
+    std::filesystem::create_directories(dir + "/empty");
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {dir + "/missing.json", "missing.json: cannot read the file"},
+        {dir + "/malformed.json", "malformed.json: malformed JSON"},
+        {dir + "/unknown.json", "unknown.json: /asessment: unknown field"},
+        {dir + "/bad.json", "bad.json: /assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
+        {"--data " + dir + "/empty " + example("adult-sloping-bte.json"), "kelvra.dat: no data file here"},
+        {"--output xml " + example("adult-sloping-bte.json"), "xml"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run_fit(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n  stderr: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    const CommandResult help = run_fit("--help");
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* option : {"--data", "--output", "--plot", "batch"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
+    const std::string dir = temp_folder();
+    const CommandResult r = run_fit("--plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string svg = read_text(dir + "/fit.svg");
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_NE(svg.find("Frequency (Hz)"), std::string::npos);
+    EXPECT_NE(svg.find("dB SPL"), std::string::npos);
+
+    std::map<std::string, int> curves;
+    const std::regex path(R"re(<path class="curve" data-quantity="([a-z_]+)" data-label="([^"]*)" d="([^"]*)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+        ++curves[(*it)[1]];
+        // Every point lies inside the plotting area.
+        const std::string d = (*it)[3];
+        const std::regex point(R"(([ML])([-0-9.]+) ([-0-9.]+))");
+        int points = 0;
+        for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p, ++points) {
+            const double x = std::stod((*p)[2]), y = std::stod((*p)[3]);
+            EXPECT_GE(x, 70.0);
+            EXPECT_LE(x, 560.0);
+            EXPECT_GE(y, 50.0);
+            EXPECT_LE(y, 500.0);
+        }
+        EXPECT_GE(points, 2) << (*it)[1];
+    }
+    EXPECT_EQ(curves["threshold"], 1);
+    EXPECT_EQ(curves["ucl"], 1);
+    EXPECT_EQ(curves["targets"], 3);  // soft, average and loud speech
+    EXPECT_EQ(curves["bolt"], 1);
+    EXPECT_EQ(curves["unaided_speech"], 1);
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 20, true);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,40 @@
+#include "run_command.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string temp_folder() {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("kelvra-fit-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+CommandResult run_fit(const std::string& arguments) {
+    const std::string dir = temp_folder();
+    const std::string out = dir + "/out", err = dir + "/err";
+    const std::string command =
+        std::string(KELVRA_FIT_EXE) + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+    const int status = std::system(command.c_str());
+    CommandResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
+    std::filesystem::remove_all(dir);
+    return r;
+}

@@ -1,0 +1,21 @@
+// Runs kelvra-fit as a user would and captures what it prints.
+#ifndef KELVRA_TESTS_FIT_RUN_COMMAND_H
+#define KELVRA_TESTS_FIT_RUN_COMMAND_H
+
+#include <string>
+
+struct CommandResult {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// `arguments` is appended to the executable's path, as shell words.
+CommandResult run_fit(const std::string& arguments);
+
+std::string read_text(const std::string& path);
+void write_text(const std::string& path, const std::string& text);
+// A fresh empty folder under the system's temporary folder.
+std::string temp_folder();
+
+#endif

@@ -1,0 +1,51 @@
+// Batch fitting: one client per CSV row, fitted on all cores, written as a
+// tidy long table in row order.
+#ifndef KELVRA_FIT_BATCH_H
+#define KELVRA_FIT_BATCH_H
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "client.h"
+
+namespace kelvra_fit {
+
+// Column names of a batch file, in the order they were read.
+struct BatchHeader {
+    std::vector<std::string> columns;
+};
+
+// Splits one CSV line into fields (RFC 4180 quoting within the line).
+std::vector<std::string> split_csv_line(const std::string& line);
+
+BatchHeader parse_batch_header(const std::string& line);
+// The client of one data row; throws InputError("row N, column c", ...).
+Client client_from_row(const BatchHeader& header, const std::vector<std::string>& fields,
+                       std::size_t row);
+
+struct BatchOptions {
+    unsigned threads = 0;        // 0: one per core
+    bool skip_bad_rows = false;  // else stop at the first bad row
+    bool all_quantities = false; // else the main quantities only
+    bool progress = false;       // progress bar on stderr
+    std::size_t input_bytes = 0; // for the progress estimate
+};
+
+struct BatchSummary {
+    std::size_t fitted = 0;
+    std::size_t skipped = 0;
+    bool stopped = false;      // stopped at a bad row
+    std::string stop_message;  // "row N: reason"
+};
+
+// Reads the whole input, writes the header and every fitted row. Bad rows are
+// reported on `errors` as they are met.
+BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors,
+                       const BatchOptions& options);
+
+}  // namespace kelvra_fit
+
+#endif

@@ -1,0 +1,67 @@
+// One client's fitting request as kelvra-fit reads it: the library's inputs,
+// held as plain values so that JSON and CSV readers fill the same record.
+#ifndef KELVRA_FIT_CLIENT_H
+#define KELVRA_FIT_CLIENT_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tarvik/levels.h>
+
+namespace kelvra_fit {
+
+using Levels = std::vector<Tarvik::element>;
+
+struct Transform {
+    int type = 0;       // Acoustic_Transform_Type
+    int procedure = 0;  // Acoustic_Transform_Procedures
+    Levels values;
+};
+
+struct Signal {
+    enum Kind { SPEECH_EFFORT, SPEECH_LEVEL, PURE_TONE, COMPOSITE };
+    Kind kind = SPEECH_EFFORT;
+    int effort = 60;     // Signal_Level, for SPEECH_EFFORT
+    double level = 60;   // overall level in dB, for the other kinds
+    std::string label;   // name used in reports, e.g. "soft speech"
+};
+
+// A threshold override: levels by frequency, or one overall level.
+struct Override {
+    Levels levels;
+    std::optional<double> overall;
+};
+
+struct Client {
+    std::string id;
+    unsigned age_months = 0;
+    int transducer = 0;  // Transducer_Type
+    int unit = 1;        // DataContainer::Units of thresholds, UCL and bone conduction
+    Levels thresholds;
+    Levels ucl;
+    Levels bone_conduction;
+    Levels abr_correction;  // measured nHL-to-eHL correction (ABR transducers)
+    std::vector<Transform> transforms;
+
+    int style = 0;       // Hearing_Aid_Style
+    int circuit = 1;     // Circuit_Type
+    std::optional<int> channel_count;
+    std::vector<unsigned short> cutoffs;  // used when not empty
+    int vent = 0;        // STD_Venting_Size
+    Levels vent_levels;  // custom and open vents
+    int program = 0;     // Program_Type
+    int client_type = 1; // Client_Type
+    bool binaural = false;
+    int format = 0;      // Verification_Format
+    std::vector<Signal> signals;  // empty: soft, average and loud speech
+    std::optional<Override> compression_override;
+    std::optional<Override> expansion_override;
+};
+
+// The default test signals: speech at soft, average and loud vocal effort.
+std::vector<Signal> default_signals();
+
+}  // namespace kelvra_fit
+
+#endif

@@ -1,0 +1,19 @@
+// Where kelvra-fit finds its data file by default.
+#ifndef KELVRA_FIT_DATA_LOCATION_H
+#define KELVRA_FIT_DATA_LOCATION_H
+
+#include <string>
+
+namespace kelvra_fit {
+
+// PREFIX/share/kelvra for an executable installed as PREFIX/bin/kelvra-fit
+// (the build tree uses the same layout).
+std::string default_data_folder();
+
+// Loads kelvra.dat from the folder; throws InputError when it is missing or
+// holds no usable table.
+void load_data(const std::string& folder);
+
+}  // namespace kelvra_fit
+
+#endif

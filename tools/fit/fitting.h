@@ -1,0 +1,42 @@
+// Runs one client through the library and collects every report it gives.
+#ifndef KELVRA_FIT_FITTING_H
+#define KELVRA_FIT_FITTING_H
+
+#include <string>
+#include <vector>
+
+#include "client.h"
+
+namespace kelvra_fit {
+
+struct Quantity {
+    std::string name;  // e.g. "bolt"
+    std::string unit;  // "dB SPL", "dB HL", "dB", ...
+    Levels levels;
+};
+
+// The prescription for one test signal, and the result reports read after it.
+struct SignalFit {
+    std::string label;
+    std::vector<Quantity> quantities;  // "targets" first
+};
+
+struct Fit {
+    std::string id;
+    std::string format;                 // verification format word
+    std::vector<Quantity> assessment;   // reports that need no prescription
+    std::vector<SignalFit> signals;
+};
+
+// Throws InputError when the library rejects a value (its message included).
+Fit fit_client(const Client& client);
+
+// The quantity of that name, or null.
+const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name);
+
+// Text of a unit value of DataContainer::Units.
+const char* unit_text(int unit);
+
+}  // namespace kelvra_fit
+
+#endif

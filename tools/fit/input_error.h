@@ -1,0 +1,24 @@
+// An error in what the user gave kelvra-fit: where it is and what was expected.
+#ifndef KELVRA_FIT_INPUT_ERROR_H
+#define KELVRA_FIT_INPUT_ERROR_H
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvra_fit {
+
+class InputError : public std::runtime_error {
+public:
+    // `where` is a JSON pointer, a "row N" / "row N, column c" position, or empty.
+    InputError(std::string where, const std::string& message)
+        : std::runtime_error(where.empty() ? message : where + ": " + message),
+          m_where(std::move(where)) {}
+    const std::string& where() const { return m_where; }
+
+private:
+    std::string m_where;
+};
+
+}  // namespace kelvra_fit
+
+#endif

@@ -1,0 +1,163 @@
+#include "splogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "output.h"
+
+namespace kelvra_fit {
+namespace {
+
+constexpr double kWidth = 760, kHeight = 560;
+constexpr double kLeft = 70, kRight = 200, kTop = 50, kBottom = 60;
+constexpr double kFmin = 250, kFmax = 8000;
+
+struct Frame {
+    double lo, hi;  // dB range of the plot
+    double x(double f) const {
+        return kLeft + (std::log10(f) - std::log10(kFmin)) /
+                           (std::log10(kFmax) - std::log10(kFmin)) * (kWidth - kLeft - kRight);
+    }
+    double y(double db) const {
+        return kTop + (hi - db) / (hi - lo) * (kHeight - kTop - kBottom);
+    }
+};
+
+struct Style {
+    const char* colour;
+    const char* dash;
+    const char* marker;  // "", "circle", "cross"
+};
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::string& name,
+           const std::string& label, const Style& st, int legend_row) {
+    std::string d;
+    std::vector<std::pair<double, double>> points;
+    for (const auto& e : q.levels) {
+        if (e.frequency < kFmin || e.frequency > kFmax || !std::isfinite(e.level)) continue;
+        const double y = std::clamp(e.level, fr.lo, fr.hi);
+        points.emplace_back(fr.x(e.frequency), fr.y(y));
+    }
+    if (points.empty()) return;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        d += (i == 0 ? "M" : " L") + num(points[i].first) + " " + num(points[i].second);
+    out << "<path class=\"curve\" data-quantity=\"" << escape(name) << "\" data-label=\""
+        << escape(label) << "\" d=\"" << d << "\" fill=\"none\" stroke=\"" << st.colour
+        << "\" stroke-width=\"2\"" << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "")
+        << "/>\n";
+    for (const auto& p : points) {
+        if (std::string(st.marker) == "circle") {
+            out << "<circle cx=\"" << num(p.first) << "\" cy=\"" << num(p.second)
+                << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
+        } else if (std::string(st.marker) == "cross") {
+            out << "<path d=\"M" << num(p.first - 5) << " " << num(p.second - 5) << " L"
+                << num(p.first + 5) << " " << num(p.second + 5) << " M" << num(p.first - 5) << " "
+                << num(p.second + 5) << " L" << num(p.first + 5) << " " << num(p.second - 5)
+                << "\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
+        }
+    }
+    const double lx = kWidth - kRight + 20, ly = kTop + 10 + legend_row * 24;
+    out << "<g class=\"legend-entry\"><line x1=\"" << num(lx) << "\" y1=\"" << num(ly) << "\" x2=\""
+        << num(lx + 30) << "\" y2=\"" << num(ly) << "\" stroke=\"" << st.colour
+        << "\" stroke-width=\"2\"" << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "")
+        << "/><text x=\"" << num(lx + 38) << "\" y=\"" << num(ly + 4)
+        << "\" font-size=\"12\">" << escape(label) << "</text></g>\n";
+}
+
+}  // namespace
+
+std::string splogram_svg(const Fit& fit) {
+    struct Entry {
+        const Quantity* q;
+        std::string name, label;
+        Style style;
+    };
+    std::vector<Entry> entries;
+    const SignalFit* ref = reference_signal(fit);
+    if (const Quantity* q = find_quantity(fit.assessment, "threshold"))
+        entries.push_back({q, "threshold", "Threshold", {"#c0392b", "", "circle"}});
+    if (const Quantity* q = find_quantity(fit.assessment, "ucl_spl"))
+        entries.push_back({q, "ucl", "UCL", {"#7d3c98", "", "cross"}});
+    static const char* const kTargetColours[] = {"#2e86c1", "#17a589", "#d68910", "#5d6d7e", "#a04000"};
+    for (std::size_t i = 0; i < fit.signals.size(); ++i) {
+        if (const Quantity* q = find_quantity(fit.signals[i].quantities, "targets"))
+            entries.push_back({q, "targets", "Targets, " + fit.signals[i].label,
+                               {kTargetColours[i % 5], "", ""}});
+    }
+    if (ref != nullptr) {
+        if (const Quantity* q = find_quantity(ref->quantities, "bolt"))
+            entries.push_back({q, "bolt", "BOLT", {"#000000", "8 4", ""}});
+        if (const Quantity* q = find_quantity(ref->quantities, "signal_real_ear"))
+            entries.push_back({q, "unaided_speech", "Unaided " + ref->label, {"#909497", "3 3", ""}});
+    }
+
+    Frame fr{0, 140};
+    for (const Entry& e : entries) {
+        for (const auto& el : e.q->levels) {
+            if (!std::isfinite(el.level)) continue;
+            fr.lo = std::min(fr.lo, std::floor(el.level / 10) * 10);
+            fr.hi = std::max(fr.hi, std::ceil(el.level / 10) * 10);
+        }
+    }
+    fr.lo = std::max(fr.lo, -40.0);
+    fr.hi = std::min(fr.hi, 180.0);
+
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
+        << "\" viewBox=\"0 0 " << kWidth << " " << kHeight << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << "<text x=\"" << num(kLeft) << "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">SPLogram: "
+        << escape(fit.id) << "</text>\n";
+    // Grid and axes.
+    out << "<g class=\"grid\" stroke=\"#d5d8dc\" stroke-width=\"1\">\n";
+    static const int kTicks[] = {250, 500, 1000, 2000, 4000, 8000};
+    for (int f : kTicks)
+        out << "<line x1=\"" << num(fr.x(f)) << "\" y1=\"" << num(kTop) << "\" x2=\"" << num(fr.x(f))
+            << "\" y2=\"" << num(kHeight - kBottom) << "\"/>\n";
+    for (double db = fr.lo; db <= fr.hi; db += 10)
+        out << "<line x1=\"" << num(kLeft) << "\" y1=\"" << num(fr.y(db)) << "\" x2=\""
+            << num(kWidth - kRight) << "\" y2=\"" << num(fr.y(db)) << "\"/>\n";
+    out << "</g>\n<g class=\"axes\" font-size=\"12\">\n";
+    out << "<rect x=\"" << num(kLeft) << "\" y=\"" << num(kTop) << "\" width=\"" << num(kWidth - kLeft - kRight)
+        << "\" height=\"" << num(kHeight - kTop - kBottom) << "\" fill=\"none\" stroke=\"black\"/>\n";
+    for (int f : kTicks)
+        out << "<text class=\"x-tick\" x=\"" << num(fr.x(f)) << "\" y=\"" << num(kHeight - kBottom + 18)
+            << "\" text-anchor=\"middle\">" << f << "</text>\n";
+    for (double db = fr.lo; db <= fr.hi; db += 20)
+        out << "<text class=\"y-tick\" x=\"" << num(kLeft - 8) << "\" y=\"" << num(fr.y(db) + 4)
+            << "\" text-anchor=\"end\">" << db << "</text>\n";
+    out << "<text x=\"" << num((kLeft + kWidth - kRight) / 2) << "\" y=\"" << num(kHeight - 18)
+        << "\" text-anchor=\"middle\" font-size=\"13\">Frequency (Hz)</text>\n"
+        << "<text transform=\"translate(22 " << num((kTop + kHeight - kBottom) / 2)
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Ear-canal level (dB SPL)</text>\n"
+        << "</g>\n<g class=\"curves\">\n";
+    int row = 0;
+    for (const Entry& e : entries) curve(out, fr, *e.q, e.name, e.label, e.style, row++);
+    out << "</g>\n</svg>\n";
+    return out.str();
+}
+
+}  // namespace kelvra_fit
