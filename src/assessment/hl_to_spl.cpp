@@ -58,8 +58,11 @@ Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
     if (pta == nullptr) return STATUS_MISSING;
     Unit_Level_List_Ptr thresholds(threshold_spl_capped(audiogram));
     if (!thresholds) return STATUS_NOT_POSSIBLE;
-    // With fewer than two points the list stays as it is and is still used.
-    level_list_resample_all(thresholds->list);
+    // With fewer than two points the list stays as it is and is still used;
+    // a re-grid that ran out of memory would change the average, so it fails.
+    if (level_list_resample_all(thresholds->list) == STATUS_NOT_POSSIBLE) {
+        return STATUS_NOT_POSSIBLE;
+    }
 
     double sum = 0.0;
     int counted = 0;
@@ -130,7 +133,7 @@ Unit_Level_List* normal_ucl_sound_field() {
     Unit_Level_List_Ptr ucl(predict_ucl(normal.get(), 0.0));
     if (!ucl) return nullptr;
     // With fewer than two points the prediction is used as it is.
-    level_list_resample_all(ucl->list);
+    if (level_list_resample_all(ucl->list) == STATUS_NOT_POSSIBLE) return nullptr;
     return spl_to_sound_field(ucl.get());
 }
 
