@@ -147,7 +147,7 @@ TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
         for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p, ++points) {
             const double x = std::stod((*p)[2]), y = std::stod((*p)[3]);
             EXPECT_GE(x, 70.0);
-            EXPECT_LE(x, 560.0);
+            EXPECT_LE(x, 600.0);
             EXPECT_GE(y, 50.0);
             EXPECT_LE(y, 500.0);
         }

@@ -1,6 +1,7 @@
 #include "client_json.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <set>
 
@@ -103,6 +104,12 @@ Levels levels(const json& v, const std::string& path, bool non_empty) {
     return out;
 }
 
+std::string db_text(double level) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g dB", level);
+    return buf;
+}
+
 Signal signal(const json& v, const std::string& path) {
     require_object(v, path, {"type", "effort", "level", "label"});
     Signal s;
@@ -118,14 +125,14 @@ Signal signal(const json& v, const std::string& path) {
         } else {
             s.kind = Signal::SPEECH_LEVEL;
             s.level = level_value(v["level"], child(path, "level"));
-            s.label = "speech " + json(s.level).dump() + " dB";
+            s.label = "speech " + db_text(s.level);
         }
     } else {
         if (v.contains("effort")) throw InputError(child(path, "effort"), "only speech has a vocal effort");
         if (!v.contains("level")) throw InputError(child(path, "level"), "missing");
         s.kind = type == 1 ? Signal::PURE_TONE : Signal::COMPOSITE;
         s.level = level_value(v["level"], child(path, "level"));
-        s.label = std::string(type == 1 ? "pure tone " : "composite ") + json(s.level).dump() + " dB";
+        s.label = std::string(type == 1 ? "pure tone " : "composite ") + db_text(s.level);
     }
     if (v.contains("label")) {
         if (!v["label"].is_string()) throw InputError(child(path, "label"), "expected a string");

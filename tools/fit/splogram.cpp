@@ -10,8 +10,8 @@
 namespace kelvra_fit {
 namespace {
 
-constexpr double kWidth = 760, kHeight = 560;
-constexpr double kLeft = 70, kRight = 200, kTop = 50, kBottom = 60;
+constexpr double kWidth = 840, kHeight = 560;
+constexpr double kLeft = 70, kRight = 240, kTop = 50, kBottom = 60;
 constexpr double kFmin = 250, kFmax = 8000;
 
 struct Frame {
@@ -109,8 +109,16 @@ std::string splogram_svg(const Fit& fit) {
     if (ref != nullptr) {
         if (const Quantity* q = find_quantity(ref->quantities, "bolt"))
             entries.push_back({q, "bolt", "BOLT", {"#000000", "8 4", ""}});
-        if (const Quantity* q = find_quantity(ref->quantities, "signal_real_ear"))
-            entries.push_back({q, "unaided_speech", "Unaided " + ref->label, {"#909497", "3 3", ""}});
+    }
+    // The unaided speech spectrum: average speech when fitted, else the first speech signal.
+    const SignalFit* speech = nullptr;
+    for (const SignalFit& s : fit.signals) {
+        if (s.label == "average speech") speech = &s;
+        if (speech == nullptr && s.label.find("speech") != std::string::npos) speech = &s;
+    }
+    if (speech != nullptr) {
+        if (const Quantity* q = find_quantity(speech->quantities, "signal_real_ear"))
+            entries.push_back({q, "unaided_speech", "Unaided " + speech->label, {"#909497", "3 3", ""}});
     }
 
     Frame fr{0, 140};
