@@ -1,5 +1,7 @@
 #include "api/facade.h"
 
+#include "signals/container_levels.h"
+
 namespace kelvra {
 namespace {
 
@@ -78,8 +80,9 @@ DataContainer::Units tag_to_units(Tag tag) {
 Unit_Level_List* container_to_unit_list(const DataContainer* container) {
     if (container == nullptr || container->size() == 0) return nullptr;
     const Tag unit = units_to_tag(container->get_unit());
-    const auto* levels = static_cast<const Level_List*>(container->get_object());
-    return unit_level_list_make(unit, levels);
+    // An input signal lends its signal record through get_object; its levels
+    // are read from the container part so they are never misread.
+    return unit_level_list_make(unit, container_level_list(container));
 }
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
