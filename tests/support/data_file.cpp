@@ -39,6 +39,8 @@ std::vector<kelvra_pack::Record> to_records(const std::vector<Table>& tables) {
 
 }  // namespace
 
+std::string data_key() { return kelvra_pack::build_key(); }
+
 std::vector<std::uint8_t> table_value(const Table& table) {
     return kelvra_pack::level_table_value(table.elements);
 }

@@ -24,6 +24,9 @@ struct Raw_Record {
     std::vector<std::uint8_t> value;
 };
 
+// The key this build's library deciphers with.
+std::string data_key();
+
 // The 16-byte element encoding of a table's value.
 std::vector<std::uint8_t> table_value(const Table& table);
 
