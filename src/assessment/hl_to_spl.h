@@ -27,7 +27,7 @@ Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta);
 
 // In place: reSPL minus the average-adult 0 dB HL table, unit HL. 0 when the
 // list carries HL afterwards; 1 otherwise (non-reSPL non-HL list unchanged;
-// table missing: list left empty in reSPL).
+// table missing: list left empty in reSPL); 7 for a null list.
 Status spl_to_hl(Unit_Level_List* list);
 // New SF list: reSPL minus the 0-degree sound-field table, or null.
 Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list);
