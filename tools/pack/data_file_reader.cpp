@@ -78,6 +78,21 @@ bool read_data_file(const std::string& path, const std::string& key, std::vector
     return true;
 }
 
+std::vector<std::pair<std::uint16_t, double>> level_table_rows(
+    const std::vector<std::uint8_t>& value) {
+    std::vector<std::pair<std::uint16_t, double>> rows;
+    for (std::size_t at = 0; at + 16 <= value.size(); at += 16) {
+        const std::uint8_t* e = value.data() + at;
+        const auto frequency = static_cast<std::uint16_t>(e[0] | e[1] << 8);
+        std::uint64_t bits = 0;
+        for (int b = 7; b >= 0; --b) bits = bits << 8 | e[8 + b];
+        double level = 0;
+        std::memcpy(&level, &bits, sizeof level);
+        rows.emplace_back(frequency, level);
+    }
+    return rows;
+}
+
 void print_records(std::ostream& out, const std::vector<Record>& records) {
     for (const Record& r : records) {
         const std::size_t count = r.value.size() / 16;
@@ -86,14 +101,8 @@ void print_records(std::ostream& out, const std::vector<Record>& records) {
             out << " (" << r.value.size() % 16 << " trailing bytes ignored)";
         }
         out << '\n';
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* e = r.value.data() + i * 16;
-            const unsigned frequency = e[0] | static_cast<unsigned>(e[1]) << 8;
-            std::uint64_t bits = 0;
-            for (int b = 7; b >= 0; --b) bits = bits << 8 | e[8 + b];
-            double level = 0;
-            std::memcpy(&level, &bits, sizeof level);
-            out << "  " << frequency << ' ' << format_level(level) << '\n';
+        for (const auto& row : level_table_rows(r.value)) {
+            out << "  " << row.first << ' ' << format_level(row.second) << '\n';
         }
     }
     out << records.size() << (records.size() == 1 ? " record" : " records") << '\n';

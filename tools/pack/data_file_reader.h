@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data_file_writer.h"
@@ -20,6 +21,10 @@ bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string&
 // Reads the file at `path` and decodes it; messages start with the path.
 bool read_data_file(const std::string& path, const std::string& key, std::vector<Record>* records,
                     std::string* error);
+
+// The elements of a level-table value in file order (a short tail is ignored).
+std::vector<std::pair<std::uint16_t, double>> level_table_rows(
+    const std::vector<std::uint8_t>& value);
 
 // Lists each record: its name, its element count and the elements.
 void print_records(std::ostream& out, const std::vector<Record>& records);
