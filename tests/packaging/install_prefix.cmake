@@ -1,0 +1,26 @@
+# Installs the library's components into a fresh prefix.
+file(REMOVE_RECURSE ${PREFIX})
+foreach(_component kelvra_runtime kelvra_development)
+  set(_config_args "")
+  if(CONFIG)
+    set(_config_args --config ${CONFIG})
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+            --component ${_component} ${_config_args}
+    RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "install of ${_component} failed:\n${_out}")
+  endif()
+endforeach()
+foreach(_expected include/tarvik/tarvik.h include/tarvik/levels.h)
+  if(NOT EXISTS ${PREFIX}/${_expected})
+    message(FATAL_ERROR "not installed: ${_expected}")
+  endif()
+endforeach()
+file(GLOB_RECURSE _config ${PREFIX}/*/KelvraConfig.cmake)
+file(GLOB_RECURSE _pc ${PREFIX}/*/kelvra.pc)
+file(GLOB_RECURSE _lib ${PREFIX}/*/libkelvra.so)
+if(NOT _config OR NOT _pc OR NOT _lib)
+  message(FATAL_ERROR "install incomplete: config '${_config}', pc '${_pc}', library '${_lib}'")
+endif()
