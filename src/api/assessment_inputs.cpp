@@ -30,8 +30,11 @@ void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* 
     m_assessment = nullptr;
     // A list lost to memory exhaustion would silently drop the caller's UCL
     // or bone conduction; such an assessment is not built at all.
+    // (Evoked-response assessments do not use the third list.)
+    const bool third_used = engine_transducer != kelvra::TRANSDUCER_ABR_FOAMTIP &&
+                            engine_transducer != kelvra::TRANSDUCER_ABR_EARMOLD;
     if (conversion_failed(second, second_list.get()) ||
-        conversion_failed(third, third_list.get())) {
+        (third_used && conversion_failed(third, third_list.get()))) {
         return;
     }
     m_assessment = kelvra::assessment_create(m_age, engine_transducer, thresholds.get(),

@@ -21,9 +21,15 @@ using kelvra::Unit_Level_List_Ptr;
 namespace {
 
 // Transform values as reported: on every valid frequency when there are at
-// least two points to interpolate between, else as they are.
+// least two points to interpolate between, else as they are. A re-grid that
+// runs out of memory reports nothing rather than the raw points.
 void write_transform(Level_List_Ptr values, DataContainer* out) {
-    if (values) kelvra::level_list_resample_all(values.get());
+    if (kelvra::level_list_count(values.get()) >= 2) {
+        const bool regridded = kelvra::level_list_resample_all(values.get()) == kelvra::STATUS_OK &&
+                               kelvra::level_list_count(values.get()) ==
+                                   static_cast<std::uint32_t>(NUMBER_OF_ALL_VALID_FREQUENCIES);
+        if (!regridded) values.reset();
+    }
     kelvra::copy_to_container(values.get(), out);
 }
 

@@ -31,7 +31,7 @@ const std::vector<Table> k_tables = {
 };
 
 class StyleData : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(load_tables(k_tables)); }
     void TearDown() override { unload_store(); }
 };
@@ -91,8 +91,8 @@ TEST_F(StyleData, RecdRecordReusedOnlyForTheStylesCoupling) {
         double ha1;
     };
     const Case cases[] = {
-        {2, measured.get(), coupling_tag_FOAMTIP(), 7.0},   // the measured one, cloned
-        {0, measured.get(), coupling_tag_EARMOLD(), 5.0},   // predicted earmold instead
+        {2, measured.get(), coupling_tag_FOAMTIP(), 7.0},  // the measured one, cloned
+        {0, measured.get(), coupling_tag_EARMOLD(), 5.0},  // predicted earmold instead
         {3, nullptr, coupling_tag_EARMOLD(), 5.0},
         {7, nullptr, coupling_tag_FOAMTIP(), 15.0},
     };
