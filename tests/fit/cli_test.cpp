@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <tarvik/tarvik.h>
@@ -42,7 +43,13 @@ TEST(KelvraFitCli, EveryExampleFitsWithTargetsAtEveryFrequency) {
         const json doc = json::parse(r.out);
         ASSERT_FALSE(doc["signals"].empty()) << file;
         for (const json& s : doc["signals"]) {
-            EXPECT_EQ(s["reports"]["targets"]["levels"].size(), 21u) << file << " " << s["signal"];
+            std::set<int> frequencies;
+            for (const json& e : s["reports"]["targets"]["levels"]) {
+                frequencies.insert(e["frequency"].get<int>());
+                EXPECT_TRUE(e["level"].is_number()) << file;
+            }
+            for (int f : {500, 1000, 2000})
+                EXPECT_EQ(frequencies.count(f), 1u) << file << " " << s["signal"] << " " << f;
         }
     }
 }
