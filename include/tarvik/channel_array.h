@@ -7,7 +7,7 @@
 namespace Tarvik {
 
 class TARVIK_API Channel_Array {
-public:
+  public:
     Channel_Array(int channels = 17);
     Channel_Array(const Channel_Array& other);
     ~Channel_Array();
@@ -25,7 +25,7 @@ public:
     virtual void* get_object();
     virtual const void* get_object() const;
 
-private:
+  private:
     void* m_cutoffs;  // engine cut-off list, owned
 };
 

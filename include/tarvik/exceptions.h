@@ -2,17 +2,17 @@
 #ifndef TARVIK_EXCEPTIONS_H
 #define TARVIK_EXCEPTIONS_H
 
-#include <exception>
-
 #include <tarvik/export.h>
+
+#include <exception>
 
 namespace Tarvik {
 namespace Exception {
 
 // Errors in what the caller passed in.
 class TARVIK_API io : public std::exception {
-public:
-    enum Codes {
+  public:
+    enum Codes : int {
         UNSPECIFIED = 0,
         BELOW_IO_REGION,
         ABOVE_IO_REGION,
@@ -47,7 +47,7 @@ public:
     // The code this exception was made with (UNSPECIFIED for the text-only form).
     Codes code() const noexcept { return m_errorCode; }
 
-private:
+  private:
     char m_errorMessage[1024];
     Codes m_errorCode;
     static const char* const m_errorCodeMessage[22];
@@ -55,8 +55,12 @@ private:
 
 // Errors of the library's own set-up; public for callers, never raised by the library.
 class TARVIK_API Internal : public std::exception {
-public:
-    enum internalCodes { UNSPECIFIED = 0, ENVIRONMENT_VARIABLE_NOT_SET, MISSING_DATA_IN_ARRAY };
+  public:
+    enum internalCodes : int {
+        UNSPECIFIED = 0,
+        ENVIRONMENT_VARIABLE_NOT_SET,
+        MISSING_DATA_IN_ARRAY
+    };
 
     Internal(internalCodes code, const char* text);
     explicit Internal(const char* text);
@@ -67,7 +71,7 @@ public:
 
     internalCodes code() const noexcept { return m_errorCode; }
 
-private:
+  private:
     char m_errorMessage[256];
     internalCodes m_errorCode;
     static const char* const m_errorCodeMessage[3];

@@ -30,7 +30,7 @@ struct element {
 
 // An ordered set of (frequency, level) elements.
 class TARVIK_API Container {
-public:
+  public:
     Container();
     Container(const element* elements, int count);
     Container(const Container& other);
@@ -55,14 +55,14 @@ public:
     Container* copy() const;
     static double interpolate(unsigned short frequency, const element& a, const element& b);
 
-protected:
+  protected:
     void* m_list;  // engine level list, owned
 };
 
 // A Container with a unit and an optional explicit overall level.
 class TARVIK_API DataContainer : public Container {
-public:
-    enum Units { NONE = 0, HL = 1, reSPL = 2, SF = 3, nHL = 4, eHL = 5 };
+  public:
+    enum Units : int { NONE = 0, HL = 1, reSPL = 2, SF = 3, nHL = 4, eHL = 5 };
 
     DataContainer(Units unit = reSPL);
     DataContainer(double overall, Units unit);
@@ -81,7 +81,7 @@ public:
 
     DataContainer* copy() const;
 
-protected:
+  protected:
     virtual void set_overall_level(double level);
 
     double m_overallLevel;

@@ -62,6 +62,8 @@ Status level_list_resample_audiometric(Level_List* list);
 Status level_list_smooth_audiometric(Level_List* list);
 
 using Level_Combiner = double (*)(double a, double b);
+// Stores fn(a, b) into `out` at every frequency present in both; 1 when a or
+// b is null or a value could not be stored.
 Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
                           Level_List* out);
 double level_difference(double x, double y);

@@ -285,6 +285,7 @@ TEST(LevelList, CombinesFrequenciesPresentInBoth) {
               STATUS_NOT_POSSIBLE);
     EXPECT_EQ(level_list_combine(level_difference, a.get(), nullptr, out.get()),
               STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(level_list_combine(level_difference, a.get(), b.get(), nullptr), STATUS_NOT_POSSIBLE);
 }
 
 TEST(LevelList, NullListsAreAnsweredWithoutDereferencing) {

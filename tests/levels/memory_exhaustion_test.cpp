@@ -92,6 +92,16 @@ TEST(MemoryExhaustion, FailedGrowthLeavesTheElements) {
     EXPECT_EQ(level_list_set(list.get(), 100, 7), STATUS_OK);  // replacing needs no memory
 }
 
+TEST(MemoryExhaustion, CombiningReportsAnIncompleteResult) {
+    const Level_List_Ptr a = filled(22);
+    const Level_List_Ptr b = filled(22);
+    Level_List_Ptr out(level_list_create());
+    FailAfter fail(0);  // the 22nd value needs the output to grow
+    EXPECT_EQ(level_list_combine(level_difference, a.get(), b.get(), out.get()),
+              STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(level_list_count(out.get()), 21u);
+}
+
 TEST(MemoryExhaustion, RegriddingAndSmoothingLeaveTheList) {
     using Op = Status (*)(Level_List*);
     for (Op op : {level_list_resample_all, level_list_resample_audiometric,
