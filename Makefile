@@ -23,5 +23,11 @@ tsan: setup
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
+# Set-up, build, and the prescription of an example client with its SPLogram.
+FIT_EXAMPLE ?= examples/adult-sloping-bte.json
+fit: build
+	./build/default/bin/kelvra-fit $(FIT_EXAMPLE) --plot build/splogram.svg
+	@echo "SPLogram written to build/splogram.svg"
+
 clean:
 	rm -rf build
