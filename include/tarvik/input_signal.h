@@ -9,11 +9,11 @@
 namespace Tarvik {
 
 // Kind of test signal. Other values are kept by the object but treated as
-// speech by the engine.
-enum Verification_Signal { SPEECH = 0, PURETONE = 1, COMPOSITE = 2 };
+// speech by the engine; the fixed underlying type makes any int a valid value.
+enum Verification_Signal : int { SPEECH = 0, PURETONE = 1, COMPOSITE = 2 };
 
 // Standard vocal efforts; each value is the overall speech level in dB.
-enum Signal_Level {
+enum Signal_Level : int {
     Soft = 52,
     Conversation = 60,
     Raised = 65,
