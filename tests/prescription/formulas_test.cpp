@@ -300,6 +300,21 @@ TEST_F(Formulas, ToneTargetSubtractsTheSoundFieldTableAndCapsAtTheUcl) {
     EXPECT_EQ(at(loud.get(), 1000), 110.0);
 }
 
+TEST_F(Formulas, EmptyNormalRangeGivesNoValueInsteadOfADivisionByZero) {
+    // An adult (c = 20) whose normal dynamic range is 20 dB at 1000 Hz.
+    Hand_Client adult;
+    adult.client_type = CLIENT_TYPE_ADULT;
+    adult.normal_range = flat(90, {{1000, 20}});
+    auto cfg = config(adult);
+    Level_List_Ptr spectrum(make_list({{1000, 60}, {2000, 60}}));
+    Level_List_Ptr ratio(speech_ratio(cfg.get(), spectrum.get(), cfg->client_offset));
+    EXPECT_EQ(points_of(ratio.get()), (Points{{2000, 30.0 / 70}}));
+    Level_List_Ptr tone(tone_target(cfg.get(), 90));
+    ASSERT_TRUE(tone);
+    EXPECT_FALSE(level_list_has(tone.get(), 1000));
+    EXPECT_TRUE(level_list_has(tone.get(), 2000));
+}
+
 TEST_F(Formulas, MissingInputsGiveNoResult) {
     EXPECT_EQ(speech_ratio(nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(target_level(nullptr, nullptr), nullptr);
