@@ -1,13 +1,16 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup build test asan tsan fuzz bench fit install clean
+.PHONY: setup configure build test asan tsan fuzz bench install clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure: setup
 	cmake --preset default
+
+build: configure
 	cmake --build --preset default -j $(JOBS)
 
 test: build
@@ -23,11 +26,16 @@ tsan: setup
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
-# Set-up, build, and the prescription of an example client with its SPLogram.
-FIT_EXAMPLE ?= examples/adult-sloping-bte.json
-fit: build
-	./build/default/bin/kelvra-fit $(FIT_EXAMPLE) --plot build/splogram.svg
-	@echo "SPLogram written to build/splogram.svg"
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+bench: setup
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+
+install: build
+	cmake --install build/default --prefix $(PREFIX)
 
 clean:
 	rm -rf build
