@@ -6,6 +6,8 @@
 #include "store/data_key.h"
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -36,6 +38,8 @@ using File_Ptr = std::unique_ptr<std::FILE, File_Closer>;
 std::uint8_t* read_whole_file(const char* path, std::size_t* size) {
     File_Ptr file(std::fopen(path, "rb"));
     if (!file) return nullptr;
+    // A first byte must be readable: an empty file or a directory loads nothing.
+    if (std::fgetc(file.get()) == EOF) return nullptr;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
     long length = std::ftell(file.get());
     if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;

@@ -71,7 +71,10 @@ class Store : public ::testing::Test {
 
 TEST_F(Store, MissingFileLoadsNothingAndKeepsAnEarlierStore) {
     TempDataFolder empty_folder;
+    TempDataFolder folder_named_like_the_file;
+    std::filesystem::create_directory(folder_named_like_the_file.file());
     EXPECT_EQ(1, kelvra::load_reference_data(empty_folder.path().c_str()));
+    EXPECT_EQ(1, kelvra::load_reference_data(folder_named_like_the_file.path().c_str()));
     EXPECT_EQ(1, kelvra::load_reference_data(nullptr));
     EXPECT_EQ(nullptr, kelvra::current_store());
     EXPECT_EQ(-1.0, level_of("A"));
@@ -80,6 +83,7 @@ TEST_F(Store, MissingFileLoadsNothingAndKeepsAnEarlierStore) {
     ASSERT_EQ(0, kelvra::load_reference_data(good.path().c_str()));
     kelvra::Reference_Store* first = kelvra::current_store();
     EXPECT_EQ(0, kelvra::load_reference_data(empty_folder.path().c_str()));
+    EXPECT_EQ(0, kelvra::load_reference_data(folder_named_like_the_file.path().c_str()));
     EXPECT_EQ(0, kelvra::load_reference_data(nullptr));
     EXPECT_EQ(first, kelvra::store_open_file(nullptr));
     EXPECT_EQ(1.0, level_of("A"));
