@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test asan tsan fuzz bench install clean
+.PHONY: setup configure build test asan tsan fuzz bench fit install clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +33,12 @@ fuzz: setup
 bench: setup
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
+
+# Set-up, build, and the prescription of an example client with its SPLogram.
+FIT_EXAMPLE ?= examples/adult-sloping-bte.json
+fit: build
+	./build/default/bin/kelvra-fit $(FIT_EXAMPLE) --plot build/splogram.svg
+	@echo "SPLogram written to build/splogram.svg"
 
 install: build
 	cmake --install build/default --prefix $(PREFIX)
