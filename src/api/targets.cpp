@@ -10,6 +10,7 @@
 #include "assessment/assessment_record.h"
 #include "hearing_aid/vent_record.h"
 #include "levels/cutoff_list.h"
+#include "signals/container_levels.h"
 #include "signals/signal_record.h"
 
 namespace Tarvik {
@@ -21,8 +22,8 @@ namespace {
 kelvra::Level_List* override_list(const DataContainer* container) {
     if (container == nullptr) return nullptr;
     if (container->size() != 0) {
-        return kelvra::level_list_copy(
-            static_cast<const kelvra::Level_List*>(container->get_object()));
+        // An input signal lends its signal record, not its levels.
+        return kelvra::level_list_copy(kelvra::container_level_list(container));
     }
     kelvra::Level_List_Ptr list(kelvra::level_list_create());
     if (!list) return nullptr;
@@ -39,8 +40,7 @@ kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
     kelvra::Vent_Record_Ptr record(kelvra::vent_record_create(kelvra::vent_size_tag(size)));
     if (record &&
         (size == Venting_Correction::VENT_CUSTOM || size == Venting_Correction::VENT_OPEN)) {
-        kelvra::vent_record_set_correction(
-            record.get(), static_cast<const kelvra::Level_List*>(venting->get_object()));
+        kelvra::vent_record_set_correction(record.get(), kelvra::container_level_list(venting));
     }
     return record.release();
 }

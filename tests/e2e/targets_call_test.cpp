@@ -144,6 +144,12 @@ TEST_F(TargetsCall, CompressionThresholdOverrides) {
     EXPECT_DOUBLE_EQ(ct.at(1000), 55.0);
     EXPECT_DOUBLE_EQ(ct.at(4000), 60.0);
 
+    // An input signal given as the override passes its levels too.
+    const Input_Signal signal_levels(levels, 2, Tarvik::SPEECH);
+    o.ct = &signal_levels;
+    targets(o);
+    EXPECT_EQ(report(&Kelvra::report_compression_threshold), ct);
+
     DataContainer overall(70.0, DataContainer::reSPL);
     o.ct = &overall;
     targets(o);
