@@ -48,6 +48,9 @@ TEST_F(TargetsCall, ValidatesInOrderAndKeepsWhatTheSpotAllows) {
         {"style after the format", 1, 1, 0, 4, 8, Code::INVALID_HEARING_AID_STYLE, true},
     };
     const Input_Signal loud(kAge, Tarvik::Loud, Tarvik::SPEECH);
+    const Tarvik::Channel_Array channels(3);
+    const Venting_Correction vent(Venting_Correction::VENT_1MM);
+    const DataContainer overall(60.0, DataContainer::reSPL);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         targets();  // a finished result to be replaced
@@ -60,8 +63,9 @@ TEST_F(TargetsCall, ValidatesInOrderAndKeepsWhatTheSpotAllows) {
         DataContainer out;
         out.insert(1000, 1.0);
         try {
+            // The call's own vent record and override list are released on the way out.
             kelvra.report_Kelvra_targets(&out, &loud, o.format, o.style, o.program, o.client,
-                                         o.binaural, o.circuit);
+                                         o.binaural, o.circuit, &channels, &vent, &overall);
             ADD_FAILURE() << "no exception";
         } catch (const Tarvik::Exception::io& e) {
             EXPECT_EQ(e.code(), c.code);
