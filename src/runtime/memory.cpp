@@ -6,10 +6,12 @@ namespace kelvra {
 namespace {
 thread_local long t_fail_after = -1;
 thread_local long t_count = 0;
+thread_local long t_fail_once = -1;
 }  // namespace
 
 void* mem_alloc(std::size_t size) noexcept {
     ++t_count;
+    if (t_fail_once >= 0 && t_fail_once-- == 0) return nullptr;
     if (t_fail_after == 0) return nullptr;
     if (t_fail_after > 0) --t_fail_after;
     return std::calloc(size == 0 ? 1 : size, 1);
@@ -18,7 +20,11 @@ void* mem_alloc(std::size_t size) noexcept {
 void mem_free(void* p) noexcept { std::free(p); }
 
 void mem_fail_after(long successes) noexcept { t_fail_after = successes < 0 ? -1 : successes; }
-void mem_fail_reset() noexcept { t_fail_after = -1; }
+void mem_fail_once(long successes) noexcept { t_fail_once = successes < 0 ? -1 : successes; }
+void mem_fail_reset() noexcept {
+    t_fail_after = -1;
+    t_fail_once = -1;
+}
 long mem_count() noexcept { return t_count; }
 void mem_count_reset() noexcept { t_count = 0; }
 

@@ -20,6 +20,10 @@ void mem_free(void* p) noexcept;
 // Test hook, per thread: after `successes` further successful allocations,
 // every allocation fails until mem_fail_reset(). A negative value disables.
 void mem_fail_after(long successes) noexcept;
+// Test hook, per thread: only the allocation after `successes` further
+// successful ones fails; the ones after it succeed again (a passing
+// shortage). mem_fail_reset() disarms it too.
+void mem_fail_once(long successes) noexcept;
 void mem_fail_reset() noexcept;
 // Allocations attempted on this thread since the last mem_count_reset().
 long mem_count() noexcept;
