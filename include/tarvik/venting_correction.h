@@ -23,7 +23,7 @@ class TARVIK_API Venting_Correction : public DataContainer {
     // Empty, unit reSPL, no vent.
     Venting_Correction();
     // Empty, unit reSPL, then set_vent_size(size).
-    explicit Venting_Correction(STD_Venting_Size size);
+    Venting_Correction(STD_Venting_Size size);
     // The given levels (unit reSPL), replaced by the usable correction for
     // the vent size when there is one.
     Venting_Correction(const element* levels, int count, STD_Venting_Size size);
