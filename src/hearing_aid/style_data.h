@@ -12,7 +12,7 @@
 
 namespace kelvra {
 
-struct Typed_Record;
+class Typed_Record;
 
 constexpr std::uint32_t STYLE_COUNT = 8;
 
