@@ -34,7 +34,7 @@ json levels_of(const Tarvik::DataContainer& c) {
 
 }  // namespace
 
-TEST(KelvraFitCli, EveryExampleFitsWithTargetsAtEveryFrequency) {
+TEST(KelvraFitCli, EveryExampleFitsWithTargetsAcrossTheSpeechRange) {
     const auto files = example_files();
     ASSERT_GE(files.size(), 6u);
     for (const std::string& file : files) {
