@@ -43,5 +43,12 @@ fit: build
 install: build
 	cmake --install build/default --prefix $(PREFIX)
 
+# Benchmarks (optimised build): every benchmark, its JSON, and the ratios that matter.
+bench: setup
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss
+	./build/bench/bench/kelvra_bench --benchmark_out=build/bench/bench.json --benchmark_out_format=json
+	python3 bench/ratios.py build/bench/bench.json
+
 clean:
 	rm -rf build
