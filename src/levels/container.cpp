@@ -98,7 +98,10 @@ void Container::insert(unsigned short frequency, double level) {
         erase(frequency);
         return;
     }
-    // A failure to store (no list, or no memory to grow) leaves it unchanged.
+    // A container built while memory was exhausted has no list yet: make it
+    // now, so the container does not drop every later insert. A failure to
+    // store (still no list, or no memory to grow) leaves it unchanged.
+    if (m_list == nullptr) m_list = kelvra::level_list_create();
     kelvra::level_list_set(levels(m_list), frequency, level);
 }
 

@@ -74,6 +74,12 @@ double level_at(const kelvra::Unit_Level_List* levels, unsigned short frequency)
 // stays free of engine types.
 struct Input_Signal_Access {
     static Level_List* list(Input_Signal& s) { return static_cast<Level_List*>(s.m_list); }
+    // The container's own list, made now when the object was built while
+    // memory was exhausted (so later inserts are not dropped for good).
+    static Level_List* made_list(Input_Signal& s) {
+        if (s.m_list == nullptr) s.m_list = kelvra::level_list_create();
+        return list(s);
+    }
     static const Level_List* list(const Input_Signal& s) {
         return static_cast<const Level_List*>(s.m_list);
     }
@@ -219,7 +225,7 @@ void Input_Signal::insert(unsigned short frequency, double level) {
         return;
     }
     Signal_Record* rec = Access::record(*this);
-    Level_List* own = Access::list(*this);
+    Level_List* own = Access::made_list(*this);
     if (rec == nullptr || own == nullptr) return;
     // Build the record's new levels first, so a failure changes nothing.
     Level_List_Ptr next(kelvra::level_list_copy(own));

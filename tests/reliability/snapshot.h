@@ -1,0 +1,43 @@
+// Observable state of public objects, compared bit for bit: a snapshot is a
+// list of labelled level sets (unit, overall level, elements).
+#ifndef KELVRA_TESTS_RELIABILITY_SNAPSHOT_H
+#define KELVRA_TESTS_RELIABILITY_SNAPSHOT_H
+
+#include <tarvik/tarvik.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvra_reliability {
+
+struct Snap {
+    std::string label;
+    int unit = -1;  // -1 for a plain Container
+    double overall = 0.0;
+    std::vector<std::pair<unsigned short, double>> elements;
+};
+using Snapshot = std::vector<Snap>;
+
+Snap snap(const std::string& label, const Tarvik::Container& c);
+Snap snap(const std::string& label, const Tarvik::DataContainer& c);
+// A single value (a level lookup, a size) as a one-element snap.
+Snap snap_value(const std::string& label, double value);
+
+// Bitwise equality of every label, unit, overall level and element.
+bool same(const Snapshot& a, const Snapshot& b);
+// Every element of `part` is in `whole` or in `other` with bitwise the same
+// level: nothing was invented (labels must match `whole`; `other` is searched
+// by label; units and overall levels are not compared).
+bool within(const Snapshot& part, const Snapshot& whole, const Snapshot& other);
+std::string to_text(const Snapshot& s);
+
+// Every report of the fitting object into fresh containers, in a fixed order.
+Snapshot fitting_reports(Tarvik::Kelvra& k);
+
+// True when the elements are in strictly ascending frequency order.
+bool well_formed(const Tarvik::Container& c);
+
+}  // namespace kelvra_reliability
+
+#endif
