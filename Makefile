@@ -30,10 +30,6 @@ fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
-bench: setup
-	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS)
-
 # Set-up, build, and the prescription of an example client with its SPLogram.
 FIT_EXAMPLE ?= examples/adult-sloping-bte.json
 fit: build

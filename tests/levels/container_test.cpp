@@ -200,7 +200,8 @@ TEST(DataContainer, WithoutOverallLevelBehavesAsContainer) {
     const DataContainer from_array(es, 2, DataContainer::nHL);
     EXPECT_EQ(contents(from_array), (Pairs{{250, 2}, {500, 1}}));
     EXPECT_EQ(from_array.get_unit(), DataContainer::nHL);
-    EXPECT_EQ(from_array.overall_level(), 10 * std::log10(std::pow(10, 0.1) + std::pow(10, 0.2)));
+    EXPECT_DOUBLE_EQ(from_array.overall_level(),
+                     10 * std::log10(std::pow(10, 0.1) + std::pow(10, 0.2)));
 }
 
 TEST(DataContainer, AssignmentCopiesElementsUnitAndOverall) {
