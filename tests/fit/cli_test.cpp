@@ -109,6 +109,8 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
     write_text(dir + "/malformed.json", "{\"age_months\": ");
     write_text(dir + "/unknown.json", R"({"age_months": 600, "asessment": {}})");
     std::filesystem::create_directories(dir + "/empty");
+    std::filesystem::create_directories(dir + "/garbage");
+    write_text(dir + "/garbage/kelvra.dat", std::string(4096, 'x'));
     const struct {
         std::string args;
         std::string message;
@@ -118,6 +120,8 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
         {dir + "/unknown.json", "unknown.json: /asessment: unknown field"},
         {dir + "/bad.json", "bad.json: /assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
         {"--data " + dir + "/empty " + example("adult-sloping-bte.json"), "kelvra.dat: no data file here"},
+        {"--data " + dir + "/garbage " + example("adult-sloping-bte.json"),
+         "kelvra.dat: the data file holds no table this build can read"},
         {"--output xml " + example("adult-sloping-bte.json"), "xml"},
     };
     for (const auto& c : cases) {
