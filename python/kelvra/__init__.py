@@ -1,0 +1,59 @@
+"""Kelvra: hearing-aid prescription from Python.
+
+Two layers:
+
+* The library's public classes as in C++ (``Kelvra``, ``DataContainer``,
+  ``Input_Signal``, ``Venting_Correction``, ``Channel_Array``, the
+  enumerations, ``Exception.io``), from the compiled module ``kelvra._core``.
+* A Pythonic layer: ``load_data()``, ``Client`` (keyword arguments and
+  words, as in kelvra-fit's client files), ``Client.fit()`` returning every
+  report as NumPy arrays, and ``fit_many()`` for an array of audiograms.
+
+Example::
+
+    import kelvra
+    client = kelvra.Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
+                           thresholds=[30, 40, 50, 60], channels=4, vent="2mm")
+    targets = client.fit().signal("average speech").targets
+    print(targets.frequencies, targets.levels, targets.unit)
+"""
+
+from . import _core
+from ._core import (  # noqa: F401  (the C++ classes, names as in C++)
+    ALL_VALID_FREQUENCIES, AUDIOMETRIC_FREQUENCIES, CONTAINER_NO_LEVEL,
+    NUMBER_OF_ALL_VALID_FREQUENCIES, NUMBER_OF_AUDIOMETRIC_FREQUENCIES,
+    NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES, NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES,
+    ONE_THIRD_OCTAVE_FREQUENCIES, PURETONE_AVERAGE_FREQUENCIES,
+    Acoustic_Transform_Procedures, Acoustic_Transform_Type, Binaural_Type, Channel_Array,
+    Circuit_Type, Client_Type, Container, DataContainer, Exception, Hearing_Aid_Style,
+    Input_Signal, IoError, Kelvra, Program_Type, Signal_Level, Transducer_Type,
+    Venting_Correction, Verification_Format, Verification_Signal, element,
+)
+from ._client import Client
+from ._data import default_data_folder, load_data
+from ._many import fit_many
+from ._options import words
+from ._results import Fit, ManyFit, ManyReport, Report, SignalFit
+
+# The enumerators at module level, as they are at namespace scope in C++.
+for _enum in (Transducer_Type, Acoustic_Transform_Type, Acoustic_Transform_Procedures, Client_Type,
+              Program_Type, Binaural_Type, Circuit_Type, Verification_Format, Hearing_Aid_Style,
+              Verification_Signal, Signal_Level):
+    globals().update(_enum.__members__)
+del _enum
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "Client", "Fit", "ManyFit", "ManyReport", "Report", "SignalFit", "default_data_folder",
+    "fit_many", "load_data", "words",
+    "Kelvra", "Container", "DataContainer", "Input_Signal", "Venting_Correction", "Channel_Array",
+    "element", "Exception", "IoError", "CONTAINER_NO_LEVEL",
+    "Transducer_Type", "Acoustic_Transform_Type", "Acoustic_Transform_Procedures", "Client_Type",
+    "Program_Type", "Binaural_Type", "Circuit_Type", "Verification_Format", "Hearing_Aid_Style",
+    "Verification_Signal", "Signal_Level",
+    "ALL_VALID_FREQUENCIES", "ONE_THIRD_OCTAVE_FREQUENCIES", "AUDIOMETRIC_FREQUENCIES",
+    "PURETONE_AVERAGE_FREQUENCIES", "NUMBER_OF_ALL_VALID_FREQUENCIES",
+    "NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES", "NUMBER_OF_AUDIOMETRIC_FREQUENCIES",
+    "NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES",
+]

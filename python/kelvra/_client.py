@@ -1,0 +1,64 @@
+"""A client described with keyword arguments and words, and its fitting."""
+
+from typing import Any, Dict, Optional, Sequence
+
+from . import _core, _options
+from ._data import ensure_data
+from ._results import Fit
+
+
+class Client:
+    """One client's fitting request.
+
+    Options are words, as in kelvra-fit's client files (docs/client-format.md);
+    levels are a dict {frequency: level}, (frequency, level) pairs, an (N, 2)
+    array, or a 1-D sequence of levels at ``frequencies``. Bad options raise
+    TypeError or ValueError naming the option.
+
+    Example::
+
+        c = Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
+                   thresholds=[30, 40, 50, 60], style="ite", channels=4)
+        targets = c.fit().signal("average speech").targets   # a Report
+    """
+
+    def __init__(self, *, age_months: int, thresholds: Any, frequencies: Optional[Sequence[int]] = None,
+                 id: str = "", transducer: str = "insert-foamtip", unit: Optional[str] = None,
+                 ucl: Any = None, bone_conduction: Any = None, abr_correction: Any = None,
+                 transforms: Optional[Sequence[Dict[str, Any]]] = None, client_type: Optional[str] = None,
+                 binaural: bool = False, style: str = "bte", circuit: str = "compression",
+                 channels: Any = None, vent: Any = "none", program: str = "standard",
+                 format: str = "real-ear-spl", signals: Any = None, compression_threshold: Any = None,
+                 expansion_threshold: Any = None) -> None:
+        options = dict(locals())
+        del options["self"]
+        self._record = _options.record(options)
+        self._options = options
+
+    @property
+    def options(self) -> Dict[str, Any]:
+        """The keyword arguments this client was made with."""
+        return dict(self._options)
+
+    @property
+    def record(self) -> "_core.ClientRecord":
+        """A copy of the checked request as the library's values."""
+        return _core.ClientRecord(self._record)
+
+    def replace(self, **changes: Any) -> "Client":
+        """A new client with some options changed."""
+        _options.check_names(changes, "Client.replace()")
+        return Client(**{**self._options, **changes})
+
+    def fit(self, **changes: Any) -> Fit:
+        """Every report for every test signal, as NumPy arrays; ``changes``
+        fit a copy with those options changed (e.g. ``format="coupler-gain"``).
+        Loads the shipped data first when no reference data is loaded."""
+        client = self.replace(**changes) if changes else self
+        ensure_data()
+        return Fit._from_core(_core.fit(client._record))
+
+    def __repr__(self) -> str:
+        shown = {k: v for k, v in self._options.items()
+                 if k in ("id", "age_months", "transducer", "style", "format")}
+        return "Client(" + ", ".join(f"{k}={v!r}" for k, v in shown.items()) + ", ...)"

@@ -1,0 +1,41 @@
+"""Loading the reference data file kelvra.dat."""
+
+import os
+from typing import Optional, Union
+
+from . import _core, _datafile
+from ._locations import DATA_FOLDER
+
+
+def default_data_folder() -> str:
+    """The folder of the shipped data: the build's share/kelvra, or PREFIX/share/kelvra once installed."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.normpath(os.path.join(here, DATA_FOLDER))
+
+
+def load_data(folder: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
+    """Load kelvra.dat from ``folder`` (the shipped data by default) as the process's reference data.
+
+    Returns the folder. Raises FileNotFoundError when there is no data file
+    and ValueError when it holds no table this build can read; the data
+    loaded before stays current then.
+    """
+    folder = default_data_folder() if folder is None else os.fspath(folder)
+    path = os.path.join(folder, "kelvra.dat")
+    if not os.path.isfile(path):
+        raise FileNotFoundError(f"no data file here: {path}")
+    # The library keeps the data it has when a file yields no table, and
+    # reports success then; reading the file first tells the two apart.
+    problem = _datafile.check(path)
+    if problem:
+        raise ValueError(f"the data file cannot be used: {problem}")
+    if not _core.Kelvra.set_tarvik_path(folder):
+        raise ValueError(f"{path}: the data file holds no table this build can read "
+                         "(damaged, or enciphered with another key)")
+    return folder
+
+
+def ensure_data() -> None:
+    """Load the shipped data unless reference data has been loaded already."""
+    if not _core.store_loaded():
+        load_data()

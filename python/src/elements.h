@@ -1,0 +1,38 @@
+// Levels coming in from Python and going back out as NumPy arrays.
+#ifndef KELVRA_PYTHON_ELEMENTS_H
+#define KELVRA_PYTHON_ELEMENTS_H
+
+#include <string>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <tarvik/levels.h>
+
+namespace kelvra_python {
+
+namespace py = pybind11;
+
+// Reads levels given as a dict {frequency: level}, a sequence of elements,
+// (frequency, level) pairs or {"frequency": F, "level": L} dicts, or an
+// (N, 2) array. Frequencies must be integers from 0 to 65535 and levels
+// finite numbers; anything else raises ValueError/TypeError naming `what`.
+std::vector<Tarvik::element> elements_from_python(py::handle value, const char* what);
+
+// One frequency or one level, checked as above.
+unsigned short frequency_from_python(py::handle value, const char* what);
+double level_from_python(py::handle value, const char* what, unsigned short frequency);
+// A finite number; `what` names it in the error.
+double number_from_python(py::handle value, const std::string& what);
+
+// An (N, 2) float64 array of (frequency, level) rows.
+py::array_t<double> elements_to_array(const std::vector<Tarvik::element>& elements);
+
+// The frequencies (uint16) and the levels (float64) of a container.
+py::array_t<unsigned short> container_frequencies(const Tarvik::Container& c);
+py::array_t<double> container_levels(const Tarvik::Container& c);
+
+}  // namespace kelvra_python
+
+#endif

@@ -1,0 +1,12 @@
+// kelvra._core: the library's public classes as Python classes.
+#include "bindings.h"
+
+PYBIND11_MODULE(_core, m) {
+    m.doc() = "The Kelvra hearing-aid prescription library's public classes (namespace Tarvik).";
+    kelvra_python::bind_errors(m);
+    kelvra_python::bind_enumerations(m);
+    kelvra_python::bind_levels(m);
+    kelvra_python::bind_signals(m);
+    kelvra_python::bind_fitting_class(m);
+    kelvra_python::bind_fitting_tool(m);
+}

@@ -1,0 +1,40 @@
+"""Shared fixtures: the shipped data, the example client files and kelvra-fit."""
+
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+import kelvra
+
+SOURCE_DIR = pathlib.Path(os.environ.get("KELVRA_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.json"))
+
+
+@pytest.fixture(scope="session", autouse=True)
+def shipped_data():
+    return kelvra.load_data()
+
+
+def kelvra_fit_json(path):
+    """kelvra-fit's --output json document for a client file."""
+    exe = os.environ.get("KELVRA_FIT")
+    if not exe:
+        pytest.fail("KELVRA_FIT names no kelvra-fit executable (run the tests through ctest)")
+    out = subprocess.run([exe, "--output", "json", str(path)], check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def client_from_file(path):
+    """The Client of a kelvra-fit client file, through keyword arguments only."""
+    doc = json.loads(pathlib.Path(path).read_text())
+    kw = {k: doc[k] for k in ("id", "age_months", "client_type", "binaural", "format", "transforms") if k in doc}
+    kw.setdefault("id", pathlib.Path(path).stem)
+    kw.update(doc["assessment"])
+    kw.update(doc.get("hearing_aid", {}))
+    if "signal" in doc:
+        kw["signals"] = doc["signal"]
+    kw.update(doc.get("overrides", {}))
+    return kelvra.Client(**kw)
