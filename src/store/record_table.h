@@ -18,9 +18,18 @@ struct Byte_Blob {
     std::uint8_t* bytes;
 };
 
+// The bytes of one parse, kept enciphered; each record's value is deciphered
+// on its first use (record_table.cpp).
+struct Record_Source;
+
+// A record: its name, deciphered by the parse, and the place of its value in
+// the bytes of the parse it came from.
 struct Record_Entry {
-    Byte_Blob name;   // owned bytes
-    Byte_Blob value;  // owned bytes
+    Byte_Blob name;  // owned bytes
+    Record_Source* source;
+    std::size_t value_offset;
+    std::uint32_t value_length;
+    std::uint32_t slot;  // the record's number within its source
 };
 
 struct Record_Table {
@@ -28,6 +37,9 @@ struct Record_Table {
     Record_Entry* entries;  // owned array of `capacity` entries
     std::uint32_t count;
     std::uint32_t capacity;
+    Record_Source* sources;    // owned, one per parse, newest first
+    std::uint32_t* index;      // owned hash of the names: entry number + 1, 0 when free
+    std::uint32_t index_size;  // a power of two; 0 when there is no index (search scans)
 };
 
 // Capacity of a new table; it doubles whenever a record is appended to a full array.
@@ -41,17 +53,35 @@ void byte_blob_free(Byte_Blob* blob);
 // A new empty table holding a copy of the key; null when memory runs out.
 Record_Table* record_table_create(const std::uint8_t* key, std::size_t key_length);
 
-// Deciphers a copy of `size` file bytes (zero-padded to a multiple of 8) with
-// the table's key and appends each record. A malformed record ends the parse
-// and keeps the records before it (status 0). Status 1 when memory ran out;
-// the table then holds the records appended so far and stays valid.
+// Takes a copy of `size` file bytes (zero-padded to a multiple of 8), deciphers
+// with the table's key what it needs to split them into records, and appends
+// each record; then indexes the names. A malformed record ends the parse and
+// keeps the records before it (status 0). Status 1 when memory ran out; the
+// table then holds the records appended so far, stays valid and is searched
+// without an index.
 Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::size_t size);
+
+// The number of the first record whose name has exactly these bytes; false
+// when none matches.
+bool record_table_lookup(const Record_Table* table, const Byte_Blob* name, std::uint32_t* number);
+
+// The deciphered value of record `number`, owned by the table and valid as
+// long as the table is; deciphered on first use. While another thread is
+// deciphering the same record, the value is deciphered into a new blob held
+// by `scratch` instead. Null only when memory runs out. Safe to call from
+// several threads at once.
+const std::uint8_t* record_table_value_bytes(const Record_Table* table, std::uint32_t number,
+                                             Owned<Byte_Blob, byte_blob_free>* scratch);
+
+// A new copy of the value of record `number`; null when memory runs out.
+Byte_Blob* record_table_value(const Record_Table* table, std::uint32_t number);
 
 // A new copy of the value of the first record whose name has exactly these
 // bytes, or null when none matches or memory runs out.
 Byte_Blob* record_table_find(const Record_Table* table, const Byte_Blob* name);
 
-// Releases every name and value, the key copy, the entry array and the table.
+// Releases every name, the parsed bytes, the index, the key copy, the entry
+// array and the table.
 void record_table_free(Record_Table* table);
 
 using Byte_Blob_Ptr = Owned<Byte_Blob, byte_blob_free>;

@@ -50,9 +50,14 @@ bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string&
     }
     for (std::uint32_t i = 0; i < table->count; ++i) {
         const kelvra::Record_Entry& e = table->entries[i];
+        kelvra::Byte_Blob_Ptr value(kelvra::record_table_value(table.get(), i));
+        if (!value) {
+            *error = "out of memory while deciphering";
+            return false;
+        }
         Record r;
         r.name.assign(reinterpret_cast<const char*>(e.name.bytes), e.name.length);
-        r.value.assign(e.value.bytes, e.value.bytes + e.value.length);
+        r.value.assign(value->bytes, value->bytes + value->length);
         records->push_back(std::move(r));
     }
     return true;
