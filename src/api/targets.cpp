@@ -55,6 +55,23 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
                                    const DataContainer* compression_override,
                                    const DataContainer* expansion_override) {
     if (targets == nullptr) return;
+    // Engine steps give none when memory runs out, but a few optional parts
+    // (a vent effect, a depth correction) then simply count as zero, which
+    // would leave a plausible but wrong prescription. A call during which
+    // any allocation failed therefore keeps no result and writes no targets,
+    // also when it ends with an exception.
+    struct Shortage_Guard {
+        long failures_at_start;
+        kelvra::Fitting_Result*& result;
+        DataContainer* targets;
+        ~Shortage_Guard() {
+            if (kelvra::mem_failures() == failures_at_start) return;
+            kelvra::fitting_result_free(result);
+            result = nullptr;
+            targets->clear();
+            targets->set_unit(DataContainer::NONE);
+        }
+    } shortage{kelvra::mem_failures(), m_result, targets};
     targets->clear();
     targets->set_unit(DataContainer::NONE);
     kelvra::fitting_result_free(m_result);

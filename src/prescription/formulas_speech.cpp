@@ -16,16 +16,17 @@ namespace {
 constexpr std::uint16_t kOffsetFrequencies[] = {315,  400,  500,  630,  800,  1000,
                                                 1250, 1600, 2000, 2500, 3150, 4000};
 
-}  // namespace
-
-double level_offset(const Fitting_Config* config, const Level_List* spectrum,
-                    const Level_List* levels) {
-    if (config == nullptr || config->bolt == nullptr || levels == nullptr) return 0.0;
+// The level offset into *offset; false when its targets with the client
+// offset could not be made although they were needed (memory exhausted).
+bool offset_of(const Fitting_Config* config, const Level_List* spectrum, const Level_List* levels,
+               double* offset) {
+    *offset = 0.0;
+    if (config == nullptr || config->bolt == nullptr || levels == nullptr) return true;
     const double c = config->client_offset;
-    if (c == 0.0) return 0.0;
+    if (c == 0.0) return true;
     Level_List_Ptr ratios(speech_ratio(config, spectrum, c));
     Level_List_Ptr with_offset(target_level(config, ratios.get()));
-    if (!with_offset) return 0.0;
+    if (!with_offset) return false;
     double sum = 0.0;
     int count = 0;
     for (std::uint16_t f : kOffsetFrequencies) {
@@ -38,7 +39,17 @@ double level_offset(const Fitting_Config* config, const Level_List* spectrum,
         ++count;
     }
     const double mean = count == 0 ? 0.0 : sum / count;
-    return std::fmin(mean, 0.0);
+    *offset = std::fmin(mean, 0.0);
+    return true;
+}
+
+}  // namespace
+
+double level_offset(const Fitting_Config* config, const Level_List* spectrum,
+                    const Level_List* levels) {
+    double offset = 0.0;
+    offset_of(config, spectrum, levels, &offset);
+    return offset;
 }
 
 Level_List* reference_input(const Fitting_Config* config) {
@@ -58,7 +69,10 @@ Level_List* reference_output(const Fitting_Config* config) {
     Level_List_Ptr ratios(speech_ratio(config, spectrum.get(), 0.0));
     Level_List_Ptr levels(target_level(config, ratios.get()));
     if (!levels) return nullptr;
-    const double offset = level_offset(config, spectrum.get(), levels.get());
+    // An adult's offset lost to memory exhaustion would leave the reference
+    // output some dB too high; give none instead, like any other failed step.
+    double offset = 0.0;
+    if (!offset_of(config, spectrum.get(), levels.get(), &offset)) return nullptr;
     if (offset != 0.0) level_list_add_offset(levels.get(), offset);
     return levels.release();
 }

@@ -25,6 +25,9 @@ void mem_fail_after(long successes) noexcept;
 // shortage). mem_fail_reset() disarms it too.
 void mem_fail_once(long successes) noexcept;
 void mem_fail_reset() noexcept;
+// Allocations that failed on this thread so far (never reset): a caller
+// compares two readings to learn whether memory ran out in between.
+long mem_failures() noexcept;
 // Allocations attempted on this thread since the last mem_count_reset().
 long mem_count() noexcept;
 void mem_count_reset() noexcept;

@@ -91,6 +91,20 @@ std::string to_text(const Snapshot& s) {
     return out;
 }
 
+std::string differences(const Snapshot& a, const Snapshot& b) {
+    std::string out;
+    for (const Snap& x : a) {
+        const Snap* y = nullptr;
+        for (const Snap& candidate : b) {
+            if (candidate.label == x.label) y = &candidate;
+        }
+        if (y != nullptr && same({x}, {*y})) continue;
+        out += "  got  " + to_text({x});
+        out += y != nullptr ? "  want " + to_text({*y}) : "  want nothing\n";
+    }
+    return out;
+}
+
 Snapshot fitting_reports(Tarvik::Kelvra& k) {
     Snapshot s;
     auto one = [&](const char* label, void (Tarvik::Kelvra::*report)(DataContainer*) const) {

@@ -31,6 +31,9 @@ bool same(const Snapshot& a, const Snapshot& b);
 // by label; units and overall levels are not compared).
 bool within(const Snapshot& part, const Snapshot& whole, const Snapshot& other);
 std::string to_text(const Snapshot& s);
+// The snaps of `a` that differ from those of `b` with the same label, beside
+// them (for failure messages).
+std::string differences(const Snapshot& a, const Snapshot& b);
 
 // Every report of the fitting object into fresh containers, in a fixed order.
 Snapshot fitting_reports(Tarvik::Kelvra& k);

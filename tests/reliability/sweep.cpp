@@ -63,23 +63,28 @@ void run_sweep(const std::vector<Sweep_Case>& cases, Failure_Mode mode, Sweep_To
                 Armed armed(mode, k);
                 outcome = call_outcome([&] { c.op(s.get()); });
             }
-            EXPECT_EQ(outcome, ref_outcome) << c.name << " failing at allocation " << k + 1;
-            const Snapshot partial = c.observe(s.get());
+            const std::string at =
+                c.name +
+                (mode == Failure_Mode::persistent ? ", every allocation failing from number "
+                                                  : ", only allocation number ") +
+                std::to_string(k + 1) + " failing";
+            EXPECT_EQ(outcome, ref_outcome) << at;
+            Snapshot partial = c.observe(s.get());
             if (!same(partial, once)) ++totals->partial;
+            for (Snap& x : partial) {
+                for (const std::string& label : c.fallback_labels) {
+                    if (x.label == label) x.elements.clear();
+                }
+            }
             if (c.partial_within_reference) {
                 EXPECT_TRUE(within(partial, once, before))
-                    << c.name << " failing at allocation " << k + 1 << " left\n"
-                    << to_text(partial) << "reference\n"
-                    << to_text(once) << "before\n"
-                    << to_text(before);
+                    << at << ", left values that neither the state before nor the result has:\n"
+                    << differences(partial, once);
             }
             call_outcome([&] { follow(s.get()); });
             const Snapshot after = c.observe(s.get());
             const bool normal = same(after, twice) || (!c.follow && same(after, once));
-            EXPECT_TRUE(normal) << c.name << " after a failure at allocation " << k + 1
-                                << ", the next call gave\n"
-                                << to_text(after) << "reference\n"
-                                << to_text(twice);
+            EXPECT_TRUE(normal) << at << "; the next call gave:\n" << differences(after, twice);
             if (::testing::Test::HasFailure()) return;  // one report per fault
         }
         ++totals->cases;

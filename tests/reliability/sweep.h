@@ -29,6 +29,9 @@ struct Sweep_Case {
     // Whether what a failed run leaves must be made of the state before and
     // the reference result.
     bool partial_within_reference = true;
+    // Labels left out of that check: reports whose stated fallback for a
+    // missing part of the result differs from the result itself.
+    std::vector<std::string> fallback_labels;
 };
 
 template <class State, class Make, class Op, class Observe>
