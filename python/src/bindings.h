@@ -8,12 +8,12 @@ namespace kelvra_python {
 
 namespace py = pybind11;
 
-void bind_errors(py::module_& m);        // Exception.io, Exception.Internal
-void bind_enumerations(py::module_& m);  // the option enumerations of the fitting class
-void bind_levels(py::module_& m);        // element, Container, DataContainer, frequency tables
-void bind_signals(py::module_& m);       // Input_Signal, Venting_Correction, Channel_Array
-void bind_fitting_class(py::module_& m); // Kelvra
-void bind_fitting_tool(py::module_& m);  // the words, client records, fit and fit_many
+void bind_errors(py::module_& m);         // Exception.io, Exception.Internal
+void bind_enumerations(py::module_& m);   // the option enumerations of the fitting class
+void bind_levels(py::module_& m);         // element, Container, DataContainer, frequency tables
+void bind_signals(py::module_& m);        // Input_Signal, Venting_Correction, Channel_Array
+void bind_fitting_class(py::module_& m);  // Kelvra
+void bind_fitting_tool(py::module_& m);   // the words, client records, fit and fit_many
 
 }  // namespace kelvra_python
 

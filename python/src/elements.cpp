@@ -6,7 +6,9 @@
 namespace kelvra_python {
 namespace {
 
-std::string type_name(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+std::string type_name(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+}
 
 std::string frequency_text(unsigned short frequency) { return std::to_string(frequency) + " Hz"; }
 
@@ -37,9 +39,11 @@ std::vector<Tarvik::element> from_array(py::handle value, const char* what) {
     if (!rows) throw py::type_error(std::string(what) + ": the array must hold numbers");
     if (rows.ndim() != 2 || rows.shape(1) != 2) {
         std::string shape = "(";
-        for (py::ssize_t i = 0; i < rows.ndim(); ++i) shape += (i ? ", " : "") + std::to_string(rows.shape(i));
+        for (py::ssize_t i = 0; i < rows.ndim(); ++i)
+            shape += (i ? ", " : "") + std::to_string(rows.shape(i));
         shape += rows.ndim() == 1 ? ",)" : ")";
-        throw py::value_error(std::string(what) + ": expected an (N, 2) array of (frequency, level) rows, got shape " +
+        throw py::value_error(std::string(what) +
+                              ": expected an (N, 2) array of (frequency, level) rows, got shape " +
                               shape);
     }
     std::vector<Tarvik::element> out;
@@ -55,7 +59,8 @@ std::vector<Tarvik::element> from_array(py::handle value, const char* what) {
 }  // namespace
 
 unsigned short frequency_from_python(py::handle value, const char* what) {
-    const std::string bad = std::string(what) + ": a frequency must be an integer from 0 to 65535 Hz, got ";
+    const std::string bad =
+        std::string(what) + ": a frequency must be an integer from 0 to 65535 Hz, got ";
     if (py::isinstance<py::bool_>(value)) throw py::type_error(bad + "a bool");
     double f = 0;
     if (PyIndex_Check(value.ptr())) {
@@ -82,11 +87,13 @@ unsigned short frequency_from_python(py::handle value, const char* what) {
 }
 
 double level_from_python(py::handle value, const char* what, unsigned short frequency) {
-    return number_from_python(value, std::string(what) + ": the level at " + frequency_text(frequency));
+    return number_from_python(value,
+                              std::string(what) + ": the level at " + frequency_text(frequency));
 }
 
 double number_from_python(py::handle value, const std::string& at) {
-    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) || !PyNumber_Check(value.ptr()))
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) ||
+        !PyNumber_Check(value.ptr()))
         throw py::type_error(at + " must be a number, got " + type_name(value));
     const double level = PyFloat_AsDouble(value.ptr());
     if (level == -1.0 && PyErr_Occurred()) {
@@ -110,12 +117,15 @@ std::vector<Tarvik::element> elements_from_python(py::handle value, const char* 
         return out;
     }
     if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value))
-        throw py::type_error(std::string(what) +
-                             ": expected levels as a dict {frequency: level}, (frequency, level) pairs or "
-                             "an (N, 2) array, got " + type_name(value));
+        throw py::type_error(
+            std::string(what) +
+            ": expected levels as a dict {frequency: level}, (frequency, level) pairs or "
+            "an (N, 2) array, got " +
+            type_name(value));
     const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
     out.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) out.push_back(pair_from_python(items[i], what, i));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out.push_back(pair_from_python(items[i], what, i));
     return out;
 }
 

@@ -2,13 +2,12 @@
 #ifndef KELVRA_PYTHON_ELEMENTS_H
 #define KELVRA_PYTHON_ELEMENTS_H
 
-#include <string>
-#include <vector>
-
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-
 #include <tarvik/levels.h>
+
+#include <string>
+#include <vector>
 
 namespace kelvra_python {
 

@@ -21,7 +21,8 @@ py::enum_<E> enumeration(py::module_& m, const char* name, const char* doc) {
 }  // namespace
 
 void bind_enumerations(py::module_& m) {
-    enumeration<Transducer_Type>(m, "Transducer_Type", "The transducer an assessment was measured with.")
+    enumeration<Transducer_Type>(m, "Transducer_Type",
+                                 "The transducer an assessment was measured with.")
         .value("TRANSDUCER_INSERT_FOAMTIP", TRANSDUCER_INSERT_FOAMTIP)
         .value("TRANSDUCER_INSERT_EARMOLD", TRANSDUCER_INSERT_EARMOLD)
         .value("TRANSDUCER_ABR_FOAMTIP", TRANSDUCER_ABR_FOAMTIP)
@@ -32,7 +33,8 @@ void bind_enumerations(py::module_& m) {
         .value("TRANSDUCER_SOUNDFIELD_90", TRANSDUCER_SOUNDFIELD_90)
         .value("TRANSDUCER_EAR_CANAL_SPL", TRANSDUCER_EAR_CANAL_SPL)
         .export_values();
-    enumeration<Acoustic_Transform_Type>(m, "Acoustic_Transform_Type", "Kind of a measured or predicted transform.")
+    enumeration<Acoustic_Transform_Type>(m, "Acoustic_Transform_Type",
+                                         "Kind of a measured or predicted transform.")
         .value("TRANSFORM_RECD", TRANSFORM_RECD)
         .value("TRANSFORM_REDD", TRANSFORM_REDD)
         .value("TRANSFORM_REUG", TRANSFORM_REUG)
@@ -66,7 +68,8 @@ void bind_enumerations(py::module_& m) {
         .value("CIRCUIT_LINEAR", CIRCUIT_LINEAR)
         .value("CIRCUIT_COMPRESSION", CIRCUIT_COMPRESSION)
         .export_values();
-    enumeration<Verification_Format>(m, "Verification_Format", "The format targets are reported in.")
+    enumeration<Verification_Format>(m, "Verification_Format",
+                                     "The format targets are reported in.")
         .value("FORMAT_REAL_EAR_SPL", FORMAT_REAL_EAR_SPL)
         .value("FORMAT_REAL_EAR_AIDED_GAIN", FORMAT_REAL_EAR_AIDED_GAIN)
         .value("FORMAT_REAL_EAR_INSERTION_GAIN", FORMAT_REAL_EAR_INSERTION_GAIN)
@@ -90,8 +93,8 @@ void bind_enumerations(py::module_& m) {
         .value("PURETONE", PURETONE)
         .value("COMPOSITE", COMPOSITE)
         .export_values();
-    enumeration<Signal_Level>(m, "Signal_Level",
-                              "Standard vocal efforts; each value is the overall speech level in dB.")
+    enumeration<Signal_Level>(
+        m, "Signal_Level", "Standard vocal efforts; each value is the overall speech level in dB.")
         .value("Soft", Soft)
         .value("Conversation", Conversation)
         .value("Raised", Raised)

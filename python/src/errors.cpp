@@ -1,8 +1,7 @@
 // Exception::io and Exception::Internal as Python exception classes carrying
 // the code and the message; the library's C++ exceptions become them.
-#include <tarvik/exceptions.h>
-
 #include <pybind11/eval.h>
+#include <tarvik/exceptions.h>
 
 #include "bindings.h"
 #include "input_error.h"
@@ -89,7 +88,8 @@ void raise(py::handle type, int code, const char* message) {
 }  // namespace
 
 void bind_errors(py::module_& m) {
-    py::module_ ns = m.def_submodule("Exception", "The library's exception classes (Tarvik::Exception).");
+    py::module_ ns =
+        m.def_submodule("Exception", "The library's exception classes (Tarvik::Exception).");
     py::dict scope;
     scope["__builtins__"] = py::module_::import("builtins");
     scope["__name__"] = py::str(ns.attr("__name__"));

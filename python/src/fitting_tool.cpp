@@ -1,5 +1,7 @@
 // The words of kelvra-fit's client files, its client record, and fitting one
 // client or many through every report (many on worker threads, GIL released).
+#include <pybind11/stl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -11,8 +13,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <pybind11/stl.h>
 
 #include "bindings.h"
 #include "client.h"
@@ -31,13 +31,18 @@ using kelvra_fit::Quantity;
 
 py::dict vocabularies() {
     using Getter = const kelvra_fit::Vocabulary& (*)();
-    const std::pair<const char*, Getter> all[] = {
-        {"transducer", kelvra_fit::transducers}, {"unit", kelvra_fit::units},
-        {"transform_type", kelvra_fit::transform_types}, {"procedure", kelvra_fit::procedures},
-        {"style", kelvra_fit::styles}, {"circuit", kelvra_fit::circuits},
-        {"vent", kelvra_fit::vents}, {"program", kelvra_fit::programs},
-        {"client_type", kelvra_fit::client_types}, {"format", kelvra_fit::formats},
-        {"effort", kelvra_fit::efforts}, {"signal_type", kelvra_fit::signal_types}};
+    const std::pair<const char*, Getter> all[] = {{"transducer", kelvra_fit::transducers},
+                                                  {"unit", kelvra_fit::units},
+                                                  {"transform_type", kelvra_fit::transform_types},
+                                                  {"procedure", kelvra_fit::procedures},
+                                                  {"style", kelvra_fit::styles},
+                                                  {"circuit", kelvra_fit::circuits},
+                                                  {"vent", kelvra_fit::vents},
+                                                  {"program", kelvra_fit::programs},
+                                                  {"client_type", kelvra_fit::client_types},
+                                                  {"format", kelvra_fit::formats},
+                                                  {"effort", kelvra_fit::efforts},
+                                                  {"signal_type", kelvra_fit::signal_types}};
     py::dict out;
     for (const auto& [name, get] : all) {
         const kelvra_fit::Vocabulary& v = get();
@@ -68,7 +73,9 @@ template <kelvra_fit::Levels Client::*Field>
 void levels_property(py::class_<Client>& c, const char* name) {
     c.def_property(
         name, [](const Client& self) { return elements_to_array(self.*Field); },
-        [name](Client& self, py::handle value) { self.*Field = elements_from_python(value, name); });
+        [name](Client& self, py::handle value) {
+            self.*Field = elements_from_python(value, name);
+        });
 }
 
 py::tuple quantity_to_python(const Quantity& q) {
@@ -177,18 +184,20 @@ py::dict many_to_python(const std::vector<Fit>& fits) {
     py::dict reports;
     const std::size_t q_count = s_count ? fits.front().signals.front().quantities.size() : 0;
     for (std::size_t qi = 0; qi < q_count; ++qi) {
-        py::array_t<double> levels(
-            {static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(s_count), static_cast<py::ssize_t>(g)});
+        py::array_t<double> levels({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(s_count),
+                                    static_cast<py::ssize_t>(g)});
         double* data = levels.mutable_data();
         std::fill(data, data + n * s_count * g, nan);
         py::list units;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t si = 0; si < s_count; ++si)
-                fill(data + (i * s_count + si) * g, fits[i].signals.at(si).quantities.at(qi), column);
+                fill(data + (i * s_count + si) * g, fits[i].signals.at(si).quantities.at(qi),
+                     column);
             // Result reports keep one unit for every signal of a client.
             units.append(fits[i].signals.front().quantities.at(qi).unit);
         }
-        reports[py::str(fits.front().signals.front().quantities[qi].name)] = py::make_tuple(units, levels);
+        reports[py::str(fits.front().signals.front().quantities[qi].name)] =
+            py::make_tuple(units, levels);
     }
     py::list ids, labels, formats;
     for (std::size_t i = 0; i < n; ++i) {
@@ -232,7 +241,8 @@ py::dict fit_many(const py::sequence& records, unsigned threads) {
         try {
             std::rethrow_exception(errors[i]);
         } catch (const kelvra_fit::InputError& e) {
-            throw py::value_error("client " + std::to_string(i) + " (" + clients[i].id + "): " + e.what());
+            throw py::value_error("client " + std::to_string(i) + " (" + clients[i].id +
+                                  "): " + e.what());
         }
     }
     return many_to_python(fits);
@@ -283,29 +293,37 @@ void bind_client_record(py::module_& m) {
             [](const Client& self) {
                 py::list out;
                 for (const auto& s : self.signals)
-                    out.append(py::make_tuple(static_cast<int>(s.kind), s.effort, s.level, s.label));
+                    out.append(
+                        py::make_tuple(static_cast<int>(s.kind), s.effort, s.level, s.label));
                 return out;
             },
             [](Client& self, const std::vector<std::tuple<int, int, double, std::string>>& list) {
                 std::vector<kelvra_fit::Signal> out;
                 for (const auto& [kind, effort, level, label] : list) {
-                    if (kind < kelvra_fit::Signal::SPEECH_EFFORT || kind > kelvra_fit::Signal::COMPOSITE)
-                        throw py::value_error("signals: kind must be 0 to 3, got " + std::to_string(kind));
-                    out.push_back({static_cast<kelvra_fit::Signal::Kind>(kind), effort, level, label});
+                    if (kind < kelvra_fit::Signal::SPEECH_EFFORT ||
+                        kind > kelvra_fit::Signal::COMPOSITE)
+                        throw py::value_error("signals: kind must be 0 to 3, got " +
+                                              std::to_string(kind));
+                    out.push_back(
+                        {static_cast<kelvra_fit::Signal::Kind>(kind), effort, level, label});
                 }
                 self.signals = std::move(out);
             },
             "(kind, effort, level, label) tuples; kind 0 speech at an effort, 1 speech at a level, "
             "2 pure tones, 3 composite noise. Empty: soft, average and loud speech.")
         .def_property(
-            "compression_override", [](const Client& self) { return override_to_python(self.compression_override); },
+            "compression_override",
+            [](const Client& self) { return override_to_python(self.compression_override); },
             [](Client& self, py::handle v) {
                 self.compression_override = override_from_python(v, "compression_threshold");
             },
             "None, an overall level (float) or levels.")
         .def_property(
-            "expansion_override", [](const Client& self) { return override_to_python(self.expansion_override); },
-            [](Client& self, py::handle v) { self.expansion_override = override_from_python(v, "expansion_threshold"); },
+            "expansion_override",
+            [](const Client& self) { return override_to_python(self.expansion_override); },
+            [](Client& self, py::handle v) {
+                self.expansion_override = override_from_python(v, "expansion_threshold");
+            },
             "None, an overall level (float) or levels.");
 }
 
@@ -314,13 +332,17 @@ void bind_client_record(py::module_& m) {
 void bind_fitting_tool(py::module_& m) {
     m.def("vocabularies", &vocabularies,
           "The words of client options: {option: (what, {word: value}, choices text)}.");
-    m.def("levels_array", [](py::handle value, const std::string& what) {
-              return elements_to_array(elements_from_python(value, what.c_str()));
-          },
-          py::arg("value"), py::arg("what"), "Levels in any accepted form as an (N, 2) float64 array.");
+    m.def(
+        "levels_array",
+        [](py::handle value, const std::string& what) {
+            return elements_to_array(elements_from_python(value, what.c_str()));
+        },
+        py::arg("value"), py::arg("what"),
+        "Levels in any accepted form as an (N, 2) float64 array.");
     bind_client_record(m);
-    m.def("fit", [](const Client& c) { return fit_to_python(fit_one(c)); }, py::arg("client"),
-          "Every report of one client (the GIL is released while it runs).");
+    m.def(
+        "fit", [](const Client& c) { return fit_to_python(fit_one(c)); }, py::arg("client"),
+        "Every report of one client (the GIL is released while it runs).");
     m.def("fit_many", &fit_many, py::arg("clients"), py::arg("threads") = 0,
           "Every report of many clients on worker threads (0: one per core), GIL released.");
     m.def("store_loaded", &store_loaded, "Whether reference data has been loaded.");

@@ -1,9 +1,9 @@
 #include "store_lock.h"
 
+#include <tarvik/kelvra.h>
+
 #include <atomic>
 #include <mutex>
-
-#include <tarvik/kelvra.h>
 
 namespace kelvra_python {
 namespace {

@@ -1,0 +1,25 @@
+"""docs/python_example.py runs and prints a target row for each standard audiogram."""
+
+import importlib.util
+import os
+import subprocess
+import sys
+
+from conftest import SOURCE_DIR
+
+
+def test_example_fits_the_ten_standard_audiograms(tmp_path):
+    plot = tmp_path / "splogram.png"
+    out = subprocess.run([sys.executable, str(SOURCE_DIR / "docs" / "python_example.py"), "--plot", str(plot)],
+                         check=True, capture_output=True, text=True, cwd=tmp_path,
+                         env={**os.environ, "MPLBACKEND": "Agg"})
+    rows = [line.split() for line in out.stdout.splitlines() if line[:1] in ("N", "S") and line[1:2].isdigit()]
+    assert [r[0] for r in rows] == [f"N{i}" for i in range(1, 8)] + ["S1", "S2", "S3"]
+    assert all(len(r) == 7 for r in rows)
+    # Flat losses N1..N7 grow, and so do their targets at 1 kHz.
+    at_1k = [float(r[3]) for r in rows[:7]]
+    assert at_1k == sorted(at_1k)
+    if importlib.util.find_spec("matplotlib") is None:
+        assert "matplotlib is not installed" in out.stdout
+    else:
+        assert plot.stat().st_size > 0

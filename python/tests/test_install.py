@@ -1,0 +1,41 @@
+"""`cmake --install` gives an importable package that finds its own library
+and the shipped data under the prefix."""
+
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import kelvra
+
+SCRIPT = r"""
+import json, kelvra
+fit = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
+libraries = sorted({line.split()[-1] for line in open("/proc/self/maps") if "libkelvra.so" in line})
+print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder(), "libraries": libraries,
+                  "targets": fit.signals[1].targets.levels.tolist()}))
+"""
+
+
+def test_installed_package_uses_the_prefix(tmp_path):
+    build = os.environ.get("KELVRA_BUILD_DIR")
+    cmake = os.environ.get("KELVRA_CMAKE")
+    if not build or not cmake:
+        pytest.fail("KELVRA_BUILD_DIR and KELVRA_CMAKE are unset (run the tests through ctest)")
+    prefix = tmp_path / "prefix"
+    subprocess.run([cmake, "--install", build, "--prefix", str(prefix)], check=True, capture_output=True)
+    site = prefix / os.environ["KELVRA_PYTHON_INSTALL_DIR"]
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    env["PYTHONPATH"] = str(site)
+    out = subprocess.run([sys.executable, "-c", SCRIPT], check=True, capture_output=True, text=True,
+                         cwd=tmp_path, env=env)
+    got = json.loads(out.stdout)
+    assert pathlib.Path(got["package"]).parent == site / "kelvra"
+    assert pathlib.Path(got["data"]) == prefix / "share" / "kelvra"
+    assert got["libraries"] and all(pathlib.Path(p).is_relative_to(prefix) for p in got["libraries"])
+    here = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
+    assert got["targets"] == here.signals[1].targets.levels.tolist() and got["targets"]
+    assert (site / "kelvra" / "_core.pyi").is_file() and (site / "kelvra" / "py.typed").is_file()
