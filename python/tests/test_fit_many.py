@@ -65,8 +65,9 @@ def test_per_client_options_equal_a_loop():
 
 
 def test_other_python_threads_run_while_it_fits():
-    th = audiograms(400, seed=11)
-    ticks = []
+    records = [kelvra.Client(age_months=600, frequencies=FREQUENCIES, thresholds=row).record
+               for row in audiograms(200, seed=11)]
+    ticks, windows = [], []
     done = threading.Event()
 
     def ticker():
@@ -77,13 +78,13 @@ def test_other_python_threads_run_while_it_fits():
     t = threading.Thread(target=ticker)
     t.start()
     try:
-        time.sleep(0.02)
-        start = time.monotonic()
-        kelvra.fit_many(FREQUENCIES, th, age_months=600, threads=1)
-        end = time.monotonic()
+        # Only the C++ call is timed: Python code around it lets the ticker in anyway.
+        while sum(end - start for start, end in windows) < 0.3:
+            start = time.monotonic()
+            kelvra._core.fit_many(records, 1)
+            windows.append((start, time.monotonic()))
     finally:
         done.set()
         t.join()
-    assert end - start > 0.2, "too few clients to see the threads interleave"
-    during = [x for x in ticks if start + 0.05 < x < end]
+    during = [x for x in ticks if any(start + 0.01 < x < end for start, end in windows)]
     assert len(during) > 10, "the GIL was held while fitting"
