@@ -271,7 +271,7 @@ Client client_from_json_text(const std::string& text, const std::string& default
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
         throw InputError("", std::string("malformed JSON: ") + e.what());
     }
     return client_from_json(doc, default_id);
