@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 #include "fitting.h"
 #include "input_error.h"
+#include "level_append.h"
 #include "output.h"
 #include "vocabulary.h"
 
@@ -29,23 +30,39 @@ bool main_quantity(const std::string& name) {
     return false;
 }
 
-void write_rows(std::ostream& out, const Fit& fit, bool all) {
-    if (all) {
-        write_csv_rows(out, fit);
-        return;
+// The CSV rows write_csv_rows() writes for one quantity, appended to `out`.
+void append_quantity(std::string& out, const std::string& id, const std::string& name,
+                     const Quantity& q) {
+    const std::string unit = csv_field(q.unit);
+    char frequency[8];
+    for (const auto& e : q.levels) {
+        out += id;
+        out += ',';
+        out += name;
+        out += ',';
+        out.append(frequency,
+                   std::to_chars(frequency, frequency + sizeof frequency, e.frequency).ptr);
+        out += ',';
+        append_level_text(out, e.level);
+        out += ',';
+        out += unit;
+        out += '\n';
     }
-    Fit main{fit.id, fit.format, {}, {}};
+}
+
+// The fit's CSV rows (every quantity, or the main ones only) as
+// write_csv_rows() writes them, appended to `out`.
+void append_rows(std::string& out, const Fit& fit, bool all) {
+    const std::string id = csv_field(fit.id);
     for (const Quantity& q : fit.assessment) {
-        if (main_quantity(q.name)) main.assessment.push_back(q);
+        if (all || main_quantity(q.name)) append_quantity(out, id, csv_field(q.name), q);
     }
     for (const SignalFit& s : fit.signals) {
-        SignalFit ms{s.label, {}};
         for (const Quantity& q : s.quantities) {
-            if (main_quantity(q.name)) ms.quantities.push_back(q);
+            if (all || main_quantity(q.name))
+                append_quantity(out, id, csv_field(q.name + "@" + s.label), q);
         }
-        main.signals.push_back(std::move(ms));
     }
-    write_csv_rows(out, main);
 }
 
 std::string trim(const std::string& s) {
@@ -252,9 +269,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 Job& job = jobs[i];
                 try {
                     const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    std::ostringstream rows;
-                    write_rows(rows, fit_client(c), options.all_quantities);
-                    job.output = rows.str();
+                    append_rows(job.output, fit_client(c), options.all_quantities);
                 } catch (const InputError& e) {
                     job.error = e.where().rfind("row ", 0) == 0
                                     ? e.what()
