@@ -17,8 +17,9 @@ class Sweep : public ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(kelvra_test::load_shipped_data()); }
     static void TearDownTestSuite() {
         std::printf(
-            "[ sweep    ] %ld operations, %ld allocation sites (%ld failed runs left a "
-            "partial result; largest operation: %s, %ld allocations)\n",
+            "[ sweep    ] %ld operations, %ld allocation sites, each failed from there on and "
+            "alone (%ld failed runs left a partial result; largest operation: %s, %ld "
+            "allocations)\n",
             totals().cases, totals().sites, totals().partial, totals().max_case.c_str(),
             totals().max_total);
         kelvra_test::unload_store();
@@ -31,20 +32,20 @@ class Sweep : public ::testing::Test {
 
     // Both modes; each (operation, k) point counts once per mode.
     void sweep(const std::vector<Sweep_Case>& cases) {
-        Sweep_Totals local;
-        run_sweep(cases, Failure_Mode::persistent, &local);
+        Sweep_Totals persistent, transient;
+        run_sweep(cases, Failure_Mode::persistent, &persistent);
         if (HasFailure()) return;
-        run_sweep(cases, Failure_Mode::transient, &local);
-        std::printf("[ sweep    ] %s: %ld operations, %ld sites\n",
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), local.cases,
-                    local.sites);
+        run_sweep(cases, Failure_Mode::transient, &transient);
+        std::printf("[ sweep    ] %s: %ld operations, %ld allocation sites per failure mode\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                    persistent.cases, persistent.sites);
         Sweep_Totals& t = totals();
-        t.cases += local.cases;
-        t.sites += local.sites;
-        t.partial += local.partial;
-        if (local.max_total > t.max_total) {
-            t.max_total = local.max_total;
-            t.max_case = local.max_case;
+        t.cases += persistent.cases;
+        t.sites += persistent.sites;
+        t.partial += persistent.partial + transient.partial;
+        if (persistent.max_total > t.max_total) {
+            t.max_total = persistent.max_total;
+            t.max_case = persistent.max_case;
         }
     }
 };

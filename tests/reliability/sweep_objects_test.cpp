@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/memory.h"
 #include "sweep_fixture.h"
 
 namespace kelvra_reliability {
@@ -409,6 +410,42 @@ TEST_F(Sweep, ChannelArrays) {
     cases.push_back(channel_case("Channel_Array::operator[] outside", 8, false,
                                  [](Channels& c) { (void)(*c.obj)[0]; }));
     sweep(cases);
+}
+
+// The exceptions hold fixed buffers: no operation may allocate or throw.
+struct Raised {
+    std::string text;
+    int code = 0;
+};
+
+TEST_F(Sweep, Exceptions) {
+    using Tarvik::Exception::Internal;
+    using Tarvik::Exception::io;
+    const std::string long_text(5000, 'x');
+    std::vector<Sweep_Case> cases;
+    auto add = [&](const char* name, std::function<void(Raised&)> op) {
+        cases.push_back(sweep_case<Raised>(
+            name, [] { return new Raised(); }, op,
+            [](Raised& r) { return Snapshot{snap_value(r.text, r.code)}; }));
+    };
+    add("io(code, text)", [&](Raised& r) {
+        const io e(io::INVALID_UNIT, long_text.c_str());
+        r = Raised{e.what(), e.code()};
+    });
+    add("io(text), copy, assignment", [](Raised& r) {
+        const io a("detail");
+        io b(a);
+        b = io(static_cast<io::Codes>(99), nullptr);
+        r = Raised{std::string(a.what()) + "|" + b.what(), b.code()};
+    });
+    add("Internal(code, text), copy, assignment", [&](Raised& r) {
+        Internal a(Internal::ENVIRONMENT_VARIABLE_NOT_SET, long_text.c_str());
+        const Internal b(a);
+        a = Internal("detail");
+        r = Raised{std::string(a.what()) + "|" + b.what(), b.code()};
+    });
+    sweep(cases);
+    EXPECT_EQ(kelvra::mem_count(), 0);
 }
 
 }  // namespace
