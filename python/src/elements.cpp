@@ -13,7 +13,10 @@ std::string type_name(py::handle value) {
 std::string frequency_text(unsigned short frequency) { return std::to_string(frequency) + " Hz"; }
 
 Tarvik::element pair_from_python(py::handle item, const char* what, std::size_t index) {
-    if (py::isinstance<Tarvik::element>(item)) return item.cast<Tarvik::element>();
+    if (py::isinstance<Tarvik::element>(item)) {
+        const auto e = item.cast<Tarvik::element>();
+        return {e.frequency, level_from_python(py::float_(e.level), what, e.frequency)};
+    }
     if (py::isinstance<py::dict>(item)) {
         const py::dict d = py::reinterpret_borrow<py::dict>(item);
         if (d.size() != 2 || !d.contains("frequency") || !d.contains("level"))

@@ -143,7 +143,7 @@ void bind_errors(py::module_& m) {
     ns.attr("Internal") = g_internal;
     m.attr("IoError") = g_io;
 
-    py::register_exception_translator([](std::exception_ptr p) {
+    py::register_local_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const io& e) {

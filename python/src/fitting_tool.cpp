@@ -346,7 +346,6 @@ void bind_fitting_tool(py::module_& m) {
     m.def("fit_many", &fit_many, py::arg("clients"), py::arg("threads") = 0,
           "Every report of many clients on worker threads (0: one per core), GIL released.");
     m.def("store_loaded", &store_loaded, "Whether reference data has been loaded.");
-    m.def("hardware_threads", [] { return std::max(1u, std::thread::hardware_concurrency()); });
 }
 
 }  // namespace kelvra_python

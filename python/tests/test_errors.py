@@ -120,6 +120,12 @@ def test_io_exception_class():
         '"TARVIK" environment variable not set.'
 
 
+def nan_element():
+    e = kelvra.element(500, 1.0)
+    e.level = math.nan
+    return e
+
+
 CLASS_CASES = [
     (lambda: DataContainer({500: math.nan}, DataContainer.HL), ValueError, "level at 500 Hz is NaN"),
     (lambda: DataContainer([(500,)], DataContainer.HL), ValueError, "pair, got 1 values"),
@@ -128,6 +134,7 @@ CLASS_CASES = [
     (lambda: DataContainer({"500": 1}, DataContainer.HL), TypeError, "frequency"),
     (lambda: DataContainer(math.inf, DataContainer.HL), ValueError, "overall level is infinite"),
     (lambda: DataContainer().insert(500, math.nan), ValueError, "NaN"),
+    (lambda: DataContainer([nan_element()], DataContainer.HL), ValueError, "level at 500 Hz is NaN"),
     (lambda: kelvra.Input_Signal(70000, 60.0, kelvra.SPEECH), TypeError, "incompatible"),
     (lambda: kelvra.Input_Signal(600, math.nan, kelvra.SPEECH), ValueError, "NaN"),
     (lambda: kelvra.Kelvra(-1), TypeError, "incompatible"),
