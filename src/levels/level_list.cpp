@@ -70,7 +70,32 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
     Level_List_Ptr list(level_list_create());
     if (!list) return nullptr;
     const unsigned char* bytes = static_cast<const unsigned char*>(records);
-    for (std::size_t i = 0; i < length_bytes / sizeof(Element); ++i) {
+    const std::size_t count = length_bytes / sizeof(Element);
+    // Elements already in strictly ascending frequency (every shipped table)
+    // are taken in one pass: the list setting them one by one would build.
+    bool ascending = true;
+    for (std::size_t i = 1; i < count && ascending; ++i) {
+        std::uint16_t before = 0;
+        std::uint16_t at = 0;
+        std::memcpy(&before, bytes + (i - 1) * sizeof(Element), sizeof before);
+        std::memcpy(&at, bytes + i * sizeof(Element), sizeof at);
+        ascending = before < at;
+    }
+    if (ascending) {
+        while (list->capacity < count) {
+            if (grow(list.get()) != STATUS_OK) return nullptr;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Element e;
+            std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
+            Element& slot = list->elements[i];
+            slot.frequency = e.frequency;
+            slot.level = e.level;  // the reserved bytes stay zero
+        }
+        list->count = static_cast<std::uint32_t>(count);
+        return list.release();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
         Element e;
         std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
         if (level_list_set(list.get(), e.frequency, e.level) != STATUS_OK) return nullptr;
@@ -118,8 +143,13 @@ Status level_list_set_overall_only(Level_List* list, double level) {
 Status level_list_set(Level_List* list, std::uint16_t frequency, double level) {
     if (list == nullptr) return STATUS_MISSING;
     list->overall = ENGINE_NO_LEVEL;
+    // Lists are mostly built in ascending order: appending needs no search.
     std::uint32_t i = 0;
-    while (i < list->count && list->elements[i].frequency < frequency) ++i;
+    if (list->count > 0 && list->elements[list->count - 1].frequency < frequency) {
+        i = list->count;
+    } else {
+        while (i < list->count && list->elements[i].frequency < frequency) ++i;
+    }
     if (i < list->count && list->elements[i].frequency == frequency) {
         list->elements[i].level = level;
         return STATUS_OK;
