@@ -105,7 +105,7 @@ std::string differences(const Snapshot& a, const Snapshot& b) {
     return out;
 }
 
-Snapshot fitting_reports(Tarvik::Kelvra& k) {
+Snapshot fitting_reports(Tarvik::Kelvra& k, bool result_only) {
     Snapshot s;
     auto one = [&](const char* label, void (Tarvik::Kelvra::*report)(DataContainer*) const) {
         DataContainer out(DataContainer::HL);
@@ -152,6 +152,7 @@ Snapshot fitting_reports(Tarvik::Kelvra& k) {
         for (int i = 0; i < 9; ++i)
             s.push_back(snap("hearing_aid_data/" + std::to_string(i), out[i]));
     }
+    if (result_only) return s;
     for (int style : {0, 2, 4}) {
         DataContainer out(DataContainer::NONE);
         k.report_mic_location_effect(&out, static_cast<Tarvik::Hearing_Aid_Style>(style));

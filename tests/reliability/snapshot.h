@@ -35,8 +35,9 @@ std::string to_text(const Snapshot& s);
 // them (for failure messages).
 std::string differences(const Snapshot& a, const Snapshot& b);
 
-// Every report of the fitting object into fresh containers, in a fixed order.
-Snapshot fitting_reports(Tarvik::Kelvra& k);
+// Every report of the fitting object into fresh containers, in a fixed order;
+// with `result_only`, the reports that read the fitting result or the signal.
+Snapshot fitting_reports(Tarvik::Kelvra& k, bool result_only = false);
 
 // True when the elements are in strictly ascending frequency order.
 bool well_formed(const Tarvik::Container& c);

@@ -59,10 +59,14 @@ void run_sweep(const std::vector<Sweep_Case>& cases, Failure_Mode mode, Sweep_To
         for (long k = 0; k < total; ++k) {
             std::shared_ptr<void> s = c.make();
             std::string outcome;
+            const long failures = kelvra::mem_failures();
             {
                 Armed armed(mode, k);
                 outcome = call_outcome([&] { c.op(s.get()); });
             }
+            // The run met the failure it was armed with (the operation is
+            // deterministic, so it allocates as often as the reference).
+            ASSERT_GT(kelvra::mem_failures(), failures) << c.name << " at " << k + 1;
             const std::string at =
                 c.name +
                 (mode == Failure_Mode::persistent ? ", every allocation failing from number "

@@ -39,10 +39,10 @@ struct Fitting {
 
 // Everything observable: the outputs, every report, and the caller's
 // arguments (which must come back untouched).
-Snapshot observe_fitting(Fitting& f) {
+Snapshot observe(Fitting& f, bool result_only) {
     Snapshot s{snap("targets", f.targets)};
     if (f.k) {
-        Snapshot reports = fitting_reports(*f.k);
+        Snapshot reports = fitting_reports(*f.k, result_only);
         s.insert(s.end(), reports.begin(), reports.end());
     }
     s.push_back(snap("client/thresholds", f.client.thresholds));
@@ -57,6 +57,11 @@ Snapshot observe_fitting(Fitting& f) {
     if (f.channels) s.push_back(snap_value("channels", f.channels->size()));
     return s;
 }
+
+Snapshot observe_fitting(Fitting& f) { return observe(f, false); }
+
+// The targets call changes only what the result and the signal give.
+Snapshot observe_prescription(Fitting& f) { return observe(f, true); }
 
 Snapshot observe_outputs(Fitting& f) {
     Snapshot s{snap("targets", f.targets)};
@@ -202,7 +207,7 @@ Sweep_Case targets_case(const std::string& name, Setup options, unsigned short a
             options(*f);
             return f.release();
         },
-        [](Fitting& f) { f.prescribe(); }, observe_fitting);
+        [](Fitting& f) { f.prescribe(); }, observe_prescription);
     // A result whose hearing-aid correction could not be stored reports the
     // correction computed now without the vent, as after an unfinished call.
     c.fallback_labels = {"tereo/1", "hearing_aid_data/2"};
