@@ -37,6 +37,10 @@ Level_List* linear_gain(const Fitting_Config* config);
 Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age);
 Level_List* compression_threshold(const Fitting_Config* config, std::uint16_t age);
 Level_List* expansion_threshold(const Fitting_Config* config, std::uint16_t age);
+// The same from a compression threshold the caller has already computed
+// (null: computed here).
+Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t age,
+                                     const Level_List* compression);
 
 // Channel-averaged when `channels` is given.
 Level_List* compression_ratio_list(const Fitting_Config* config, const Cutoff_List* channels);

@@ -74,14 +74,20 @@ Level_List* compression_threshold(const Fitting_Config* config, std::uint16_t ag
 }
 
 Level_List* expansion_threshold(const Fitting_Config* config, std::uint16_t age) {
+    return expansion_threshold_from(config, age, nullptr);
+}
+
+Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t age,
+                                     const Level_List* compression) {
     if (config == nullptr) return nullptr;
     if (config->et_list != nullptr) return level_list_copy(config->et_list);
     Level_List_Ptr et(level_list_create());
     if (!et) return nullptr;
     Level_List_Ptr soft(ltass_table(age, "Soft"));
-    Level_List_Ptr ct(compression_threshold(config, age));
+    Level_List_Ptr computed(compression == nullptr ? compression_threshold(config, age) : nullptr);
+    const Level_List* ct = compression != nullptr ? compression : computed.get();
     if (ct && soft) {
-        for (const Element* e = level_list_first(ct.get()); e; e = level_list_next(ct.get(), e)) {
+        for (const Element* e = level_list_first(ct); e; e = level_list_next(ct, e)) {
             double s = 0.0;
             if (!value_at(soft.get(), e->frequency, &s)) continue;
             // Always at least 1 dB below the compression threshold.

@@ -162,7 +162,8 @@ Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* conf
     record->reference_output = reference_output(config);
     record->reference_input = reference_input(config);
     record->ct_input = compression_threshold(config, age);
-    record->et_input = expansion_threshold(config, age);
+    // The expansion threshold follows from the compression threshold just made.
+    record->et_input = expansion_threshold_from(config, age, record->ct_input);
     record->ct_output = compression_threshold_output(record.get());
     record->et_output = expansion_threshold_output(record.get());
     record->input_bolt = level_list_create();
@@ -274,27 +275,34 @@ Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config*
         for (std::uint32_t i = 0; i < ratio->count; ++i) ratio->elements[i].level = 1.0;
         return ratio.release();
     }
-    // Per-frequency ratios in both runs: the channels play no part here.
-    Target_Record_Ptr soft(target_record_build(age, config, nullptr));
-    Target_Record_Ptr loud(target_record_build(age, config, nullptr));
+    // Per-frequency ratios in both runs: the channels play no part here. The
+    // rule reads nothing it writes, so one record serves both runs: the soft
+    // run's targets are taken out before the loud signal goes in.
+    Target_Record_Ptr record(target_record_build(age, config, nullptr));
+    if (!record) return nullptr;
+    Signal_Record_Ptr soft(signal_record_create(signal_tag_SPEECH()));
+    Signal_Record_Ptr loud(signal_record_create(signal_tag_SPEECH()));
     if (!soft || !loud) return nullptr;
-    soft->signal = signal_record_create(signal_tag_SPEECH());
-    loud->signal = signal_record_create(signal_tag_SPEECH());
-    if (!soft->signal || !loud->signal) return nullptr;
-    signal_record_load_speech(soft->signal, age, speech_level_tag_Soft());
-    signal_record_load_speech(loud->signal, age, speech_level_tag_Loud());
-    apply_io_rule(soft.get(), circuit, BINAURAL_TYPE_MONAURAL);
-    apply_io_rule(loud.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    signal_record_load_speech(soft.get(), age, speech_level_tag_Soft());
+    signal_record_load_speech(loud.get(), age, speech_level_tag_Loud());
+    record->signal = soft.release();
+    apply_io_rule(record.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    Level_List_Ptr soft_targets(record->targets);
+    record->targets = nullptr;
+    soft.reset(record->signal);
+    record->signal = loud.release();
+    apply_io_rule(record.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    const Level_List* loud_targets = record->targets;
 
-    const Level_List* s1 = signal_record_levels(soft->signal);
-    const Level_List* s2 = signal_record_levels(loud->signal);
-    if (!s1 || !s2 || !soft->targets || !loud->targets) return nullptr;
+    const Level_List* s1 = signal_record_levels(soft.get());
+    const Level_List* s2 = signal_record_levels(record->signal);
+    if (!s1 || !s2 || !soft_targets || !loud_targets) return nullptr;
     Level_List_Ptr ratio(level_list_create());
     if (!ratio) return nullptr;
     for (const Element* e = level_list_first(s1); e; e = level_list_next(s1, e)) {
         double l2 = 0.0, o1 = 0.0, o2 = 0.0;
-        if (!value_at(s2, e->frequency, &l2) || !value_at(soft->targets, e->frequency, &o1) ||
-            !value_at(loud->targets, e->frequency, &o2)) {
+        if (!value_at(s2, e->frequency, &l2) || !value_at(soft_targets.get(), e->frequency, &o1) ||
+            !value_at(loud_targets, e->frequency, &o2)) {
             continue;
         }
         const double r = (l2 - e->level) / std::fmax(o2 - o1, 1.0);
