@@ -249,7 +249,27 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         std::string output;  // CSV rows of a good fit
         std::string error;   // "row N: reason" of a bad one
     };
-    std::vector<Job> jobs;
+    // One chunk is fitted while the one before it is written, so writing
+    // costs no fitting time; both stay in row order.
+    std::vector<Job> jobs;   // being fitted
+    std::vector<Job> ready;  // fitted, to be written
+    auto write_ready = [&] {
+        for (const Job& job : ready) {
+            if (job.error.empty()) {
+                out << job.output;
+                ++summary.fitted;
+                continue;
+            }
+            if (!options.skip_bad_rows) {
+                summary.stopped = true;
+                summary.stop_message = job.error;
+                break;
+            }
+            ++summary.skipped;
+            errors << "skipped " << job.error << '\n';
+        }
+        ready.clear();
+    };
     bool eof = false;
     while (!eof && !summary.stopped) {
         jobs.clear();
@@ -280,24 +300,17 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         const unsigned n = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
         std::vector<std::thread> pool;
         for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool) t.join();
-        for (const Job& job : jobs) {
-            if (job.error.empty()) {
-                out << job.output;
-                ++summary.fitted;
-                continue;
-            }
-            if (!options.skip_bad_rows) {
-                summary.stopped = true;
-                summary.stop_message = job.error;
-                break;
-            }
-            ++summary.skipped;
-            errors << "skipped " << job.error << '\n';
+        write_ready();
+        if (summary.stopped) {
+            next = jobs.size();  // the run ends: the workers stop after their current row
+        } else {
+            work();
         }
+        for (std::thread& t : pool) t.join();
+        ready.swap(jobs);
         progress.show(bytes, summary.fitted + summary.skipped);
     }
+    if (!summary.stopped) write_ready();
     progress.show(bytes, summary.fitted + summary.skipped, true);
     return summary;
 }
