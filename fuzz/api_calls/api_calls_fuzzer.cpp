@@ -47,6 +47,10 @@ void make_small_file() {
     char folder[] = "/tmp/kelvra_api_calls_XXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();
     g_small = folder;
+    std::atexit([] {
+        std::remove((g_small + "/kelvra.dat").c_str());
+        std::remove(g_small.c_str());
+    });
     if (!kelvra_pack::write_file(g_small + "/kelvra.dat",
                                  kelvra_pack::build_data_file(records, kelvra_pack::build_key()),
                                  &error)) {

@@ -155,11 +155,16 @@ class Hostile : public ::testing::Test {
                           nullptr);
             }
         }
-        if (fit) fit_on_current_store();
+        if (!fit) return;
+        const Snapshot reports = fit_on_current_store();
+        if (records.empty()) {  // the sentinel store holds no real table
+            for (const Snap& x : reports) EXPECT_TRUE(x.elements.empty()) << x.label;
+        }
     }
 
     // A whole fitting: nothing may throw, and every output stays well formed.
-    void fit_on_current_store() {
+    // Returns every report.
+    Snapshot fit_on_current_store() {
         Tarvik::Kelvra k(600);
         Client client(0);
         client.define(k);
@@ -179,6 +184,8 @@ class Hostile : public ::testing::Test {
                 EXPECT_LT(x.elements[i - 1].first, x.elements[i].first) << x.label;
             }
         }
+        s.push_back(snap("targets", targets));
+        return s;
     }
 
     static long files_, kept_, replaced_;
@@ -305,7 +312,8 @@ TEST_F(Hostile, FilesThatCannotBeRead) {
 
     kelvra_test::unload_store();
     EXPECT_FALSE(Tarvik::Kelvra::set_tarvik_path(folder.path().c_str()));
-    fit_on_current_store();  // no store at all
+    // No store at all: every table is missing, so every report is empty.
+    for (const Snap& x : fit_on_current_store()) EXPECT_TRUE(x.elements.empty()) << x.label;
 }
 
 }  // namespace
