@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "fitting.h"
@@ -109,6 +112,67 @@ unsigned frequency_of(const std::string& column, const char* prefix) {
     const unsigned long f = std::strtoul(digits.c_str(), nullptr, 10);
     return f >= 1 && f <= 65535 ? static_cast<unsigned>(f) : 0;
 }
+
+// Worker threads that stay for the whole batch. Each round runs the task on
+// every worker; wait() returns when all of them are done with it.
+class Worker_Pool {
+  public:
+    explicit Worker_Pool(unsigned workers) {
+        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { serve(); });
+    }
+    ~Worker_Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Worker_Pool(const Worker_Pool&) = delete;
+    Worker_Pool& operator=(const Worker_Pool&) = delete;
+
+    void start(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+            running_ = static_cast<unsigned>(threads_.size());
+            ++round_;
+        }
+        wake_.notify_all();
+    }
+
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+    }
+
+  private:
+    void serve() {
+        std::size_t seen = 0;
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+                if (quit_) return;
+                seen = round_;
+                task = task_;
+            }
+            task();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--running_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<void()> task_;
+    std::size_t round_ = 0;
+    unsigned running_ = 0;
+    bool quit_ = false;
+    std::vector<std::thread> threads_;
+};
 
 struct Progress {
     bool on;
@@ -240,7 +304,8 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, threads);
-    constexpr std::size_t kChunk = 512;
+    // Small chunks keep the wait for the first fits and the last writes short.
+    constexpr std::size_t kChunk = 128;
     Progress progress{options.progress, options.input_bytes};
 
     struct Job {
@@ -270,6 +335,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         }
         ready.clear();
     };
+    Worker_Pool pool(threads - 1);  // and this thread
     bool eof = false;
     while (!eof && !summary.stopped) {
         jobs.clear();
@@ -297,16 +363,14 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 }
             }
         };
-        const unsigned n = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
-        std::vector<std::thread> pool;
-        for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+        pool.start(work);
         write_ready();
         if (summary.stopped) {
             next = jobs.size();  // the run ends: the workers stop after their current row
         } else {
             work();
         }
-        for (std::thread& t : pool) t.join();
+        pool.wait();
         ready.swap(jobs);
         progress.show(bytes, summary.fitted + summary.skipped);
     }
