@@ -22,52 +22,6 @@
 namespace kelvra_fit {
 namespace {
 
-// The quantities a batch writes unless asked for all of them.
-bool main_quantity(const std::string& name) {
-    static const char* const kMain[] = {"threshold", "ucl_spl", "targets", "bolt",
-                                        "compression_threshold", "expansion_threshold",
-                                        "compression_ratio"};
-    for (const char* m : kMain) {
-        if (name == m) return true;
-    }
-    return false;
-}
-
-// The CSV rows write_csv_rows() writes for one quantity, appended to `out`.
-void append_quantity(std::string& out, const std::string& id, const std::string& name,
-                     const Quantity& q) {
-    const std::string unit = csv_field(q.unit);
-    char frequency[8];
-    for (const auto& e : q.levels) {
-        out += id;
-        out += ',';
-        out += name;
-        out += ',';
-        out.append(frequency,
-                   std::to_chars(frequency, frequency + sizeof frequency, e.frequency).ptr);
-        out += ',';
-        append_level_text(out, e.level);
-        out += ',';
-        out += unit;
-        out += '\n';
-    }
-}
-
-// The fit's CSV rows (every quantity, or the main ones only) as
-// write_csv_rows() writes them, appended to `out`.
-void append_rows(std::string& out, const Fit& fit, bool all) {
-    const std::string id = csv_field(fit.id);
-    for (const Quantity& q : fit.assessment) {
-        if (all || main_quantity(q.name)) append_quantity(out, id, csv_field(q.name), q);
-    }
-    for (const SignalFit& s : fit.signals) {
-        for (const Quantity& q : s.quantities) {
-            if (all || main_quantity(q.name))
-                append_quantity(out, id, csv_field(q.name + "@" + s.label), q);
-        }
-    }
-}
-
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
@@ -355,7 +309,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 Job& job = jobs[i];
                 try {
                     const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    append_rows(job.output, fit_client(c), options.all_quantities);
+                    append_csv_rows(job.output, fit_client(c, options.all_quantities ? Reports::ALL : Reports::MAIN));
                 } catch (const InputError& e) {
                     job.error = e.where().rfind("row ", 0) == 0
                                     ? e.what()

@@ -66,14 +66,16 @@ std::unique_ptr<Venting_Correction> make_vent(const Client& c) {
     return std::make_unique<Venting_Correction>(size);
 }
 
-void assessment_reports(Kelvra& k, const Client& c, Fit& fit) {
+void assessment_reports(Kelvra& k, const Client& c, Reports reports, Fit& fit) {
     // Reports that leave the unit alone get containers in the unit of their levels.
     DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
-    k.report_assessment_data(&a, &b);
+    const bool all = reports == Reports::ALL;
+    k.report_assessment_data(&a, all ? &b : nullptr);
     fit.assessment.push_back(read("threshold", a));
-    fit.assessment.push_back(read("ucl", b));
+    if (all) fit.assessment.push_back(read("ucl", b));
     k.report_ucl(&a);
     fit.assessment.push_back(read("ucl_spl", a));
+    if (!all) return;
     k.report_assessment_transform(&a);
     fit.assessment.push_back(read("assessment_transform", a));
     a.set_unit(DataContainer::SF);
@@ -92,27 +94,37 @@ void assessment_reports(Kelvra& k, const Client& c, Fit& fit) {
     fit.assessment.push_back(read("predicted_reug", a));
 }
 
-void result_reports(const Kelvra& k, SignalFit& s) {
+// The result reports after a targets call; the main quantities only, in the
+// same order, unless every report is asked for.
+void result_reports(const Kelvra& k, Reports reports, SignalFit& s) {
+    const bool all = reports == Reports::ALL;
     DataContainer a, b;
-    k.report_input_signal(&a, &b);
-    s.quantities.push_back(read("signal_real_ear", a));
-    s.quantities.push_back(read("signal_sound_field", b));
+    if (all) {
+        k.report_input_signal(&a, &b);
+        s.quantities.push_back(read("signal_real_ear", a));
+        s.quantities.push_back(read("signal_sound_field", b));
+    }
     k.report_bolt(&a);
     s.quantities.push_back(read("bolt", a));
     k.report_compression_threshold(&a, false);
     s.quantities.push_back(read("compression_threshold", a));
-    k.report_compression_threshold(&a, true);
-    s.quantities.push_back(read("compression_threshold_per_channel", a));
-    k.report_compression_threshold_output(&a);
-    s.quantities.push_back(read("compression_threshold_output", a));
+    if (all) {
+        k.report_compression_threshold(&a, true);
+        s.quantities.push_back(read("compression_threshold_per_channel", a));
+        k.report_compression_threshold_output(&a);
+        s.quantities.push_back(read("compression_threshold_output", a));
+    }
     k.report_expansion_threshold(&a, false);
     s.quantities.push_back(read("expansion_threshold", a));
-    k.report_expansion_threshold(&a, true);
-    s.quantities.push_back(read("expansion_threshold_per_channel", a));
-    k.report_expansion_threshold_output(&a);
-    s.quantities.push_back(read("expansion_threshold_output", a));
+    if (all) {
+        k.report_expansion_threshold(&a, true);
+        s.quantities.push_back(read("expansion_threshold_per_channel", a));
+        k.report_expansion_threshold_output(&a);
+        s.quantities.push_back(read("expansion_threshold_output", a));
+    }
     k.report_compression_ratio(&a);
     s.quantities.push_back(read("compression_ratio", a));
+    if (!all) return;
     k.report_raw_compression_ratio(&a);
     s.quantities.push_back(read("raw_compression_ratio", a));
     k.report_input_bolt(&a, false);
@@ -153,7 +165,7 @@ const Quantity* find_quantity(const std::vector<Quantity>& list, const std::stri
     return nullptr;
 }
 
-Fit fit_client(const Client& c) {
+Fit fit_client(const Client& c, Reports reports) {
     Fit fit;
     fit.id = c.id;
     fit.format = formats().word_of(c.format);
@@ -171,7 +183,7 @@ Fit fit_client(const Client& c) {
             k.define_transform(static_cast<Acoustic_Transform_Type>(t.type), values.get(),
                                static_cast<Acoustic_Transform_Procedures>(t.procedure));
         }
-        assessment_reports(k, c, fit);
+        assessment_reports(k, c, reports, fit);
 
         const auto channels = make_channels(c);
         const auto vent = make_vent(c);
@@ -189,7 +201,7 @@ Fit fit_client(const Client& c) {
                                     static_cast<Circuit_Type>(c.circuit), channels.get(), vent.get(),
                                     ct.get(), et.get());
             sf.quantities.push_back(read("targets", targets));
-            result_reports(k, sf);
+            result_reports(k, reports, sf);
             fit.signals.push_back(std::move(sf));
         }
     } catch (const Exception::io& e) {

@@ -28,8 +28,13 @@ struct Fit {
     std::vector<SignalFit> signals;
 };
 
+// Which reports a fitting reads: every one, or the main quantities (threshold
+// and UCL in ear-canal SPL, targets, BOLT, compression and expansion
+// thresholds, compression ratio) that a batch writes by default.
+enum class Reports { ALL, MAIN };
+
 // Throws InputError when the library rejects a value (its message included).
-Fit fit_client(const Client& client);
+Fit fit_client(const Client& client, Reports reports = Reports::ALL);
 
 // The quantity of that name, or null.
 const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name);

@@ -1,11 +1,14 @@
 #include "output.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 
 #include <tarvik/levels.h>
+
+#include "level_append.h"
 
 namespace kelvra_fit {
 namespace {
@@ -31,11 +34,23 @@ std::string cell(const Quantity* q, unsigned short f) {
     return "-";
 }
 
-void write_csv_quantity(std::ostream& out, const std::string& id, const std::string& name,
-                        const Quantity& q) {
+// The CSV rows of one quantity, appended to `out`.
+void append_quantity(std::string& out, const std::string& id, const std::string& name,
+                     const Quantity& q) {
+    const std::string unit = csv_field(q.unit);
+    char frequency[8];
     for (const auto& e : q.levels) {
-        out << csv_field(id) << ',' << csv_field(name) << ',' << e.frequency << ','
-            << level_text(e.level) << ',' << csv_field(q.unit) << '\n';
+        out += id;
+        out += ',';
+        out += name;
+        out += ',';
+        out.append(frequency,
+                   std::to_chars(frequency, frequency + sizeof frequency, e.frequency).ptr);
+        out += ',';
+        append_level_text(out, e.level);
+        out += ',';
+        out += unit;
+        out += '\n';
     }
 }
 
@@ -134,11 +149,19 @@ const SignalFit* reference_signal(const Fit& fit) {
 
 void write_csv_header(std::ostream& out) { out << "client,quantity,frequency,level,unit\n"; }
 
-void write_csv_rows(std::ostream& out, const Fit& fit) {
-    for (const Quantity& q : fit.assessment) write_csv_quantity(out, fit.id, q.name, q);
+void append_csv_rows(std::string& out, const Fit& fit) {
+    const std::string id = csv_field(fit.id);
+    for (const Quantity& q : fit.assessment) append_quantity(out, id, csv_field(q.name), q);
     for (const SignalFit& s : fit.signals) {
-        for (const Quantity& q : s.quantities) write_csv_quantity(out, fit.id, q.name + "@" + s.label, q);
+        for (const Quantity& q : s.quantities)
+            append_quantity(out, id, csv_field(q.name + "@" + s.label), q);
     }
+}
+
+void write_csv_rows(std::ostream& out, const Fit& fit) {
+    std::string rows;
+    append_csv_rows(rows, fit);
+    out << rows;
 }
 
 }  // namespace kelvra_fit

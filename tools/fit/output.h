@@ -19,6 +19,8 @@ void write_table(std::ostream& out, const Fit& fit);
 nlohmann::json fit_to_json(const Fit& fit);
 void write_csv_header(std::ostream& out);
 void write_csv_rows(std::ostream& out, const Fit& fit);
+// The same rows appended to a string (the batch's per-client buffer).
+void append_csv_rows(std::string& out, const Fit& fit);
 
 // A CSV field, quoted when it needs to be.
 std::string csv_field(const std::string& text);
