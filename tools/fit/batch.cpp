@@ -289,7 +289,9 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         }
         ready.clear();
     };
-    Worker_Pool pool(threads - 1);  // and this thread
+    // With several workers this thread only reads and writes, so the writing
+    // that every row waits for never queues behind a fit.
+    Worker_Pool pool(threads > 1 ? threads : 0);
     bool eof = false;
     while (!eof && !summary.stopped) {
         jobs.clear();
@@ -321,7 +323,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         write_ready();
         if (summary.stopped) {
             next = jobs.size();  // the run ends: the workers stop after their current row
-        } else {
+        } else if (threads == 1) {
             work();
         }
         pool.wait();
