@@ -45,6 +45,7 @@ bench: setup
 	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss
 	./build/bench/bench/kelvra_bench --benchmark_out=build/bench/bench.json --benchmark_out_format=json
 	python3 bench/ratios.py build/bench/bench.json
+	bench/batch_memory.sh build/bench
 
 clean:
 	rm -rf build
