@@ -4,8 +4,8 @@
 
 #include <tarvik/channel_array.h>
 #include <tarvik/exceptions.h>
-#include <tarvik/kelvra.h>
 #include <tarvik/input_signal.h>
+#include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 #include <tarvik/venting_correction.h>
 

@@ -32,7 +32,8 @@ TEST(KelvraFitBatch, StopPolicyNamesTheFirstBadRowAndWritesNothing) {
     write_text(dir + "/in.csv", kInput);
     const CommandResult r = run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv");
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("row 3, column hl_2000: expected a level in dB"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("row 3, column hl_2000: expected a level in dB"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.csv"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.csv.partial"));
     std::filesystem::remove_all(dir);
@@ -45,7 +46,8 @@ TEST(KelvraFitBatch, SkipPolicyReportsEveryBadRowAndFitsTheRest) {
         run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv --on-error skip --threads 3");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("skipped row 3, column hl_2000"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("skipped row 5, column style: unknown style \"tube\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped row 5, column style: unknown style \"tube\""), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("3 clients fitted, 2 rows skipped"), std::string::npos) << r.err;
     const std::string out = read_text(dir + "/out.csv");
     EXPECT_EQ(out.rfind("client,quantity,frequency,level,unit\n", 0), 0u);

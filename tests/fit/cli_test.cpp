@@ -1,13 +1,12 @@
 // kelvra-fit end to end: outputs agree with the library, errors are one clear
 // line with exit code 2, and the SPLogram holds the curves it promises.
 #include <gtest/gtest.h>
+#include <tarvik/tarvik.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-
-#include <nlohmann/json.hpp>
-#include <tarvik/tarvik.h>
 
 #include "run_command.h"
 
@@ -15,7 +14,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string example(const std::string& name) { return std::string(KELVRA_EXAMPLES_DIR) + "/" + name; }
+std::string example(const std::string& name) {
+    return std::string(KELVRA_EXAMPLES_DIR) + "/" + name;
+}
 
 std::vector<std::string> example_files() {
     std::vector<std::string> files;
@@ -28,7 +29,8 @@ std::vector<std::string> example_files() {
 
 json levels_of(const Tarvik::DataContainer& c) {
     json levels = json::array();
-    for (int i = 0; i < c.size(); ++i) levels.push_back({{"frequency", c[i].frequency}, {"level", c[i].level}});
+    for (int i = 0; i < c.size(); ++i)
+        levels.push_back({{"frequency", c[i].frequency}, {"level", c[i].level}});
     return levels;
 }
 
@@ -63,7 +65,8 @@ TEST(KelvraFitCli, JsonOutputEqualsTheLibraryReports) {
     using namespace Tarvik;
     ASSERT_TRUE(Kelvra::set_tarvik_path(KELVRA_BINARY_DIR "/share/kelvra"));
     Kelvra k(720);
-    const element thr[] = {{250, 20}, {500, 25}, {1000, 35}, {2000, 50}, {3000, 60}, {4000, 65}, {6000, 70}};
+    const element thr[] = {{250, 20},  {500, 25},  {1000, 35}, {2000, 50},
+                           {3000, 60}, {4000, 65}, {6000, 70}};
     DataContainer thresholds(thr, 7, DataContainer::HL);
     k.define_assessment(TRANSDUCER_INSERT_FOAMTIP, &thresholds, nullptr, nullptr);
     Channel_Array channels(4);
@@ -118,8 +121,10 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
         {dir + "/missing.json", "missing.json: cannot read the file"},
         {dir + "/malformed.json", "malformed.json: malformed JSON"},
         {dir + "/unknown.json", "unknown.json: /asessment: unknown field"},
-        {dir + "/bad.json", "bad.json: /assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
-        {"--data " + dir + "/empty " + example("adult-sloping-bte.json"), "kelvra.dat: no data file here"},
+        {dir + "/bad.json",
+         "bad.json: /assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
+        {"--data " + dir + "/empty " + example("adult-sloping-bte.json"),
+         "kelvra.dat: no data file here"},
         {"--data " + dir + "/garbage " + example("adult-sloping-bte.json"),
          "kelvra.dat: the data file holds no table this build can read"},
         {"--output xml " + example("adult-sloping-bte.json"), "xml"},
@@ -139,7 +144,8 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
 
 TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
     const std::string dir = temp_folder();
-    const CommandResult r = run_fit("--plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
+    const CommandResult r =
+        run_fit("--plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string svg = read_text(dir + "/fit.svg");
     ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -148,14 +154,17 @@ TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
     EXPECT_NE(svg.find("dB SPL"), std::string::npos);
 
     std::map<std::string, int> curves;
-    const std::regex path(R"re(<path class="curve" data-quantity="([a-z_]+)" data-label="([^"]*)" d="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+    const std::regex path(
+        R"re(<path class="curve" data-quantity="([a-z_]+)" data-label="([^"]*)" d="([^"]*)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
+         ++it) {
         ++curves[(*it)[1]];
         // Every point lies inside the plotting area.
         const std::string d = (*it)[3];
         const std::regex point(R"(([ML])([-0-9.]+) ([-0-9.]+))");
         int points = 0;
-        for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p, ++points) {
+        for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator();
+             ++p, ++points) {
             const double x = std::stod((*p)[2]), y = std::stod((*p)[3]);
             EXPECT_GE(x, 70.0);
             EXPECT_LE(x, 600.0);

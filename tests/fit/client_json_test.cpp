@@ -1,7 +1,7 @@
 // The client-file reader: vocabulary, defaults, and errors that name the JSON path.
-#include <gtest/gtest.h>
-
 #include "client_json.h"
+
+#include <gtest/gtest.h>
 
 using kelvra_fit::Client;
 using kelvra_fit::client_from_json_text;
@@ -52,7 +52,7 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
       "signal": [{"type": "speech", "effort": "loud"}, {"type": "pure-tone", "level": 70}],
       "overrides": {"compression_threshold": 55,
                     "expansion_threshold": [{"frequency": 1000, "level": 30}]}})",
-                                             "x");
+                                           "x");
     EXPECT_EQ(c.transducer, 3);
     EXPECT_EQ(c.unit, 4);  // nHL for ABR transducers
     EXPECT_EQ(c.client_type, 0);
@@ -77,7 +77,8 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
 }
 
 TEST(ClientJson, ErrorsNameThePathAndTheReason) {
-    const std::string base = R"({"age_months": 600, "assessment": {"transducer": "headphone", "thresholds": [)";
+    const std::string base =
+        R"({"age_months": 600, "assessment": {"transducer": "headphone", "thresholds": [)";
     const struct {
         std::string text;
         std::string message;
@@ -88,7 +89,8 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
         {R"({"age_months": -1})", "/age_months: expected an integer from 0 to 65535"},
         {R"({"age_months": 12.5})", "/age_months: expected an integer from 0 to 65535"},
         {R"({"age_months": 12, "colour": 1})", "/colour: unknown field"},
-        {base + R"({"frequency": 500, "level": 1}, {"frequency": 750, "level": 1}, {"frequency": 1000, "level": 1}, {"frequency": 70000, "level": 1}]}})",
+        {base +
+             R"({"frequency": 500, "level": 1}, {"frequency": 750, "level": 1}, {"frequency": 1000, "level": 1}, {"frequency": 70000, "level": 1}]}})",
          "/assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
         {base + R"({"frequency": 500, "level": "loud"}]}})",
          "/assessment/thresholds/0/level: expected a level in dB"},
@@ -105,7 +107,8 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
          "/hearing_aid/channels/1: cut-off frequencies must ascend"},
         {base + R"({"frequency": 500, "level": 1}]}, "signal": {"type": "speech"}})",
          "/signal: speech needs exactly one of"},
-        {base + R"({"frequency": 500, "level": 1}]}, "format": "2cc"})", "/format: unknown format \"2cc\""},
+        {base + R"({"frequency": 500, "level": 1}]}, "format": "2cc"})",
+         "/format: unknown format \"2cc\""},
     };
     for (const auto& c : cases) {
         EXPECT_NE(error_of(c.text).find(c.message), std::string::npos)

@@ -8,7 +8,7 @@ namespace kelvra_test {
 
 // Fails every allocation after `successes` successful ones, until destroyed.
 class FailAfter {
-public:
+  public:
     explicit FailAfter(long successes) { kelvra::mem_fail_after(successes); }
     ~FailAfter() { kelvra::mem_fail_reset(); }
     FailAfter(const FailAfter&) = delete;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -184,9 +184,9 @@ std::vector<std::string> split_csv_line(const std::string& line) {
 
 BatchHeader parse_batch_header(const std::string& line) {
     BatchHeader h{split_csv_line(line)};
-    static const char* const kNamed[] = {"id", "age_months", "client_type", "transducer", "style",
-                                         "circuit", "channels", "vent", "program", "binaural",
-                                         "format"};
+    static const char* const kNamed[] = {"id",      "age_months", "client_type", "transducer",
+                                         "style",   "circuit",    "channels",    "vent",
+                                         "program", "binaural",   "format"};
     bool has_age = false, has_threshold = false;
     for (std::size_t i = 0; i < h.columns.size(); ++i) {
         const std::string& c = h.columns[i];
@@ -220,25 +220,37 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         const std::string& v = fields[i];
         const std::string where = at + ", column " + col;
         if (v.empty()) continue;  // defaults; an empty threshold cell is not measured
-        if (col == "id") c.id = v;
-        else if (col == "age_months") c.age_months = static_cast<unsigned>(integer_cell(v, where, 0, 65535));
-        else if (col == "client_type") { c.client_type = word_cell(v, where, client_types()); client_type_given = true; }
-        else if (col == "transducer") c.transducer = word_cell(v, where, transducers());
-        else if (col == "style") c.style = word_cell(v, where, styles());
-        else if (col == "circuit") c.circuit = word_cell(v, where, circuits());
-        else if (col == "channels") c.channel_count = static_cast<int>(integer_cell(v, where, 1, 17));
+        if (col == "id")
+            c.id = v;
+        else if (col == "age_months")
+            c.age_months = static_cast<unsigned>(integer_cell(v, where, 0, 65535));
+        else if (col == "client_type") {
+            c.client_type = word_cell(v, where, client_types());
+            client_type_given = true;
+        } else if (col == "transducer")
+            c.transducer = word_cell(v, where, transducers());
+        else if (col == "style")
+            c.style = word_cell(v, where, styles());
+        else if (col == "circuit")
+            c.circuit = word_cell(v, where, circuits());
+        else if (col == "channels")
+            c.channel_count = static_cast<int>(integer_cell(v, where, 1, 17));
         else if (col == "vent") {
             c.vent = word_cell(v, where, vents());
             if (c.vent == 4 || c.vent == 5)
                 throw InputError(where, "custom and open vents need levels: use a client file");
-        } else if (col == "program") c.program = word_cell(v, where, programs());
+        } else if (col == "program")
+            c.program = word_cell(v, where, programs());
         else if (col == "binaural") {
             if (v != "yes" && v != "no" && v != "true" && v != "false")
                 throw InputError(where, "expected yes or no, got \"" + v + "\"");
             c.binaural = v == "yes" || v == "true";
-        } else if (col == "format") c.format = word_cell(v, where, formats());
-        else if (unsigned f = frequency_of(col, "hl_")) c.thresholds.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
-        else if (unsigned f = frequency_of(col, "ucl_")) c.ucl.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
+        } else if (col == "format")
+            c.format = word_cell(v, where, formats());
+        else if (unsigned f = frequency_of(col, "hl_"))
+            c.thresholds.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
+        else if (unsigned f = frequency_of(col, "ucl_"))
+            c.ucl.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
     }
     if (c.thresholds.empty()) throw InputError(at, "no threshold given");
     if (!client_type_given) c.client_type = c.age_months >= 216 ? 1 : 0;
@@ -311,7 +323,9 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 Job& job = jobs[i];
                 try {
                     const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    append_csv_rows(job.output, fit_client(c, options.all_quantities ? Reports::ALL : Reports::MAIN));
+                    append_csv_rows(
+                        job.output,
+                        fit_client(c, options.all_quantities ? Reports::ALL : Reports::MAIN));
                 } catch (const InputError& e) {
                     job.error = e.where().rfind("row ", 0) == 0
                                     ? e.what()

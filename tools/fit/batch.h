@@ -27,11 +27,11 @@ Client client_from_row(const BatchHeader& header, const std::vector<std::string>
                        std::size_t row);
 
 struct BatchOptions {
-    unsigned threads = 0;        // 0: one per core
-    bool skip_bad_rows = false;  // else stop at the first bad row
-    bool all_quantities = false; // else the main quantities only
-    bool progress = false;       // progress bar on stderr
-    std::size_t input_bytes = 0; // for the progress estimate
+    unsigned threads = 0;         // 0: one per core
+    bool skip_bad_rows = false;   // else stop at the first bad row
+    bool all_quantities = false;  // else the main quantities only
+    bool progress = false;        // progress bar on stderr
+    std::size_t input_bytes = 0;  // for the progress estimate
 };
 
 struct BatchSummary {

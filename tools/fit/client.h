@@ -3,11 +3,11 @@
 #ifndef KELVRA_FIT_CLIENT_H
 #define KELVRA_FIT_CLIENT_H
 
+#include <tarvik/levels.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <tarvik/levels.h>
 
 namespace kelvra_fit {
 
@@ -22,9 +22,9 @@ struct Transform {
 struct Signal {
     enum Kind { SPEECH_EFFORT, SPEECH_LEVEL, PURE_TONE, COMPOSITE };
     Kind kind = SPEECH_EFFORT;
-    int effort = 60;     // Signal_Level, for SPEECH_EFFORT
-    double level = 60;   // overall level in dB, for the other kinds
-    std::string label;   // name used in reports, e.g. "soft speech"
+    int effort = 60;    // Signal_Level, for SPEECH_EFFORT
+    double level = 60;  // overall level in dB, for the other kinds
+    std::string label;  // name used in reports, e.g. "soft speech"
 };
 
 // A threshold override: levels by frequency, or one overall level.
@@ -44,16 +44,16 @@ struct Client {
     Levels abr_correction;  // measured nHL-to-eHL correction (ABR transducers)
     std::vector<Transform> transforms;
 
-    int style = 0;       // Hearing_Aid_Style
-    int circuit = 1;     // Circuit_Type
+    int style = 0;    // Hearing_Aid_Style
+    int circuit = 1;  // Circuit_Type
     std::optional<int> channel_count;
     std::vector<unsigned short> cutoffs;  // used when not empty
-    int vent = 0;        // STD_Venting_Size
-    Levels vent_levels;  // custom and open vents
-    int program = 0;     // Program_Type
-    int client_type = 1; // Client_Type
+    int vent = 0;                         // STD_Venting_Size
+    Levels vent_levels;                   // custom and open vents
+    int program = 0;                      // Program_Type
+    int client_type = 1;                  // Client_Type
     bool binaural = false;
-    int format = 0;      // Verification_Format
+    int format = 0;               // Verification_Format
     std::vector<Signal> signals;  // empty: soft, average and loud speech
     std::optional<Override> compression_override;
     std::optional<Override> expansion_override;

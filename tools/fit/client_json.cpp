@@ -19,18 +19,25 @@ std::string child(const std::string& path, std::size_t index) {
 
 const char* type_name(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
 void require_object(const json& v, const std::string& path,
                     std::initializer_list<const char*> allowed) {
-    if (!v.is_object()) throw InputError(path, std::string("expected an object, got ") + type_name(v));
+    if (!v.is_object())
+        throw InputError(path, std::string("expected an object, got ") + type_name(v));
     std::set<std::string> names(allowed.begin(), allowed.end());
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (names.count(it.key()) == 0) {
@@ -45,10 +52,12 @@ long long integer_in(const json& v, const std::string& path, long long lo, long 
     const std::string expected =
         "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (v.is_number_integer() || v.is_number_unsigned()) {
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi))
+        if (v.is_number_unsigned() &&
+            v.get<unsigned long long>() > static_cast<unsigned long long>(hi))
             throw InputError(path, expected);
-        const long long n = v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>())
-                                                   : v.get<long long>();
+        const long long n = v.is_number_unsigned()
+                                ? static_cast<long long>(v.get<unsigned long long>())
+                                : v.get<long long>();
         if (n < lo || n > hi) throw InputError(path, expected);
         return n;
     }
@@ -62,7 +71,8 @@ long long integer_in(const json& v, const std::string& path, long long lo, long 
 }
 
 double level_value(const json& v, const std::string& path) {
-    if (!v.is_number()) throw InputError(path, std::string("expected a level in dB, got ") + type_name(v));
+    if (!v.is_number())
+        throw InputError(path, std::string("expected a level in dB, got ") + type_name(v));
     const double d = v.get<double>();
     if (!std::isfinite(d) || d < -200.0 || d > 200.0)
         throw InputError(path, "expected a level in dB from -200 to 200, got " + v.dump());
@@ -70,7 +80,8 @@ double level_value(const json& v, const std::string& path) {
 }
 
 bool boolean(const json& v, const std::string& path) {
-    if (!v.is_boolean()) throw InputError(path, std::string("expected true or false, got ") + type_name(v));
+    if (!v.is_boolean())
+        throw InputError(path, std::string("expected true or false, got ") + type_name(v));
     return v.get<bool>();
 }
 
@@ -81,12 +92,16 @@ int word(const json& v, const std::string& path, const Vocabulary& vocabulary) {
     const auto value = vocabulary.find(v.get<std::string>());
     if (!value)
         throw InputError(path, "unknown " + std::string(vocabulary.what) + " \"" +
-                                   v.get<std::string>() + "\" (expected " + vocabulary.choices() + ")");
+                                   v.get<std::string>() + "\" (expected " + vocabulary.choices() +
+                                   ")");
     return *value;
 }
 
 Levels levels(const json& v, const std::string& path, bool non_empty) {
-    if (!v.is_array()) throw InputError(path, std::string("expected an array of {\"frequency\", \"level\"}, got ") + type_name(v));
+    if (!v.is_array())
+        throw InputError(
+            path,
+            std::string("expected an array of {\"frequency\", \"level\"}, got ") + type_name(v));
     if (non_empty && v.empty()) throw InputError(path, "expected at least one level");
     Levels out;
     std::set<unsigned> seen;
@@ -98,7 +113,8 @@ Levels levels(const json& v, const std::string& path, bool non_empty) {
         const auto f = static_cast<unsigned short>(
             integer_in(v[i]["frequency"], child(at, "frequency"), 1, 65535));
         if (!seen.insert(f).second)
-            throw InputError(child(at, "frequency"), "frequency " + std::to_string(f) + " given twice");
+            throw InputError(child(at, "frequency"),
+                             "frequency " + std::to_string(f) + " given twice");
         out.push_back({f, level_value(v[i]["level"], child(at, "level"))});
     }
     return out;
@@ -128,7 +144,8 @@ Signal signal(const json& v, const std::string& path) {
             s.label = "speech " + db_text(s.level);
         }
     } else {
-        if (v.contains("effort")) throw InputError(child(path, "effort"), "only speech has a vocal effort");
+        if (v.contains("effort"))
+            throw InputError(child(path, "effort"), "only speech has a vocal effort");
         if (!v.contains("level")) throw InputError(child(path, "level"), "missing");
         s.kind = type == 1 ? Signal::PURE_TONE : Signal::COMPOSITE;
         s.level = level_value(v["level"], child(path, "level"));
@@ -152,7 +169,8 @@ Override override_value(const json& v, const std::string& path) {
 }
 
 void read_assessment(const json& v, const std::string& path, Client& c) {
-    require_object(v, path, {"transducer", "unit", "thresholds", "ucl", "bone_conduction", "abr_correction"});
+    require_object(
+        v, path, {"transducer", "unit", "thresholds", "ucl", "bone_conduction", "abr_correction"});
     if (!v.contains("transducer")) throw InputError(child(path, "transducer"), "missing");
     c.transducer = word(v["transducer"], child(path, "transducer"), transducers());
     c.unit = c.transducer == 2 || c.transducer == 3 ? 4 : c.transducer == 8 ? 2 : 1;
@@ -164,7 +182,8 @@ void read_assessment(const json& v, const std::string& path, Client& c) {
         c.bone_conduction = levels(v["bone_conduction"], child(path, "bone_conduction"), false);
     if (v.contains("abr_correction")) {
         if (c.transducer != 2 && c.transducer != 3)
-            throw InputError(child(path, "abr_correction"), "only ABR transducers take an nHL-to-eHL correction");
+            throw InputError(child(path, "abr_correction"),
+                             "only ABR transducers take an nHL-to-eHL correction");
         c.abr_correction = levels(v["abr_correction"], child(path, "abr_correction"), false);
     }
 }
@@ -180,7 +199,8 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
         if (ch.is_array()) {
             if (ch.empty()) throw InputError(at, "expected at least one cut-off frequency");
             for (std::size_t i = 0; i < ch.size(); ++i) {
-                const auto f = static_cast<unsigned short>(integer_in(ch[i], child(at, i), 1, 8000));
+                const auto f =
+                    static_cast<unsigned short>(integer_in(ch[i], child(at, i), 1, 8000));
                 if (!c.cutoffs.empty() && f <= c.cutoffs.back())
                     throw InputError(child(at, i), "cut-off frequencies must ascend");
                 c.cutoffs.push_back(f);
@@ -197,7 +217,9 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
             if (!vent.contains("type")) throw InputError(child(at, "type"), "missing");
             c.vent = word(vent["type"], child(at, "type"), vents());
             if (c.vent == 4 || c.vent == 5) {
-                if (!vent.contains("levels")) throw InputError(child(at, "levels"), "missing: custom and open vents take their correction levels");
+                if (!vent.contains("levels"))
+                    throw InputError(child(at, "levels"),
+                                     "missing: custom and open vents take their correction levels");
                 c.vent_levels = levels(vent["levels"], child(at, "levels"), true);
             } else if (vent.contains("levels")) {
                 throw InputError(child(at, "levels"), "only custom and open vents take levels");
@@ -205,7 +227,8 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
         } else {
             c.vent = word(vent, at, vents());
             if (c.vent == 4 || c.vent == 5)
-                throw InputError(at, "a custom or open vent is an object with \"type\" and \"levels\"");
+                throw InputError(at,
+                                 "a custom or open vent is an object with \"type\" and \"levels\"");
         }
     }
 }
@@ -213,8 +236,9 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
 }  // namespace
 
 Client client_from_json(const json& doc, const std::string& default_id) {
-    require_object(doc, "", {"id", "age_months", "client_type", "binaural", "assessment", "transforms",
-                             "hearing_aid", "signal", "format", "overrides"});
+    require_object(doc, "",
+                   {"id", "age_months", "client_type", "binaural", "assessment", "transforms",
+                    "hearing_aid", "signal", "format", "overrides"});
     Client c;
     c.id = default_id;
     if (doc.contains("id")) {
@@ -250,7 +274,8 @@ Client client_from_json(const json& doc, const std::string& default_id) {
         const json& s = doc["signal"];
         if (s.is_array()) {
             if (s.empty()) throw InputError("/signal", "expected at least one signal");
-            for (std::size_t i = 0; i < s.size(); ++i) c.signals.push_back(signal(s[i], child("/signal", i)));
+            for (std::size_t i = 0; i < s.size(); ++i)
+                c.signals.push_back(signal(s[i], child("/signal", i)));
         } else {
             c.signals.push_back(signal(s, "/signal"));
         }
@@ -260,9 +285,11 @@ Client client_from_json(const json& doc, const std::string& default_id) {
         const json& o = doc["overrides"];
         require_object(o, "/overrides", {"compression_threshold", "expansion_threshold"});
         if (o.contains("compression_threshold"))
-            c.compression_override = override_value(o["compression_threshold"], "/overrides/compression_threshold");
+            c.compression_override =
+                override_value(o["compression_threshold"], "/overrides/compression_threshold");
         if (o.contains("expansion_threshold"))
-            c.expansion_override = override_value(o["expansion_threshold"], "/overrides/expansion_threshold");
+            c.expansion_override =
+                override_value(o["expansion_threshold"], "/overrides/expansion_threshold");
     }
     return c;
 }

@@ -2,9 +2,8 @@
 #ifndef KELVRA_FIT_CLIENT_JSON_H
 #define KELVRA_FIT_CLIENT_JSON_H
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "client.h"
 #include "input_error.h"

@@ -1,9 +1,9 @@
 #include "data_location.h"
 
+#include <tarvik/tarvik.h>
+
 #include <filesystem>
 #include <system_error>
-
-#include <tarvik/tarvik.h>
 
 #include "input_error.h"
 
@@ -22,8 +22,9 @@ void load_data(const std::string& folder) {
     if (!std::filesystem::is_regular_file(file, ec))
         throw InputError(file.string(), "no data file here (use --data DIR to name its folder)");
     if (!Tarvik::Kelvra::set_tarvik_path(folder.c_str()))
-        throw InputError(file.string(), "the data file holds no table this build can read "
-                                        "(damaged, or enciphered with another key)");
+        throw InputError(file.string(),
+                         "the data file holds no table this build can read "
+                         "(damaged, or enciphered with another key)");
 }
 
 }  // namespace kelvra_fit

@@ -1,8 +1,8 @@
 #include "fitting.h"
 
-#include <memory>
-
 #include <tarvik/tarvik.h>
+
+#include <memory>
 
 #include "input_error.h"
 #include "vocabulary.h"
@@ -34,9 +34,12 @@ std::unique_ptr<Input_Signal> make_signal(const Client& c, const Signal& s) {
     switch (s.kind) {
         case Signal::SPEECH_EFFORT:
             return std::make_unique<Input_Signal>(age, static_cast<Signal_Level>(s.effort), SPEECH);
-        case Signal::SPEECH_LEVEL: return std::make_unique<Input_Signal>(age, s.level, SPEECH);
-        case Signal::PURE_TONE: return std::make_unique<Input_Signal>(age, s.level, PURETONE);
-        case Signal::COMPOSITE: return std::make_unique<Input_Signal>(age, s.level, COMPOSITE);
+        case Signal::SPEECH_LEVEL:
+            return std::make_unique<Input_Signal>(age, s.level, SPEECH);
+        case Signal::PURE_TONE:
+            return std::make_unique<Input_Signal>(age, s.level, PURETONE);
+        case Signal::COMPOSITE:
+            return std::make_unique<Input_Signal>(age, s.level, COMPOSITE);
     }
     return nullptr;
 }
@@ -148,12 +151,18 @@ void result_reports(const Kelvra& k, Reports reports, SignalFit& s) {
 
 const char* unit_text(int unit) {
     switch (unit) {
-        case DataContainer::NONE: return "dB";
-        case DataContainer::HL: return "dB HL";
-        case DataContainer::reSPL: return "dB SPL";
-        case DataContainer::SF: return "dB SPL (sound field)";
-        case DataContainer::nHL: return "dB nHL";
-        case DataContainer::eHL: return "dB eHL";
+        case DataContainer::NONE:
+            return "dB";
+        case DataContainer::HL:
+            return "dB HL";
+        case DataContainer::reSPL:
+            return "dB SPL";
+        case DataContainer::SF:
+            return "dB SPL (sound field)";
+        case DataContainer::nHL:
+            return "dB nHL";
+        case DataContainer::eHL:
+            return "dB eHL";
     }
     return "?";
 }
@@ -173,7 +182,8 @@ Fit fit_client(const Client& c, Reports reports) {
         Kelvra k(static_cast<unsigned short>(c.age_months));
         auto thresholds = container(c.thresholds, c.unit);
         const bool abr = c.transducer == 2 || c.transducer == 3;
-        auto second = abr ? container(c.abr_correction, DataContainer::NONE) : container(c.ucl, c.unit);
+        auto second =
+            abr ? container(c.abr_correction, DataContainer::NONE) : container(c.ucl, c.unit);
         auto third = abr ? nullptr : container(c.bone_conduction, c.unit);
         k.define_assessment(static_cast<Transducer_Type>(c.transducer), thresholds.get(),
                             second->size() > 0 ? second.get() : nullptr,
@@ -193,13 +203,12 @@ Fit fit_client(const Client& c, Reports reports) {
             const auto signal = make_signal(c, s);
             SignalFit sf{s.label, {}};
             DataContainer targets;
-            k.report_Kelvra_targets(&targets, signal.get(), static_cast<Verification_Format>(c.format),
-                                    static_cast<Hearing_Aid_Style>(c.style),
-                                    static_cast<Program_Type>(c.program),
-                                    static_cast<Client_Type>(c.client_type),
-                                    c.binaural ? BINAURAL : MONAURAL,
-                                    static_cast<Circuit_Type>(c.circuit), channels.get(), vent.get(),
-                                    ct.get(), et.get());
+            k.report_Kelvra_targets(
+                &targets, signal.get(), static_cast<Verification_Format>(c.format),
+                static_cast<Hearing_Aid_Style>(c.style), static_cast<Program_Type>(c.program),
+                static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
+                static_cast<Circuit_Type>(c.circuit), channels.get(), vent.get(), ct.get(),
+                et.get());
             sf.quantities.push_back(read("targets", targets));
             result_reports(k, reports, sf);
             fit.signals.push_back(std::move(sf));

@@ -23,8 +23,8 @@ struct SignalFit {
 
 struct Fit {
     std::string id;
-    std::string format;                 // verification format word
-    std::vector<Quantity> assessment;   // reports that need no prescription
+    std::string format;                // verification format word
+    std::vector<Quantity> assessment;  // reports that need no prescription
     std::vector<SignalFit> signals;
 };
 

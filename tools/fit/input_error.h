@@ -8,14 +8,14 @@
 namespace kelvra_fit {
 
 class InputError : public std::runtime_error {
-public:
+  public:
     // `where` is a JSON pointer, a "row N" / "row N, column c" position, or empty.
     InputError(std::string where, const std::string& message)
         : std::runtime_error(where.empty() ? message : where + ": " + message),
           m_where(std::move(where)) {}
     const std::string& where() const { return m_where; }
 
-private:
+  private:
     std::string m_where;
 };
 

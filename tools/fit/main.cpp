@@ -1,12 +1,11 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include <CLI/CLI.hpp>
 
 #include "batch.h"
 #include "client_json.h"
@@ -123,9 +122,10 @@ int batch(const std::string& input, const std::string& output, unsigned threads,
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"kelvra-fit: prescribes hearing-aid fitting targets for a client file "
-                 "(docs/client-format.md) or, with `batch`, for a CSV of clients "
-                 "(docs/batch-format.md)."};
+    CLI::App app{
+        "kelvra-fit: prescribes hearing-aid fitting targets for a client file "
+        "(docs/client-format.md) or, with `batch`, for a CSV of clients "
+        "(docs/batch-format.md)."};
     app.set_version_flag("--version", std::string("kelvra-fit 1.0.0"));
     std::string data_folder;
     app.add_option("--data", data_folder,
@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
 
     std::string client_file, output = "table", plot;
     app.add_option("client", client_file, "Client description (JSON)");
-    app.add_option("--output", output, "Output: table (default), json (every report), csv (tidy long table)")
+    app.add_option("--output", output,
+                   "Output: table (default), json (every report), csv (tidy long table)")
         ->check(CLI::IsMember({"table", "json", "csv"}));
     app.add_option("--plot", plot, "Also write the SPLogram to this SVG file");
 
@@ -144,11 +145,14 @@ int main(int argc, char** argv) {
     std::string on_error = "stop";
     bool all = false;
     batch_cmd->add_option("input", batch_input, "Input CSV (docs/batch-format.md)")->required();
-    batch_cmd->add_option("-o,--output", batch_output, "Output CSV: client,quantity,frequency,level,unit")
+    batch_cmd
+        ->add_option("-o,--output", batch_output,
+                     "Output CSV: client,quantity,frequency,level,unit")
         ->required();
     batch_cmd->add_option("--threads", threads, "Worker threads (default: one per core)");
-    batch_cmd->add_option("--on-error", on_error,
-                          "stop: exit 2 at the first bad row (default); skip: report and leave it out")
+    batch_cmd
+        ->add_option("--on-error", on_error,
+                     "stop: exit 2 at the first bad row (default); skip: report and leave it out")
         ->check(CLI::IsMember({"stop", "skip"}));
     batch_cmd->add_flag("--all", all, "Write every report, not just the main quantities");
 

@@ -1,12 +1,12 @@
 #include "output.h"
 
+#include <tarvik/levels.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
-
-#include <tarvik/levels.h>
 
 #include "level_append.h"
 
@@ -17,7 +17,8 @@ using nlohmann::json;
 
 json levels_json(const Quantity& q) {
     json levels = json::array();
-    for (const auto& e : q.levels) levels.push_back({{"frequency", e.frequency}, {"level", e.level}});
+    for (const auto& e : q.levels)
+        levels.push_back({{"frequency", e.frequency}, {"level", e.level}});
     return {{"unit", q.unit}, {"levels", levels}};
 }
 
@@ -84,7 +85,8 @@ void write_table(std::ostream& out, const Fit& fit) {
     std::vector<Column> columns{{"Thr SPL", find_quantity(fit.assessment, "threshold")},
                                 {"UCL SPL", find_quantity(fit.assessment, "ucl_spl")}};
     const SignalFit* reference = reference_signal(fit);
-    for (const SignalFit& s : fit.signals) columns.push_back({s.label, find_quantity(s.quantities, "targets")});
+    for (const SignalFit& s : fit.signals)
+        columns.push_back({s.label, find_quantity(s.quantities, "targets")});
     if (reference != nullptr) {
         columns.push_back({"BOLT", find_quantity(reference->quantities, "bolt")});
         columns.push_back({"CT", find_quantity(reference->quantities, "compression_threshold")});

@@ -2,10 +2,9 @@
 #ifndef KELVRA_FIT_OUTPUT_H
 #define KELVRA_FIT_OUTPUT_H
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "fitting.h"
 

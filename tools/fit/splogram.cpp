@@ -20,9 +20,7 @@ struct Frame {
         return kLeft + (std::log10(f) - std::log10(kFmin)) /
                            (std::log10(kFmax) - std::log10(kFmin)) * (kWidth - kLeft - kRight);
     }
-    double y(double db) const {
-        return kTop + (hi - db) / (hi - lo) * (kHeight - kTop - kBottom);
-    }
+    double y(double db) const { return kTop + (hi - db) / (hi - lo) * (kHeight - kTop - kBottom); }
 };
 
 struct Style {
@@ -35,11 +33,20 @@ std::string escape(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -65,12 +72,13 @@ void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::str
         d += (i == 0 ? "M" : " L") + num(points[i].first) + " " + num(points[i].second);
     out << "<path class=\"curve\" data-quantity=\"" << escape(name) << "\" data-label=\""
         << escape(label) << "\" d=\"" << d << "\" fill=\"none\" stroke=\"" << st.colour
-        << "\" stroke-width=\"2\"" << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "")
-        << "/>\n";
+        << "\" stroke-width=\"2\""
+        << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "") << "/>\n";
     for (const auto& p : points) {
         if (std::string(st.marker) == "circle") {
             out << "<circle cx=\"" << num(p.first) << "\" cy=\"" << num(p.second)
-                << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
+                << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour
+                << "\" stroke-width=\"2\"/>\n";
         } else if (std::string(st.marker) == "cross") {
             out << "<path d=\"M" << num(p.first - 5) << " " << num(p.second - 5) << " L"
                 << num(p.first + 5) << " " << num(p.second + 5) << " M" << num(p.first - 5) << " "
@@ -81,9 +89,10 @@ void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::str
     const double lx = kWidth - kRight + 20, ly = kTop + 10 + legend_row * 24;
     out << "<g class=\"legend-entry\"><line x1=\"" << num(lx) << "\" y1=\"" << num(ly) << "\" x2=\""
         << num(lx + 30) << "\" y2=\"" << num(ly) << "\" stroke=\"" << st.colour
-        << "\" stroke-width=\"2\"" << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "")
-        << "/><text x=\"" << num(lx + 38) << "\" y=\"" << num(ly + 4)
-        << "\" font-size=\"12\">" << escape(label) << "</text></g>\n";
+        << "\" stroke-width=\"2\""
+        << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "")
+        << "/><text x=\"" << num(lx + 38) << "\" y=\"" << num(ly + 4) << "\" font-size=\"12\">"
+        << escape(label) << "</text></g>\n";
 }
 
 }  // namespace
@@ -100,10 +109,13 @@ std::string splogram_svg(const Fit& fit) {
         entries.push_back({q, "threshold", "Threshold", {"#c0392b", "", "circle"}});
     if (const Quantity* q = find_quantity(fit.assessment, "ucl_spl"))
         entries.push_back({q, "ucl", "UCL", {"#7d3c98", "", "cross"}});
-    static const char* const kTargetColours[] = {"#2e86c1", "#17a589", "#d68910", "#5d6d7e", "#a04000"};
+    static const char* const kTargetColours[] = {"#2e86c1", "#17a589", "#d68910", "#5d6d7e",
+                                                 "#a04000"};
     for (std::size_t i = 0; i < fit.signals.size(); ++i) {
         if (const Quantity* q = find_quantity(fit.signals[i].quantities, "targets"))
-            entries.push_back({q, "targets", "Targets, " + fit.signals[i].label,
+            entries.push_back({q,
+                               "targets",
+                               "Targets, " + fit.signals[i].label,
                                {kTargetColours[i % 5], "", ""}});
     }
     if (ref != nullptr) {
@@ -118,7 +130,8 @@ std::string splogram_svg(const Fit& fit) {
     }
     if (speech != nullptr) {
         if (const Quantity* q = find_quantity(speech->quantities, "signal_real_ear"))
-            entries.push_back({q, "unaided_speech", "Unaided " + speech->label, {"#909497", "3 3", ""}});
+            entries.push_back(
+                {q, "unaided_speech", "Unaided " + speech->label, {"#909497", "3 3", ""}});
     }
 
     Frame fr{0, 140};
@@ -134,33 +147,37 @@ std::string splogram_svg(const Fit& fit) {
 
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
-        << "\" viewBox=\"0 0 " << kWidth << " " << kHeight << "\" font-family=\"sans-serif\">\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
+        << kHeight << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
+        << "\" font-family=\"sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << num(kLeft) << "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">SPLogram: "
-        << escape(fit.id) << "</text>\n";
+        << "<text x=\"" << num(kLeft)
+        << "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">SPLogram: " << escape(fit.id)
+        << "</text>\n";
     // Grid and axes.
     out << "<g class=\"grid\" stroke=\"#d5d8dc\" stroke-width=\"1\">\n";
     static const int kTicks[] = {250, 500, 1000, 2000, 4000, 8000};
     for (int f : kTicks)
-        out << "<line x1=\"" << num(fr.x(f)) << "\" y1=\"" << num(kTop) << "\" x2=\"" << num(fr.x(f))
-            << "\" y2=\"" << num(kHeight - kBottom) << "\"/>\n";
+        out << "<line x1=\"" << num(fr.x(f)) << "\" y1=\"" << num(kTop) << "\" x2=\""
+            << num(fr.x(f)) << "\" y2=\"" << num(kHeight - kBottom) << "\"/>\n";
     for (double db = fr.lo; db <= fr.hi; db += 10)
         out << "<line x1=\"" << num(kLeft) << "\" y1=\"" << num(fr.y(db)) << "\" x2=\""
             << num(kWidth - kRight) << "\" y2=\"" << num(fr.y(db)) << "\"/>\n";
     out << "</g>\n<g class=\"axes\" font-size=\"12\">\n";
-    out << "<rect x=\"" << num(kLeft) << "\" y=\"" << num(kTop) << "\" width=\"" << num(kWidth - kLeft - kRight)
-        << "\" height=\"" << num(kHeight - kTop - kBottom) << "\" fill=\"none\" stroke=\"black\"/>\n";
+    out << "<rect x=\"" << num(kLeft) << "\" y=\"" << num(kTop) << "\" width=\""
+        << num(kWidth - kLeft - kRight) << "\" height=\"" << num(kHeight - kTop - kBottom)
+        << "\" fill=\"none\" stroke=\"black\"/>\n";
     for (int f : kTicks)
-        out << "<text class=\"x-tick\" x=\"" << num(fr.x(f)) << "\" y=\"" << num(kHeight - kBottom + 18)
-            << "\" text-anchor=\"middle\">" << f << "</text>\n";
+        out << "<text class=\"x-tick\" x=\"" << num(fr.x(f)) << "\" y=\""
+            << num(kHeight - kBottom + 18) << "\" text-anchor=\"middle\">" << f << "</text>\n";
     for (double db = fr.lo; db <= fr.hi; db += 20)
         out << "<text class=\"y-tick\" x=\"" << num(kLeft - 8) << "\" y=\"" << num(fr.y(db) + 4)
             << "\" text-anchor=\"end\">" << db << "</text>\n";
     out << "<text x=\"" << num((kLeft + kWidth - kRight) / 2) << "\" y=\"" << num(kHeight - 18)
         << "\" text-anchor=\"middle\" font-size=\"13\">Frequency (Hz)</text>\n"
         << "<text transform=\"translate(22 " << num((kTop + kHeight - kBottom) / 2)
-        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Ear-canal level (dB SPL)</text>\n"
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Ear-canal level (dB "
+           "SPL)</text>\n"
         << "</g>\n<g class=\"curves\">\n";
     int row = 0;
     for (const Entry& e : entries) curve(out, fr, *e.q, e.name, e.label, e.style, row++);
