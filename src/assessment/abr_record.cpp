@@ -4,6 +4,7 @@
 #include "assessment/audiogram_record_convert.h"
 #include "assessment/ucl_prediction.h"
 #include "store/named_tables.h"
+#include "transforms/transform_lists.h"
 
 namespace kelvra {
 namespace {
@@ -27,10 +28,7 @@ class Abr_Record final : public Typed_Record {
             STATUS_OK) {
             return nullptr;
         }
-        if (data.correction) {
-            copy->data.correction.reset(level_list_copy(data.correction.get()));
-            if (!copy->data.correction) return nullptr;
-        }
+        if (!transform_list_clone(copy->data.correction, data.correction)) return nullptr;
         if (data.transform) {
             copy->data.transform.reset(data.transform->clone());
             if (!copy->data.transform) return nullptr;

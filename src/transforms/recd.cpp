@@ -51,14 +51,8 @@ class Recd_Record final : public Typed_Record {
         copy->data.age = data.age;
         copy->data.coupling = data.coupling;
         copy->data.coupler = data.coupler;
-        if (data.reference) {
-            copy->data.reference.reset(level_list_copy(data.reference.get()));
-            if (!copy->data.reference) return nullptr;
-        }
-        if (data.values) {
-            copy->data.values.reset(level_list_copy(data.values.get()));
-            if (!copy->data.values) return nullptr;
-        }
+        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
+        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
         return owner.release();
     }
 

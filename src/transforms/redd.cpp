@@ -22,14 +22,8 @@ class Redd_Record final : public Typed_Record {
         Redd_Record* copy = mem_new<Redd_Record>();
         if (copy == nullptr) return nullptr;
         Typed_Record_Ptr owner(copy);
-        if (data.values) {
-            copy->data.values.reset(level_list_copy(data.values.get()));
-            if (!copy->data.values) return nullptr;
-        }
-        if (data.reference) {
-            copy->data.reference.reset(level_list_copy(data.reference.get()));
-            if (!copy->data.reference) return nullptr;
-        }
+        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
+        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
         return owner.release();
     }
 

@@ -34,14 +34,8 @@ class Reug_Record final : public Typed_Record {
         Typed_Record_Ptr owner(copy);
         copy->data.age = data.age;
         copy->data.azimuth = data.azimuth;
-        if (data.reference) {
-            copy->data.reference.reset(level_list_copy(data.reference.get()));
-            if (!copy->data.reference) return nullptr;
-        }
-        if (data.values) {
-            copy->data.values.reset(level_list_copy(data.values.get()));
-            if (!copy->data.values) return nullptr;
-        }
+        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
+        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
         return owner.release();
     }
 

@@ -8,6 +8,11 @@ Level_List* transform_list_copy_or_empty(const Level_List* list) {
     return list != nullptr ? level_list_copy(list) : level_list_create();
 }
 
+bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from) {
+    to.reset(from ? level_list_copy(from.get()) : nullptr);
+    return !from || to;
+}
+
 Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
     Level_List_Ptr out(level_list_create());
     if (!out || a == nullptr || b == nullptr) return out.release();

@@ -15,6 +15,10 @@ constexpr std::size_t TABLE_NAME_SIZE = 256;
 // memory runs out.
 Level_List* transform_list_copy_or_empty(const Level_List* list);
 
+// Makes `to` a deep copy of `from` (none for none); false when memory runs
+// out, with `to` then none.
+bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from);
+
 // a(f) + b(f) for each frequency of ALL_VALID_FREQUENCIES that both hold, in
 // ascending order; empty when either is null. Null only when memory runs out.
 Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b);
