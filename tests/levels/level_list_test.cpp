@@ -9,25 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/level_pairs.h"
+
 using namespace kelvra;
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::uint16_t, double>>;
-
-Level_List_Ptr make(const Pairs& pairs) {
-    Level_List_Ptr list(level_list_create());
-    for (const auto& p : pairs) level_list_set(list.get(), p.first, p.second);
-    return list;
-}
-
-Pairs contents(const Level_List* list) {
-    Pairs out;
-    for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
-        out.emplace_back(e->frequency, e->level);
-    }
-    return out;
-}
+using kelvra_test::make_list;
+using kelvra_test::Pairs;
+using kelvra_test::pairs_of;
 
 double get(const Level_List* list, std::uint16_t f) {
     double level = -1.0;
@@ -55,11 +45,11 @@ TEST(LevelList, NewListIsEmptyWithZeroedCapacity21) {
 }
 
 TEST(LevelList, SortedInsertReplacesAndKeepsOrder) {
-    Level_List_Ptr list = make({{1000, 50}, {250, 10}});
+    Level_List_Ptr list = make_list({{1000, 50}, {250, 10}});
     ASSERT_EQ(level_list_set(list.get(), 500, 20), STATUS_OK);
-    EXPECT_EQ(contents(list.get()), (Pairs{{250, 10}, {500, 20}, {1000, 50}}));
+    EXPECT_EQ(pairs_of(list.get()), (Pairs{{250, 10}, {500, 20}, {1000, 50}}));
     ASSERT_EQ(level_list_set(list.get(), 1000, 55), STATUS_OK);
-    EXPECT_EQ(contents(list.get()), (Pairs{{250, 10}, {500, 20}, {1000, 55}}));
+    EXPECT_EQ(pairs_of(list.get()), (Pairs{{250, 10}, {500, 20}, {1000, 55}}));
     // Frequency 0 and the top of the range are ordinary frequencies.
     level_list_set(list.get(), 65535, 1);
     level_list_set(list.get(), 0, 2);
@@ -86,7 +76,7 @@ TEST(LevelList, GrowsFrom21To42OnThe22ndInsertInAnyOrder) {
 }
 
 TEST(LevelList, ExactLookup) {
-    Level_List_Ptr list = make({{500, 20}, {1000, 40}});
+    Level_List_Ptr list = make_list({{500, 20}, {1000, 40}});
     double level = 7.0;
     EXPECT_EQ(level_list_get(list.get(), 750, &level), STATUS_ABSENT);
     EXPECT_EQ(level, 7.0);  // untouched
@@ -99,7 +89,7 @@ TEST(LevelList, ExactLookup) {
 }
 
 TEST(LevelList, InterpolatesInLogFrequencyAndHoldsEndsFlat) {
-    Level_List_Ptr list = make({{500, 20}, {2000, 40}});
+    Level_List_Ptr list = make_list({{500, 20}, {2000, 40}});
     const struct {
         std::uint16_t f;
         double expected;
@@ -110,7 +100,7 @@ TEST(LevelList, InterpolatesInLogFrequencyAndHoldsEndsFlat) {
         EXPECT_NEAR(level, c.expected, 1e-12) << c.f;
     }
     double level = 0;
-    Level_List_Ptr single = make({{1000, 40}});
+    Level_List_Ptr single = make_list({{1000, 40}});
     EXPECT_EQ(level_list_get_interpolated(single.get(), 1000, &level), STATUS_NOT_POSSIBLE);
     EXPECT_EQ(level_list_get_interpolated(nullptr, 1000, &level), STATUS_NOT_POSSIBLE);
 }
@@ -126,21 +116,21 @@ TEST(LevelList, OverallLeavesOut750And1500And3000Only) {
         {{{1000, 60}, {2000, 60}, {6000, 90}}, 10.0 * std::log10(2e6 + 1e9)},
     };
     for (const auto& c : cases) {
-        Level_List_Ptr list = make(c.pairs);
+        Level_List_Ptr list = make_list(c.pairs);
         double level = 0;
         ASSERT_EQ(level_list_overall(list.get(), &level), STATUS_OK);
         EXPECT_NEAR(level, c.expected, 1e-9);
     }
     EXPECT_NEAR(two_at_60, 63.0103, 1e-4);
 
-    Level_List_Ptr only_1500 = make({{1500, 70}});
+    Level_List_Ptr only_1500 = make_list({{1500, 70}});
     double level = 0;
     ASSERT_EQ(level_list_overall(only_1500.get(), &level), STATUS_OK);
     EXPECT_TRUE(std::isinf(level) && level < 0);
 }
 
 TEST(LevelList, StoredOverallLevelLifecycle) {
-    Level_List_Ptr list = make({{1000, 60}});
+    Level_List_Ptr list = make_list({{1000, 60}});
     double level = 0;
     level_list_clear(list.get());
     EXPECT_EQ(level_list_overall(list.get(), &level), STATUS_NOT_POSSIBLE);
@@ -159,17 +149,17 @@ TEST(LevelList, StoredOverallLevelLifecycle) {
 }
 
 TEST(LevelList, EraseMovesTheTailDown) {
-    Level_List_Ptr list = make({{250, 1}, {500, 2}, {1000, 3}});
+    Level_List_Ptr list = make_list({{250, 1}, {500, 2}, {1000, 3}});
     EXPECT_EQ(level_list_erase(list.get(), 750), STATUS_NOT_POSSIBLE);
-    EXPECT_EQ(contents(list.get()), (Pairs{{250, 1}, {500, 2}, {1000, 3}}));
+    EXPECT_EQ(pairs_of(list.get()), (Pairs{{250, 1}, {500, 2}, {1000, 3}}));
     EXPECT_EQ(level_list_erase(list.get(), 500), STATUS_OK);
-    EXPECT_EQ(contents(list.get()), (Pairs{{250, 1}, {1000, 3}}));
+    EXPECT_EQ(pairs_of(list.get()), (Pairs{{250, 1}, {1000, 3}}));
     Level_List_Ptr empty(level_list_create());
     EXPECT_EQ(level_list_erase(empty.get(), 500), STATUS_NOT_POSSIBLE);
 }
 
 TEST(LevelList, WalksBothWays) {
-    Level_List_Ptr list = make({{250, 1}, {500, 2}, {1000, 3}});
+    Level_List_Ptr list = make_list({{250, 1}, {500, 2}, {1000, 3}});
     const Element* last = level_list_next(list.get(), level_list_next(list.get(), list->elements));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->frequency, 1000);
@@ -191,18 +181,18 @@ TEST(LevelList, FromElementsStoresWholeRecordsInArrayOrder) {
     std::memset(records[0].reserved, 0xAB, sizeof records[0].reserved);  // ignored on reading
 
     Level_List_Ptr all(level_list_from_elements(records, sizeof records));
-    EXPECT_EQ(contents(all.get()), (Pairs{{250, 10}, {1000, 60}}));
+    EXPECT_EQ(pairs_of(all.get()), (Pairs{{250, 10}, {1000, 60}}));
     EXPECT_EQ(all->overall, ENGINE_NO_LEVEL);
     const Element zero{};
     EXPECT_EQ(std::memcmp(all->elements[1].reserved, zero.reserved, sizeof zero.reserved), 0);
 
     Level_List_Ptr two(level_list_from_elements(records, 40));  // remainder ignored
-    EXPECT_EQ(contents(two.get()), (Pairs{{250, 10}, {1000, 50}}));
+    EXPECT_EQ(pairs_of(two.get()), (Pairs{{250, 10}, {1000, 50}}));
     EXPECT_EQ(level_list_from_elements(nullptr, 16), nullptr);
 }
 
 TEST(LevelList, CopyIsDeep) {
-    Level_List_Ptr list = make({{250, 1}, {500, 2}});
+    Level_List_Ptr list = make_list({{250, 1}, {500, 2}});
     Level_List_Ptr copy(level_list_copy(list.get()));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->capacity, list->capacity);
@@ -213,7 +203,7 @@ TEST(LevelList, CopyIsDeep) {
 }
 
 TEST(LevelList, OffsetLimitAndMax) {
-    Level_List_Ptr list = make({{500, 120}, {1000, 150}, {2000, NAN}});
+    Level_List_Ptr list = make_list({{500, 120}, {1000, 150}, {2000, NAN}});
     level_list_limit(list.get(), 140);
     EXPECT_EQ(get(list.get(), 500), 120.0);
     EXPECT_EQ(get(list.get(), 1000), 140.0);
@@ -229,7 +219,7 @@ TEST(LevelList, OffsetLimitAndMax) {
 }
 
 TEST(LevelList, ResamplesOntoTheFrequencyTables) {
-    Level_List_Ptr list = make({{500, 20}, {2000, 40}});
+    Level_List_Ptr list = make_list({{500, 20}, {2000, 40}});
     ASSERT_EQ(level_list_resample_all(list.get()), STATUS_OK);
     ASSERT_EQ(level_list_count(list.get()), 21u);
     for (int i = 0; i < 21; ++i) {
@@ -240,15 +230,15 @@ TEST(LevelList, ResamplesOntoTheFrequencyTables) {
         EXPECT_NEAR(get(list.get(), f), expected, 1e-12) << f;
     }
 
-    Level_List_Ptr audiometric = make({{200, 0}, {8000, 10}});
+    Level_List_Ptr audiometric = make_list({{200, 0}, {8000, 10}});
     ASSERT_EQ(level_list_resample_audiometric(audiometric.get()), STATUS_OK);
     ASSERT_EQ(level_list_count(audiometric.get()), 9u);
     EXPECT_EQ(audiometric->elements[0].frequency, 250);
     EXPECT_EQ(audiometric->elements[8].frequency, 6000);
 
-    Level_List_Ptr single = make({{1000, 40}});
+    Level_List_Ptr single = make_list({{1000, 40}});
     EXPECT_EQ(level_list_resample_all(single.get()), STATUS_MISSING);
-    EXPECT_EQ(contents(single.get()), (Pairs{{1000, 40}}));
+    EXPECT_EQ(pairs_of(single.get()), (Pairs{{1000, 40}}));
     EXPECT_EQ(level_list_resample_audiometric(nullptr), STATUS_MISSING);
 }
 
@@ -265,22 +255,22 @@ TEST(LevelList, SmoothsThreePointsAtAudiometricFrequencies) {
     EXPECT_DOUBLE_EQ(get(list.get(), 500), (at(400) + at(500) + at(630)) / 3);
     EXPECT_DOUBLE_EQ(get(list.get(), 6000), (at(5000) + at(6000) + at(6300)) / 3);
 
-    Level_List_Ptr pair = make({{500, 10}, {1000, 20}});
+    Level_List_Ptr pair = make_list({{500, 10}, {1000, 20}});
     ASSERT_EQ(level_list_smooth_audiometric(pair.get()), STATUS_OK);
-    EXPECT_EQ(contents(pair.get()), (Pairs{{500, 15}, {1000, 15}}));
+    EXPECT_EQ(pairs_of(pair.get()), (Pairs{{500, 15}, {1000, 15}}));
 
-    Level_List_Ptr off_grid = make({{300, 10}, {1234, 20}});
+    Level_List_Ptr off_grid = make_list({{300, 10}, {1234, 20}});
     ASSERT_EQ(level_list_smooth_audiometric(off_grid.get()), STATUS_OK);
     EXPECT_EQ(level_list_count(off_grid.get()), 0u);
     EXPECT_EQ(level_list_smooth_audiometric(nullptr), STATUS_MISSING);
 }
 
 TEST(LevelList, CombinesFrequenciesPresentInBoth) {
-    Level_List_Ptr a = make({{250, 30}, {500, 40}});
-    Level_List_Ptr b = make({{500, 10}, {1000, 5}});
-    Level_List_Ptr out = make({{8000, 1}});  // not cleared first
+    Level_List_Ptr a = make_list({{250, 30}, {500, 40}});
+    Level_List_Ptr b = make_list({{500, 10}, {1000, 5}});
+    Level_List_Ptr out = make_list({{8000, 1}});  // not cleared first
     ASSERT_EQ(level_list_combine(level_difference, a.get(), b.get(), out.get()), STATUS_OK);
-    EXPECT_EQ(contents(out.get()), (Pairs{{500, 30}, {8000, 1}}));
+    EXPECT_EQ(pairs_of(out.get()), (Pairs{{500, 30}, {8000, 1}}));
     EXPECT_EQ(level_list_combine(level_difference, nullptr, b.get(), out.get()),
               STATUS_NOT_POSSIBLE);
     EXPECT_EQ(level_list_combine(level_difference, a.get(), nullptr, out.get()),
@@ -306,7 +296,7 @@ TEST(LevelList, NullListsAreAnsweredWithoutDereferencing) {
 }
 
 TEST(UnitLevelList, CopiesNeverAdoptAndKeepTheTag) {
-    Level_List_Ptr list = make({{1000, 40}});
+    Level_List_Ptr list = make_list({{1000, 40}});
     Unit_Level_List_Ptr record(unit_level_list_make(unit_tag_HL(), list.get()));
     ASSERT_TRUE(record);
     EXPECT_NE(record->list, list.get());

@@ -14,21 +14,14 @@
 #include "store/named_tables.h"
 #include "store/record_table.h"
 #include "support/data_file.h"
+#include "support/level_pairs.h"
 
 namespace {
 
 using kelvra::Level_List_Ptr;
+using kelvra_test::Pairs;
+using kelvra_test::pairs_of;
 using kelvra_test::Table;
-using Pairs = std::vector<std::pair<std::uint16_t, double>>;
-
-Pairs contents(const kelvra::Level_List* list) {
-    Pairs out;
-    for (const kelvra::Element* e = kelvra::level_list_first(list); e != nullptr;
-         e = kelvra::level_list_next(list, e)) {
-        out.emplace_back(e->frequency, e->level);
-    }
-    return out;
-}
 
 class StorePins : public ::testing::Test {
   protected:
@@ -45,13 +38,13 @@ TEST_F(StorePins, TwoLookupsGiveTwoIndependentLists) {
 
     ASSERT_EQ(kelvra::STATUS_OK, kelvra::level_list_set(first.get(), 250, 50.0));
     ASSERT_EQ(kelvra::STATUS_OK, kelvra::level_list_set(first.get(), 4000, 9.0));
-    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), contents(second.get()));
+    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(second.get()));
     first.reset();
     // Neither the change nor the release reached the store.
     Level_List_Ptr third(kelvra::find_level_table("T"));
     ASSERT_TRUE(third);
-    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), contents(third.get()));
-    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), contents(second.get()));
+    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(third.get()));
+    EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(second.get()));
 }
 
 // Through the public call a fitting application makes, then a lookup.
@@ -61,20 +54,20 @@ TEST_F(StorePins, SecondSetTarvikPathIsSeenByTheNextLookup) {
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(one.path().c_str()));
     Level_List_Ptr before(kelvra::find_level_table("T"));
     ASSERT_TRUE(before);
-    EXPECT_EQ((Pairs{{1000, 1.0}}), contents(before.get()));
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(before.get()));
 
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(two.path().c_str()));
     Level_List_Ptr after(kelvra::find_level_table("T"));
     ASSERT_TRUE(after);
-    EXPECT_EQ((Pairs{{1000, 2.0}, {2000, 3.0}}), contents(after.get()));
+    EXPECT_EQ((Pairs{{1000, 2.0}, {2000, 3.0}}), pairs_of(after.get()));
     EXPECT_EQ(nullptr, kelvra::find_level_table("Only_In_One"));
     // Rewriting the first folder and loading it again is seen as well.
     one.write({{"T", {{1000, 4.0}}}});
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(one.path().c_str()));
     Level_List_Ptr again(kelvra::find_level_table("T"));
     ASSERT_TRUE(again);
-    EXPECT_EQ((Pairs{{1000, 4.0}}), contents(again.get()));
-    EXPECT_EQ((Pairs{{1000, 1.0}}), contents(before.get()));
+    EXPECT_EQ((Pairs{{1000, 4.0}}), pairs_of(again.get()));
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(before.get()));
 }
 
 // Many names, each stored twice, with more records than the first index
@@ -91,7 +84,7 @@ TEST_F(StorePins, FirstRecordOfANameWinsAmongMany) {
         SCOPED_TRACE(i);
         Level_List_Ptr list(kelvra::find_level_table(("Table_" + std::to_string(i)).c_str()));
         ASSERT_TRUE(list);
-        EXPECT_EQ((Pairs{{1000, static_cast<double>(i)}}), contents(list.get()));
+        EXPECT_EQ((Pairs{{1000, static_cast<double>(i)}}), pairs_of(list.get()));
     }
     for (const char* absent : {"Table_150", "Table_", "table_1", "", "Table_1 "}) {
         EXPECT_EQ(nullptr, kelvra::find_level_table(absent)) << absent;
@@ -143,7 +136,7 @@ TEST_F(StorePins, ConcurrentFirstLookupsAgree) {
                 for (int i = 0; i < 40; ++i) {
                     Level_List_Ptr list(
                         kelvra::find_level_table(("Shared_" + std::to_string(i)).c_str()));
-                    seen[t].push_back(list ? contents(list.get()) : Pairs{});
+                    seen[t].push_back(list ? pairs_of(list.get()) : Pairs{});
                 }
             });
         }

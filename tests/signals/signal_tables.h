@@ -11,10 +11,9 @@
 
 #include "levels/level_list.h"
 #include "support/data_file.h"
+#include "support/level_pairs.h"
 
 namespace kelvra_test {
-
-using Pairs = std::vector<std::pair<std::uint16_t, double>>;
 
 inline const std::vector<std::string>& speech_names() {
     static const std::vector<std::string> names = {"Soft",      "Conversation", "Raised",
@@ -59,21 +58,6 @@ inline double power_sum(const Pairs& levels) {
         sum += std::pow(10.0, p.second / 10.0);
     }
     return 10.0 * std::log10(sum);
-}
-
-inline Pairs pairs_of(const kelvra::Level_List* list) {
-    Pairs out;
-    for (const kelvra::Element* e = kelvra::level_list_first(list); e != nullptr;
-         e = kelvra::level_list_next(list, e)) {
-        out.emplace_back(e->frequency, e->level);
-    }
-    return out;
-}
-
-inline kelvra::Level_List_Ptr make_list(const Pairs& pairs) {
-    kelvra::Level_List_Ptr list(kelvra::level_list_create());
-    for (const auto& p : pairs) kelvra::level_list_set(list.get(), p.first, p.second);
-    return list;
 }
 
 }  // namespace kelvra_test

@@ -8,22 +8,15 @@
 
 #include "store/data_location.h"
 #include "support/data_file.h"
+#include "support/level_pairs.h"
 
 namespace {
 
 using kelvra::Level_List_Ptr;
+using kelvra_test::Pairs;
+using kelvra_test::pairs_of;
 using kelvra_test::Raw_Record;
 using kelvra_test::Table;
-using Pairs = std::vector<std::pair<std::uint16_t, double>>;
-
-Pairs contents(const kelvra::Level_List* list) {
-    Pairs out;
-    for (const kelvra::Element* e = kelvra::level_list_first(list); e != nullptr;
-         e = kelvra::level_list_next(list, e)) {
-        out.emplace_back(e->frequency, e->level);
-    }
-    return out;
-}
 
 class NamedTables : public ::testing::Test {
   protected:
@@ -43,11 +36,11 @@ TEST_F(NamedTables, ValueDecodesToASortedListWithTheLaterDuplicateWinning) {
     }));
     Level_List_Ptr mixed(kelvra::find_level_table("Mixed"));
     ASSERT_TRUE(mixed);
-    EXPECT_EQ((Pairs{{250, 3.0}, {1000, 7.0}}), contents(mixed.get()));
+    EXPECT_EQ((Pairs{{250, 3.0}, {1000, 7.0}}), pairs_of(mixed.get()));
     EXPECT_EQ(kelvra::ENGINE_NO_LEVEL, mixed->overall);
     Level_List_Ptr odd(kelvra::find_level_table("Odd"));
     ASSERT_TRUE(odd);
-    EXPECT_EQ((Pairs{{0, 120.25}, {65535, -0.1}}), contents(odd.get()));
+    EXPECT_EQ((Pairs{{0, 120.25}, {65535, -0.1}}), pairs_of(odd.get()));
     EXPECT_EQ(nullptr, kelvra::find_level_table("mixed"));
 }
 
@@ -61,7 +54,7 @@ TEST_F(NamedTables, ShortTailIsIgnoredAndAnEmptyValueIsAnEmptyList) {
 
     Level_List_Ptr list(kelvra::find_level_table("Forty"));
     ASSERT_TRUE(list);
-    EXPECT_EQ((Pairs{{500, 1.5}, {2000, -2.5}}), contents(list.get()));
+    EXPECT_EQ((Pairs{{500, 1.5}, {2000, -2.5}}), pairs_of(list.get()));
     Level_List_Ptr empty(kelvra::find_level_table("Empty"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(0u, kelvra::level_list_count(empty.get()));
@@ -71,14 +64,14 @@ TEST_F(NamedTables, EveryLookupReadsTheStoreCurrentNow) {
     ASSERT_TRUE(kelvra_test::load_tables({{"T", {{1000, 1.0}}}, {"T", {{1000, 9.0}}}}));
     Level_List_Ptr first(kelvra::find_level_table("T"));
     ASSERT_TRUE(first);
-    EXPECT_EQ((Pairs{{1000, 1.0}}), contents(first.get()));
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(first.get()));
 
     ASSERT_TRUE(kelvra_test::load_tables({{"T", {{1000, 2.0}}}}));
     Level_List_Ptr second(kelvra::find_level_table("T"));
     ASSERT_TRUE(second);
-    EXPECT_EQ((Pairs{{1000, 2.0}}), contents(second.get()));
+    EXPECT_EQ((Pairs{{1000, 2.0}}), pairs_of(second.get()));
     // The list handed out earlier is the caller's own.
-    EXPECT_EQ((Pairs{{1000, 1.0}}), contents(first.get()));
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(first.get()));
 }
 
 }  // namespace

@@ -12,30 +12,14 @@
 #include <vector>
 
 #include "levels/level_list.h"
+#include "support/level_pairs.h"
 #include "transforms/typed_record.h"
 
 namespace kelvra_test {
 
-using Pairs = std::vector<std::pair<std::uint16_t, double>>;
-
-inline kelvra::Level_List_Ptr make_list(const Pairs& pairs) {
-    kelvra::Level_List_Ptr list(kelvra::level_list_create());
-    for (const auto& p : pairs) kelvra::level_list_set(list.get(), p.first, p.second);
-    return list;
-}
-
 inline kelvra::Unit_Level_List_Ptr make_unit_list(kelvra::Tag unit, const Pairs& pairs) {
     kelvra::Level_List_Ptr list = make_list(pairs);
     return kelvra::Unit_Level_List_Ptr(kelvra::unit_level_list_make(unit, list.get()));
-}
-
-inline Pairs pairs_of(const kelvra::Level_List* list) {
-    Pairs out;
-    for (const kelvra::Element* e = kelvra::level_list_first(list); e != nullptr;
-         e = kelvra::level_list_next(list, e)) {
-        out.emplace_back(e->frequency, e->level);
-    }
-    return out;
 }
 
 // Same frequencies in the same order, levels within 1e-9 dB.
