@@ -47,6 +47,8 @@ class TARVIK_API Input_Signal : public DataContainer {
     const void* get_object() const override;
 
     virtual Input_Signal& operator=(const Input_Signal& other);
+    // Ear-canal levels (reSPL): the sound-field levels raised by the adult
+    // open-ear gain at the frequencies where it is known.
     virtual void real_ear_level(DataContainer* out) const;
     virtual double real_ear_level(unsigned short frequency) const;
     virtual void soundfield_level(DataContainer* out) const;

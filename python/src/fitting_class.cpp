@@ -74,8 +74,8 @@ void bind_fitting_class(py::module_& m) {
              "channel.")
         .def("report_input_signal", &Kelvra::report_input_signal, py::arg("real_ear"),
              py::arg("sound_field"),
-             "The last prescription's test signal in the ear canal (reSPL) and in the sound field "
-             "(SF).")
+             "The last prescription's test signal in the ear canal (reSPL: the sound-field level "
+             "raised by the adult open-ear gain) and in the sound field (SF).")
         .def("report_mic_location_effect", &Kelvra::report_mic_location_effect, py::arg("out"),
              py::arg("style"), "The microphone location effect of a hearing-aid style.")
         .def("report_normal_hearing", &Kelvra::report_normal_hearing, py::arg("threshold"),

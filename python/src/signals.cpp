@@ -73,10 +73,14 @@ void bind_input_signal(py::module_& m) {
             py::arg("other"), py::return_value_policy::reference_internal)
         .def("real_ear_level",
              py::overload_cast<DataContainer*>(&Input_Signal::real_ear_level, py::const_),
-             py::arg("out"), "Writes the signal's ear-canal levels into a container.")
+             py::arg("out"),
+             "Writes the signal's ear-canal levels into a container: the sound-field levels raised "
+             "by "
+             "the adult open-ear gain where it is known (reSPL).")
         .def("real_ear_level",
              py::overload_cast<unsigned short>(&Input_Signal::real_ear_level, py::const_),
-             py::arg("frequency"), "The ear-canal level at a frequency.")
+             py::arg("frequency"),
+             "The ear-canal level at a frequency (sound field plus the adult open-ear gain).")
         .def("soundfield_level",
              py::overload_cast<DataContainer*>(&Input_Signal::soundfield_level, py::const_),
              py::arg("out"), "Writes the signal's sound-field levels into a container.")

@@ -159,7 +159,8 @@ Unit_Level_List* signal_record_sound_field(const Signal_Record* record) {
 
 Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
     if (record == nullptr || record->levels == nullptr) return nullptr;
-    // The sound-field to ear-canal difference of the open ear at 0 degrees.
+    // The table is the adult open-ear gain at 0 degrees (ear canal minus sound
+    // field): it carries a sound-field signal to the eardrum, so it is added.
     Level_List_Ptr table(find_level_table("Tarvik5_Matrix_SFt0"));
     if (!table) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_make(unit_tag_reSPL(), record->levels));
@@ -168,7 +169,7 @@ Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
     for (std::uint32_t i = 0; i < levels->count; ++i) {
         double correction = 0.0;
         if (level_list_get(table.get(), levels->elements[i].frequency, &correction) == STATUS_OK) {
-            levels->elements[i].level -= correction;
+            levels->elements[i].level += correction;
         }
     }
     return out.release();

@@ -60,8 +60,8 @@ Status signal_record_overall(const Signal_Record* record, double* level);
 
 // Copy of the levels with unit SF; none without levels.
 Unit_Level_List* signal_record_sound_field(const Signal_Record* record);
-// Levels less "Tarvik5_Matrix_SFt0" where that table has a value, unit reSPL;
-// none without levels or table.
+// Levels raised by "Tarvik5_Matrix_SFt0" (the open-ear gain) where that table
+// has a value, unit reSPL; none without levels or table.
 Unit_Level_List* signal_record_real_ear(const Signal_Record* record);
 
 using Signal_Record_Ptr = Owned<Signal_Record, signal_record_free>;

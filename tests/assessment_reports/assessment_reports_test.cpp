@@ -328,7 +328,7 @@ TEST_F(AssessmentReports, InputSignalOnlyAfterTargetsCall) {
     fit.report_Kelvra_targets(&targets, &signal, FORMAT_REAL_EAR_SPL, STYLE_BTE, PROGRAM_STANDARD,
                               CLIENT_ADULT, MONAURAL, CIRCUIT_COMPRESSION);
     fit.report_input_signal(&ear, nullptr);
-    EXPECT_EQ(pairs_of(ear), (Pairs{{500, 58.0}, {1000, 59.0}}));
+    EXPECT_EQ(pairs_of(ear), (Pairs{{500, 62.0}, {1000, 65.0}}));  // raised by the open-ear table
     EXPECT_EQ(ear.get_unit(), DataContainer::reSPL);
     fit.report_input_signal(nullptr, &field);
     EXPECT_EQ(pairs_of(field), (Pairs{{500, 60.0}, {1000, 62.0}}));

@@ -12,6 +12,7 @@
 #include "store/named_tables.h"
 #include "support/data_file.h"
 #include "table_names.h"
+#include "tarvik/input_signal.h"
 #include "tarvik/levels.h"
 
 namespace {
@@ -77,6 +78,19 @@ TEST_F(ShippedTables, SpeechSpectraSumToTheirNominalLevels) {
         double overall = 0.0;
         ASSERT_EQ(kelvra::level_list_overall(table.get(), &overall), kelvra::STATUS_OK);
         EXPECT_NEAR(overall, c.second, 0.01);
+    }
+}
+
+TEST_F(ShippedTables, RealEarSpeechIsRaisedByTheOpenEarGain) {
+    // Adult open-ear gain at 0 degrees, from data/tables/Tarvik5_Matrix_SFt0.table.
+    const std::pair<unsigned short, double> gain[] = {
+        {2000, 12.0}, {3000, 15.379999}, {4000, 14.3}};
+    Tarvik::Input_Signal speech(720, 60.0, Tarvik::SPEECH);
+    for (const auto& g : gain) {
+        SCOPED_TRACE(g.first);
+        const double field = speech.soundfield_level(g.first);
+        ASSERT_GT(field, 0.0);
+        EXPECT_NEAR(speech.real_ear_level(g.first) - field, g.second, 1e-9);
     }
 }
 

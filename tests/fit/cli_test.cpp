@@ -181,3 +181,64 @@ TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
     EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 20, true);
     std::filesystem::remove_all(dir);
 }
+
+// The unaided speech curve is the signal at the open eardrum: above its
+// sound-field spectrum where the ear canal resonates (2-4 kHz).
+TEST(KelvraFitCli, SplogramUnaidedSpeechLiesAboveTheSoundField) {
+    const std::string dir = temp_folder();
+    const CommandResult r =
+        run_fit("--output json --plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    const std::string svg = read_text(dir + "/fit.svg");
+    // The plot's scale: the lowest y-axis label sits at the bottom of the plot
+    // frame, and the labels' spacing gives pixels per dB.
+    const std::regex tick(
+        R"re(<text class="y-tick" x="[-0-9.]+" y="([-0-9.]+)"[^>]*>(-?[0-9]+)</text>)re");
+    std::vector<std::pair<double, double>> ticks;  // (dB, y)
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator();
+         ++it)
+        ticks.emplace_back(std::stod((*it)[2]), std::stod((*it)[1]));
+    ASSERT_GE(ticks.size(), 2u);
+    const double per_db =
+        (ticks.front().second - ticks.back().second) / (ticks.back().first - ticks.front().first);
+    ASSERT_GT(per_db, 0.0);
+    std::smatch frame;
+    ASSERT_TRUE(std::regex_search(
+        svg, frame,
+        std::regex(
+            R"re(<rect x="[-0-9.]+" y="([-0-9.]+)" width="[-0-9.]+" height="([-0-9.]+)")re")));
+    const double bottom = std::stod(frame[1]) + std::stod(frame[2]);
+    const auto level_at = [&](double y) { return ticks.front().first + (bottom - y) / per_db; };
+
+    std::smatch m;
+    const std::regex unaided(
+        R"re(data-quantity="unaided_speech" data-label="[^"]*" d="([^"]*)")re");
+    ASSERT_TRUE(std::regex_search(svg, m, unaided));
+    const std::string d = m[1];
+    std::vector<double> ys;
+    const std::regex point(R"(([ML])([-0-9.]+) ([-0-9.]+))");
+    for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p)
+        ys.push_back(std::stod((*p)[3]));
+
+    // The reference (middle) signal's sound-field and real-ear levels from the JSON output.
+    const nlohmann::json& reports = doc["signals"][doc["signals"].size() / 2]["reports"];
+    std::map<int, double> field, ear;
+    for (const auto& e : reports["signal_sound_field"]["levels"])
+        field[e["frequency"]] = e["level"];
+    for (const auto& e : reports["signal_real_ear"]["levels"]) ear[e["frequency"]] = e["level"];
+    ASSERT_FALSE(field.empty());
+    // The curve's points in frequency order, matched to the plotted frequencies.
+    std::vector<int> plotted;
+    for (const auto& [f, level] : ear)
+        if (f >= 250 && f <= 8000) plotted.push_back(f);
+    ASSERT_EQ(plotted.size(), ys.size());
+    for (std::size_t i = 0; i < plotted.size(); ++i) {
+        const int f = plotted[i];
+        if (f < 2000 || f > 4000) continue;
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(level_at(ys[i]), ear.at(f), 0.01);  // the curve is the real-ear level
+        EXPECT_GT(level_at(ys[i]) - field.at(f), 10.0);
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -172,7 +172,7 @@ TEST_F(InputSignal, RealEarAndSoundFieldLevels) {
     // 250 Hz is not in the open-ear table: the real-ear level is the sound-field level.
     EXPECT_EQ(s.real_ear_level(250), s.soundfield_level(250));
     EXPECT_EQ(s.soundfield_level(500), sf[1].second);
-    EXPECT_EQ(s.real_ear_level(500), sf[1].second - 2.0);
+    EXPECT_EQ(s.real_ear_level(500), sf[1].second + 2.0);
     EXPECT_EQ(s.real_ear_level(4000), CONTAINER_NO_LEVEL);
 
     Recorder ear;
@@ -182,7 +182,7 @@ TEST_F(InputSignal, RealEarAndSoundFieldLevels) {
     EXPECT_EQ(ear.clears, 1);
     EXPECT_EQ(ear.get_unit(), DataContainer::reSPL);
     ASSERT_EQ(ear.inserts.size(), sf.size());  // every level through the virtual insert
-    EXPECT_EQ(ear.level(1000), sf[3].second - 3.5);
+    EXPECT_EQ(ear.level(1000), sf[3].second + 3.5);
     EXPECT_EQ(ear.level(125), CONTAINER_NO_LEVEL);
 
     Recorder field;

@@ -172,7 +172,7 @@ TEST_F(SignalRecord, SoundFieldAndRealEarViews) {
     ASSERT_TRUE(ear);
     EXPECT_EQ(ear->unit, unit_tag_reSPL());
     // Frequencies the open-ear table lacks keep their sound-field level.
-    EXPECT_EQ(pairs_of(ear->list), (Pairs{{250, 50.0}, {500, 50.0}, {1000, 50.5}, {8000, 40.0}}));
+    EXPECT_EQ(pairs_of(ear->list), (Pairs{{250, 50.0}, {500, 54.0}, {1000, 57.5}, {8000, 40.0}}));
 
     unload_store();
     EXPECT_EQ(signal_record_real_ear(record.get()), nullptr);
