@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "batch_rows.h"
 #include "client_json.h"
 #include "fitting.h"
 #include "input_error.h"
 
 namespace {
 
-void fit(const kelvra_fit::Client& client) {
+void fit(const kelvra_client::Client& client) {
     try {
-        (void)kelvra_fit::fit_client(client);
-    } catch (const kelvra_fit::InputError&) {
+        (void)kelvra_client::fit_client(client);
+    } catch (const kelvra_client::InputError&) {
         // a value the library rejected, reported as kelvra-fit reports it
     }
 }
 
 void read_json(const std::string& text, bool fitted) {
     try {
-        const kelvra_fit::Client client = kelvra_fit::client_from_json_text(text, "fuzz");
+        const kelvra_client::Client client = kelvra_client::client_from_json_text(text, "fuzz");
         if (fitted) fit(client);
-    } catch (const kelvra_fit::InputError&) {
+    } catch (const kelvra_client::InputError&) {
     }
 }
 
@@ -37,19 +37,19 @@ void read_csv(const std::string& text, bool fitted) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line)) return;
-    kelvra_fit::BatchHeader header;
+    kelvra_client::BatchHeader header;
     try {
-        header = kelvra_fit::parse_batch_header(line);
-    } catch (const kelvra_fit::InputError&) {
+        header = kelvra_client::parse_batch_header(line);
+    } catch (const kelvra_client::InputError&) {
         return;
     }
     std::size_t row = 1;
     while (std::getline(in, line)) {
         try {
-            const std::vector<std::string> fields = kelvra_fit::split_csv_line(line);
-            const kelvra_fit::Client client = kelvra_fit::client_from_row(header, fields, ++row);
+            const std::vector<std::string> fields = kelvra_client::split_csv_line(line);
+            const kelvra_client::Client client = kelvra_client::client_from_row(header, fields, ++row);
             if (fitted) fit(client);
-        } catch (const kelvra_fit::InputError&) {
+        } catch (const kelvra_client::InputError&) {
         }
     }
 }

@@ -150,7 +150,7 @@ void bind_errors(py::module_& m) {
             raise(g_io, e.code(), e.what());
         } catch (const Internal& e) {
             raise(g_internal, e.code(), e.what());
-        } catch (const kelvra_fit::InputError& e) {
+        } catch (const kelvra_client::InputError& e) {
             PyErr_SetString(PyExc_ValueError, e.what());
         }
     });

@@ -25,43 +25,43 @@
 namespace kelvra_python {
 namespace {
 
-using kelvra_fit::Client;
-using kelvra_fit::Fit;
-using kelvra_fit::Quantity;
+using kelvra_client::Client;
+using kelvra_client::Fit;
+using kelvra_client::Quantity;
 
 py::dict vocabularies() {
-    using Getter = const kelvra_fit::Vocabulary& (*)();
-    const std::pair<const char*, Getter> all[] = {{"transducer", kelvra_fit::transducers},
-                                                  {"unit", kelvra_fit::units},
-                                                  {"transform_type", kelvra_fit::transform_types},
-                                                  {"procedure", kelvra_fit::procedures},
-                                                  {"style", kelvra_fit::styles},
-                                                  {"circuit", kelvra_fit::circuits},
-                                                  {"vent", kelvra_fit::vents},
-                                                  {"program", kelvra_fit::programs},
-                                                  {"client_type", kelvra_fit::client_types},
-                                                  {"format", kelvra_fit::formats},
-                                                  {"effort", kelvra_fit::efforts},
-                                                  {"signal_type", kelvra_fit::signal_types}};
+    using Getter = const kelvra_client::Vocabulary& (*)();
+    const std::pair<const char*, Getter> all[] = {{"transducer", kelvra_client::transducers},
+                                                  {"unit", kelvra_client::units},
+                                                  {"transform_type", kelvra_client::transform_types},
+                                                  {"procedure", kelvra_client::procedures},
+                                                  {"style", kelvra_client::styles},
+                                                  {"circuit", kelvra_client::circuits},
+                                                  {"vent", kelvra_client::vents},
+                                                  {"program", kelvra_client::programs},
+                                                  {"client_type", kelvra_client::client_types},
+                                                  {"format", kelvra_client::formats},
+                                                  {"effort", kelvra_client::efforts},
+                                                  {"signal_type", kelvra_client::signal_types}};
     py::dict out;
     for (const auto& [name, get] : all) {
-        const kelvra_fit::Vocabulary& v = get();
+        const kelvra_client::Vocabulary& v = get();
         py::dict words;
-        for (const kelvra_fit::Word& w : v.words) words[py::str(w.word)] = w.value;
+        for (const kelvra_client::Word& w : v.words) words[py::str(w.word)] = w.value;
         out[name] = py::make_tuple(v.what, words, v.choices());
     }
     return out;
 }
 
-py::object override_to_python(const std::optional<kelvra_fit::Override>& o) {
+py::object override_to_python(const std::optional<kelvra_client::Override>& o) {
     if (!o) return py::none();
     if (o->overall) return py::float_(*o->overall);
     return elements_to_array(o->levels);
 }
 
-std::optional<kelvra_fit::Override> override_from_python(py::handle value, const char* what) {
+std::optional<kelvra_client::Override> override_from_python(py::handle value, const char* what) {
     if (value.is_none()) return std::nullopt;
-    kelvra_fit::Override o;
+    kelvra_client::Override o;
     if (PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value))
         o.overall = number_from_python(value, what);
     else
@@ -69,7 +69,7 @@ std::optional<kelvra_fit::Override> override_from_python(py::handle value, const
     return o;
 }
 
-template <kelvra_fit::Levels Client::*Field>
+template <kelvra_client::Levels Client::*Field>
 void levels_property(py::class_<Client>& c, const char* name) {
     c.def_property(
         name, [](const Client& self) { return elements_to_array(self.*Field); },
@@ -94,7 +94,7 @@ py::dict fit_to_python(const Fit& fit) {
     py::list assessment;
     for (const Quantity& q : fit.assessment) assessment.append(quantity_to_python(q));
     py::list signals;
-    for (const kelvra_fit::SignalFit& s : fit.signals) {
+    for (const kelvra_client::SignalFit& s : fit.signals) {
         py::list reports;
         for (const Quantity& q : s.quantities) reports.append(quantity_to_python(q));
         signals.append(py::make_tuple(s.label, reports));
@@ -112,7 +112,7 @@ Fit fit_one(const Client& client) {
     {
         py::gil_scoped_release release;
         std::shared_lock<std::shared_mutex> lock(store_mutex());
-        fit = kelvra_fit::fit_client(client);
+        fit = kelvra_client::fit_client(client);
     }
     return fit;
 }
@@ -125,7 +125,7 @@ void fit_all(const std::vector<Client>& clients, unsigned threads, std::vector<F
     auto work = [&]() {
         for (std::size_t i = next++; i < clients.size(); i = next++) {
             try {
-                fits[i] = kelvra_fit::fit_client(clients[i]);
+                fits[i] = kelvra_client::fit_client(clients[i]);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -240,7 +240,7 @@ py::dict fit_many(const py::sequence& records, unsigned threads) {
         if (!errors[i]) continue;
         try {
             std::rethrow_exception(errors[i]);
-        } catch (const kelvra_fit::InputError& e) {
+        } catch (const kelvra_client::InputError& e) {
             throw py::value_error("client " + std::to_string(i) + " (" + clients[i].id +
                                   "): " + e.what());
         }
@@ -282,7 +282,7 @@ void bind_client_record(py::module_& m) {
              return out;
          },
          [](Client& self, const std::vector<std::tuple<int, int, py::object>>& list) {
-             std::vector<kelvra_fit::Transform> out;
+             std::vector<kelvra_client::Transform> out;
              for (const auto& [type, procedure, values] : list)
                  out.push_back({type, procedure, elements_from_python(values, "transforms")});
              self.transforms = std::move(out);
@@ -298,14 +298,14 @@ void bind_client_record(py::module_& m) {
                 return out;
             },
             [](Client& self, const std::vector<std::tuple<int, int, double, std::string>>& list) {
-                std::vector<kelvra_fit::Signal> out;
+                std::vector<kelvra_client::Signal> out;
                 for (const auto& [kind, effort, level, label] : list) {
-                    if (kind < kelvra_fit::Signal::SPEECH_EFFORT ||
-                        kind > kelvra_fit::Signal::COMPOSITE)
+                    if (kind < kelvra_client::Signal::SPEECH_EFFORT ||
+                        kind > kelvra_client::Signal::COMPOSITE)
                         throw py::value_error("signals: kind must be 0 to 3, got " +
                                               std::to_string(kind));
                     out.push_back(
-                        {static_cast<kelvra_fit::Signal::Kind>(kind), effort, level, label});
+                        {static_cast<kelvra_client::Signal::Kind>(kind), effort, level, label});
                 }
                 self.signals = std::move(out);
             },

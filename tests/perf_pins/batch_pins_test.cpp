@@ -19,6 +19,7 @@
 namespace {
 
 using namespace kelvra_fit;
+using namespace kelvra_client;
 
 std::string appended(double level) {
     std::string out = "x";

@@ -2,70 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "batch_rows.h"
 #include "fitting.h"
 #include "input_error.h"
-#include "level_append.h"
 #include "output.h"
-#include "vocabulary.h"
 
 namespace kelvra_fit {
+
+using namespace kelvra_client;
+
 namespace {
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-int word_cell(const std::string& value, const std::string& where, const Vocabulary& v) {
-    const auto found = v.find(value);
-    if (!found)
-        throw InputError(where, "unknown " + std::string(v.what) + " \"" + value + "\" (expected " +
-                                    v.choices() + ")");
-    return *found;
-}
-
-long integer_cell(const std::string& value, const std::string& where, long lo, long hi) {
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || n < lo || n > hi)
-        throw InputError(where, "expected an integer from " + std::to_string(lo) + " to " +
-                                    std::to_string(hi) + ", got \"" + value + "\"");
-    return n;
-}
-
-double level_cell(const std::string& value, const std::string& where) {
-    char* end = nullptr;
-    const double d = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(d) || d < -200 || d > 200)
-        throw InputError(where, "expected a level in dB from -200 to 200, got \"" + value + "\"");
-    return d;
-}
-
-// Frequency of a "hl_<f>" / "ucl_<f>" column, 0 for other columns.
-unsigned frequency_of(const std::string& column, const char* prefix) {
-    const std::string p(prefix);
-    if (column.compare(0, p.size(), p) != 0) return 0;
-    const std::string digits = column.substr(p.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-        digits.size() > 5)
-        return 0;
-    const unsigned long f = std::strtoul(digits.c_str(), nullptr, 10);
-    return f >= 1 && f <= 65535 ? static_cast<unsigned>(f) : 0;
-}
 
 // Worker threads that stay for the whole batch. Each round runs the task on
 // every worker; wait() returns when all of them are done with it.
@@ -154,110 +107,6 @@ struct Progress {
 
 }  // namespace
 
-std::vector<std::string> split_csv_line(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char ch = line[i];
-        if (quoted) {
-            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
-            fields.push_back(trim(field));
-            field.clear();
-        } else if (ch != '\r') {
-            field += ch;
-        }
-    }
-    fields.push_back(trim(field));
-    return fields;
-}
-
-BatchHeader parse_batch_header(const std::string& line) {
-    BatchHeader h{split_csv_line(line)};
-    static const char* const kNamed[] = {"id",      "age_months", "client_type", "transducer",
-                                         "style",   "circuit",    "channels",    "vent",
-                                         "program", "binaural",   "format"};
-    bool has_age = false, has_threshold = false;
-    for (std::size_t i = 0; i < h.columns.size(); ++i) {
-        const std::string& c = h.columns[i];
-        const bool named = std::find_if(std::begin(kNamed), std::end(kNamed),
-                                        [&](const char* n) { return c == n; }) != std::end(kNamed);
-        if (!named && !frequency_of(c, "hl_") && !frequency_of(c, "ucl_"))
-            throw InputError("header, column " + std::to_string(i + 1),
-                             "unknown column \"" + c + "\" (see docs/batch-format.md)");
-        for (std::size_t j = 0; j < i; ++j) {
-            if (h.columns[j] == c) throw InputError("header", "column \"" + c + "\" given twice");
-        }
-        has_age = has_age || c == "age_months";
-        has_threshold = has_threshold || frequency_of(c, "hl_");
-    }
-    if (!has_age) throw InputError("header", "missing the column \"age_months\"");
-    if (!has_threshold) throw InputError("header", "no threshold column (hl_250, hl_500, ...)");
-    return h;
-}
-
-Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fields,
-                       std::size_t row) {
-    const std::string at = "row " + std::to_string(row);
-    if (fields.size() != h.columns.size())
-        throw InputError(at, "expected " + std::to_string(h.columns.size()) + " fields, got " +
-                                 std::to_string(fields.size()));
-    Client c;
-    c.id = std::to_string(row);
-    bool client_type_given = false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string& col = h.columns[i];
-        const std::string& v = fields[i];
-        const std::string where = at + ", column " + col;
-        if (v.empty()) continue;  // defaults; an empty threshold cell is not measured
-        if (col == "id")
-            c.id = v;
-        else if (col == "age_months")
-            c.age_months = static_cast<unsigned>(integer_cell(v, where, 0, 65535));
-        else if (col == "client_type") {
-            c.client_type = word_cell(v, where, client_types());
-            client_type_given = true;
-        } else if (col == "transducer")
-            c.transducer = word_cell(v, where, transducers());
-        else if (col == "style")
-            c.style = word_cell(v, where, styles());
-        else if (col == "circuit")
-            c.circuit = word_cell(v, where, circuits());
-        else if (col == "channels")
-            c.channel_count = static_cast<int>(integer_cell(v, where, 1, 17));
-        else if (col == "vent") {
-            c.vent = word_cell(v, where, vents());
-            if (c.vent == 4 || c.vent == 5)
-                throw InputError(where, "custom and open vents need levels: use a client file");
-        } else if (col == "program")
-            c.program = word_cell(v, where, programs());
-        else if (col == "binaural") {
-            if (v != "yes" && v != "no" && v != "true" && v != "false")
-                throw InputError(where, "expected yes or no, got \"" + v + "\"");
-            c.binaural = v == "yes" || v == "true";
-        } else if (col == "format")
-            c.format = word_cell(v, where, formats());
-        else if (unsigned f = frequency_of(col, "hl_"))
-            c.thresholds.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
-        else if (unsigned f = frequency_of(col, "ucl_"))
-            c.ucl.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
-    }
-    if (c.thresholds.empty()) throw InputError(at, "no threshold given");
-    if (!client_type_given) c.client_type = c.age_months >= 216 ? 1 : 0;
-    c.unit = c.transducer == 2 || c.transducer == 3 ? 4 : c.transducer == 8 ? 2 : 1;
-    return c;
-}
-
 BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors,
                        const BatchOptions& options) {
     BatchSummary summary;
@@ -314,7 +163,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
             }
             ++row;
             bytes += line.size() + 1;
-            if (trim(line).empty()) continue;
+            if (is_blank_row(line)) continue;
             jobs.push_back({row, std::move(line), {}, {}});
         }
         std::atomic<std::size_t> next{0};

@@ -9,22 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "client.h"
+#include "batch_rows.h"
 
 namespace kelvra_fit {
-
-// Column names of a batch file, in the order they were read.
-struct BatchHeader {
-    std::vector<std::string> columns;
-};
-
-// Splits one CSV line into fields (RFC 4180 quoting within the line).
-std::vector<std::string> split_csv_line(const std::string& line);
-
-BatchHeader parse_batch_header(const std::string& line);
-// The client of one data row; throws InputError("row N, column c", ...).
-Client client_from_row(const BatchHeader& header, const std::vector<std::string>& fields,
-                       std::size_t row);
 
 struct BatchOptions {
     unsigned threads = 0;         // 0: one per core

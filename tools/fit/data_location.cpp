@@ -9,6 +9,8 @@
 
 namespace kelvra_fit {
 
+using kelvra_client::InputError;
+
 std::string default_data_folder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

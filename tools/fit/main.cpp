@@ -18,6 +18,7 @@
 namespace {
 
 using namespace kelvra_fit;
+using namespace kelvra_client;
 
 int fail(const std::string& file, const std::string& message) {
     std::cerr << "kelvra-fit: " << (file.empty() ? "" : file + ": ") << message << '\n';

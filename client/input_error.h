@@ -1,11 +1,11 @@
 // An error in what the user gave kelvra-fit: where it is and what was expected.
-#ifndef KELVRA_FIT_INPUT_ERROR_H
-#define KELVRA_FIT_INPUT_ERROR_H
+#ifndef KELVRA_CLIENT_INPUT_ERROR_H
+#define KELVRA_CLIENT_INPUT_ERROR_H
 
 #include <stdexcept>
 #include <string>
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 class InputError : public std::runtime_error {
   public:
@@ -19,6 +19,6 @@ class InputError : public std::runtime_error {
     std::string m_where;
 };
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

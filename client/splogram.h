@@ -1,18 +1,18 @@
 // The SPLogram: ear-canal dB SPL against log frequency, as a standalone SVG.
-#ifndef KELVRA_FIT_SPLOGRAM_H
-#define KELVRA_FIT_SPLOGRAM_H
+#ifndef KELVRA_CLIENT_SPLOGRAM_H
+#define KELVRA_CLIENT_SPLOGRAM_H
 
 #include <string>
 
 #include "fitting.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 // Thresholds, UCL, the targets of every signal, BOLT and the unaided speech
 // spectrum of the reference signal, with axes, labels and a legend. Each curve
 // is a <path> carrying data-quantity="<name>" for tools that read the file.
 std::string splogram_svg(const Fit& fit);
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

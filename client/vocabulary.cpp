@@ -1,6 +1,6 @@
 #include "vocabulary.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 std::optional<int> Vocabulary::find(const std::string& word) const {
     for (const Word& w : words) {
@@ -126,4 +126,4 @@ const Vocabulary& signal_types() {
     return v;
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

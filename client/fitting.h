@@ -1,13 +1,13 @@
 // Runs one client through the library and collects every report it gives.
-#ifndef KELVRA_FIT_FITTING_H
-#define KELVRA_FIT_FITTING_H
+#ifndef KELVRA_CLIENT_FITTING_H
+#define KELVRA_CLIENT_FITTING_H
 
 #include <string>
 #include <vector>
 
 #include "client.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 struct Quantity {
     std::string name;  // e.g. "bolt"
@@ -42,6 +42,6 @@ const Quantity* find_quantity(const std::vector<Quantity>& list, const std::stri
 // Text of a unit value of DataContainer::Units.
 const char* unit_text(int unit);
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

@@ -10,7 +10,7 @@
 
 #include "level_append.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 namespace {
 
 using nlohmann::json;
@@ -166,4 +166,4 @@ void write_csv_rows(std::ostream& out, const Fit& fit) {
     out << rows;
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

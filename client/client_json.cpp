@@ -7,7 +7,7 @@
 
 #include "vocabulary.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 namespace {
 
 using nlohmann::json;
@@ -304,4 +304,4 @@ Client client_from_json_text(const std::string& text, const std::string& default
     return client_from_json(doc, default_id);
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

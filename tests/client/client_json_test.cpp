@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using kelvra_fit::Client;
-using kelvra_fit::client_from_json_text;
-using kelvra_fit::InputError;
+using kelvra_client::Client;
+using kelvra_client::client_from_json_text;
+using kelvra_client::InputError;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
     EXPECT_EQ(c.program, 1);
     ASSERT_EQ(c.signals.size(), 2u);
     EXPECT_EQ(c.signals[0].effort, 74);
-    EXPECT_EQ(c.signals[1].kind, kelvra_fit::Signal::PURE_TONE);
+    EXPECT_EQ(c.signals[1].kind, kelvra_client::Signal::PURE_TONE);
     ASSERT_TRUE(c.compression_override && c.compression_override->overall);
     EXPECT_EQ(*c.compression_override->overall, 55.0);
     ASSERT_TRUE(c.expansion_override);

@@ -1,6 +1,6 @@
 #include "client.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 std::vector<Signal> default_signals() {
     return {{Signal::SPEECH_EFFORT, 52, 52, "soft speech"},
@@ -8,4 +8,4 @@ std::vector<Signal> default_signals() {
             {Signal::SPEECH_EFFORT, 74, 74, "loud speech"}};
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

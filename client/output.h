@@ -1,6 +1,6 @@
 // Writing a fitting as a readable table, one JSON document, or tidy CSV rows.
-#ifndef KELVRA_FIT_OUTPUT_H
-#define KELVRA_FIT_OUTPUT_H
+#ifndef KELVRA_CLIENT_OUTPUT_H
+#define KELVRA_CLIENT_OUTPUT_H
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -8,7 +8,7 @@
 
 #include "fitting.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 // The signal whose result reports the table shows: the middle one (average
 // speech among soft, average and loud).
@@ -26,6 +26,6 @@ std::string csv_field(const std::string& text);
 // A level as the shortest text that reads back as the same double.
 std::string level_text(double level);
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

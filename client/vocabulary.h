@@ -1,12 +1,12 @@
 // The words kelvra-fit's client files use for the library's enumerations.
-#ifndef KELVRA_FIT_VOCABULARY_H
-#define KELVRA_FIT_VOCABULARY_H
+#ifndef KELVRA_CLIENT_VOCABULARY_H
+#define KELVRA_CLIENT_VOCABULARY_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 struct Word {
     const char* word;
@@ -35,6 +35,6 @@ const Vocabulary& formats();
 const Vocabulary& efforts();
 const Vocabulary& signal_types();
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

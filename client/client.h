@@ -1,7 +1,7 @@
 // One client's fitting request as kelvra-fit reads it: the library's inputs,
 // held as plain values so that JSON and CSV readers fill the same record.
-#ifndef KELVRA_FIT_CLIENT_H
-#define KELVRA_FIT_CLIENT_H
+#ifndef KELVRA_CLIENT_CLIENT_H
+#define KELVRA_CLIENT_CLIENT_H
 
 #include <tarvik/levels.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 using Levels = std::vector<Tarvik::element>;
 
@@ -62,6 +62,6 @@ struct Client {
 // The default test signals: speech at soft, average and loud vocal effort.
 std::vector<Signal> default_signals();
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

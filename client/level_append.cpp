@@ -6,7 +6,7 @@
 
 #include "output.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 namespace {
 
 // Number of significant digits of a number written by to_chars in
@@ -50,4 +50,4 @@ void append_level_text(std::string& out, double level) {
     }
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

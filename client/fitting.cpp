@@ -7,7 +7,7 @@
 #include "input_error.h"
 #include "vocabulary.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 namespace {
 
 using namespace Tarvik;
@@ -219,4 +219,4 @@ Fit fit_client(const Client& c, Reports reports) {
     return fit;
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

@@ -1,6 +1,6 @@
 // Reading a client description from JSON (the format of docs/client-format.md).
-#ifndef KELVRA_FIT_CLIENT_JSON_H
-#define KELVRA_FIT_CLIENT_JSON_H
+#ifndef KELVRA_CLIENT_CLIENT_JSON_H
+#define KELVRA_CLIENT_CLIENT_JSON_H
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -8,7 +8,7 @@
 #include "client.h"
 #include "input_error.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 
 // Throws InputError naming the JSON pointer of the first bad value.
 Client client_from_json(const nlohmann::json& doc, const std::string& default_id);
@@ -16,6 +16,6 @@ Client client_from_json(const nlohmann::json& doc, const std::string& default_id
 // Parses text; malformed JSON is an InputError too (with the byte position).
 Client client_from_json_text(const std::string& text, const std::string& default_id);
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client
 
 #endif

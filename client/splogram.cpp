@@ -7,7 +7,7 @@
 
 #include "output.h"
 
-namespace kelvra_fit {
+namespace kelvra_client {
 namespace {
 
 constexpr double kWidth = 840, kHeight = 560;
@@ -185,4 +185,4 @@ std::string splogram_svg(const Fit& fit) {
     return out.str();
 }
 
-}  // namespace kelvra_fit
+}  // namespace kelvra_client

@@ -1,0 +1,18 @@
+// The client-description layer: one client's fitting request in words (the
+// vocabulary of docs/client-format.md), read from JSON or batch CSV rows and
+// validated; fitted through the library; written as a table, JSON, tidy CSV
+// rows or an SPLogram. kelvra-fit, the Python package and the fitting page
+// all link this one layer, so every front end speaks the same words.
+#ifndef KELVRA_CLIENT_KELVRA_CLIENT_H
+#define KELVRA_CLIENT_KELVRA_CLIENT_H
+
+#include "batch_rows.h"   // clients from batch CSV rows
+#include "client.h"       // the client record
+#include "client_json.h"  // clients from JSON
+#include "fitting.h"      // fit_client and the Fit it returns
+#include "input_error.h"  // the error every reader throws, with where it is
+#include "output.h"       // table, JSON and tidy CSV writers
+#include "splogram.h"     // the SPLogram as SVG
+#include "vocabulary.h"   // the words for the library's enumerations
+
+#endif
