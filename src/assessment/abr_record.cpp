@@ -70,8 +70,11 @@ Abr_Record* as_abr(Typed_Record* record) { return dynamic_cast<Abr_Record*>(reco
 Typed_Record* abr_record_create() {
     Abr_Record* record = mem_new<Abr_Record>();
     if (record == nullptr) return nullptr;
-    record->data.correction.reset(find_level_table("nHL_to_eHL"));
-    return record;
+    Typed_Record_Ptr owner(record);
+    // Without the correction every later report would be empty with nothing
+    // to say why: a record built during a shortage is none instead.
+    if (!load_level_table("nHL_to_eHL", &record->data.correction)) return nullptr;
+    return owner.release();
 }
 
 Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list) {

@@ -88,7 +88,10 @@ Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
 }
 
 Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone) {
+    // A gap lost to a shortage would read as no gap: no prediction then.
+    const Shortage_Watch watch;
     const double gap = bone != nullptr ? air_bone_gap(audiogram, bone) : 0.0;
+    if (watch.seen()) return nullptr;
     Unit_Level_List_Ptr t(audiogram_threshold_for_prescription(audiogram));
     if (!t) return nullptr;
     return predict_ucl(t.get(), gap);

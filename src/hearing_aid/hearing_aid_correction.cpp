@@ -44,8 +44,13 @@ Level_List* coupler_correction(const Target_Record* record, std::int32_t style,
     Level_List_Ptr mle(style_mle(row));
     Level_List_Ptr coupler(style_recd_coupler(recd, row));
     if (!mle || !coupler) return nullptr;
-    level_list_resample_all(coupler.get());  // a single point stays as it is
+    // A single point stays as it is; a re-grid that runs out of memory
+    // gives no correction rather than one at the measured points only.
+    if (coupler->count >= 2 && level_list_resample_all(coupler.get()) != STATUS_OK) return nullptr;
+    // A depth correction lost to a shortage is not a missing one (zero).
+    const Shortage_Watch watch;
     Level_List_Ptr depth(style_depth_correction(row));
+    if (watch.seen()) return nullptr;
 
     Level_List_Ptr result(level_list_create());
     if (!result) return nullptr;
@@ -91,7 +96,11 @@ Level_List* hearing_aid_correction(const Target_Record* record, std::int32_t sty
     Level_List_Ptr correction(coupler_correction(record, style, recd));
     if (!correction) return nullptr;
     if (vent == nullptr) return correction.release();
+    // No vent effect counts as zero only when it is not available, not
+    // when memory ran out while it was computed.
+    const Shortage_Watch watch;
     Level_List_Ptr effect(vent_effect(record, vent, reug));
+    if (watch.seen()) return nullptr;
     if (!effect) return correction.release();
     for (std::uint32_t i = 0; i < correction->count; ++i) {
         double v = 0.0;

@@ -85,7 +85,9 @@ Level_List* vent_correction_list(const Vent_Record* record) {
     if (record == nullptr || level_list_count(record->correction) == 0) return nullptr;
     Level_List_Ptr list(level_list_copy(record->correction));
     if (!list) return nullptr;
-    level_list_resample_all(list.get());  // a single point stays as it is
+    // A single point stays as it is; a failed re-grid gives none, never the
+    // measured points cut at 1000 Hz.
+    if (list->count >= 2 && level_list_resample_all(list.get()) != STATUS_OK) return nullptr;
     if (record->tag == vent_tag_open()) return list.release();
     Level_List_Ptr below(level_list_create());
     if (!below) return nullptr;

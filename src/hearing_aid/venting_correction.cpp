@@ -28,15 +28,18 @@ Venting_Correction::Venting_Correction(const element* levels, int count, STD_Ven
     if (!selects_vent(size)) return;
     kelvra::Vent_Record_Ptr record(kelvra::vent_record_create(kelvra::vent_size_tag(size)));
     if (!record) return;
-    // The caller's levels stand in for the table, also for the standard sizes.
-    kelvra::vent_record_set_correction(record.get(),
-                                       static_cast<const kelvra::Level_List*>(m_list));
+    // The caller's levels stand in for the table, also for the standard
+    // sizes; when they cannot be taken over (or the correction cannot be
+    // derived from them) the object keeps them as given, never the table.
+    const auto* given = static_cast<const kelvra::Level_List*>(m_list);
+    if (kelvra::level_list_count(given) == 0 ||
+        kelvra::vent_record_set_correction(record.get(), given) != kelvra::STATUS_OK) {
+        return;
+    }
     kelvra::Level_List_Ptr list(kelvra::vent_correction_list(record.get()));
     if (!list) return;
-    Venting_Correction::clear();
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        Venting_Correction::insert(list->elements[i].frequency, list->elements[i].level);
-    }
+    kelvra::level_list_free(static_cast<kelvra::Level_List*>(m_list));
+    m_list = list.release();
 }
 
 Venting_Correction::Venting_Correction(const Venting_Correction& other)

@@ -19,7 +19,14 @@ kelvra::Cutoff_List* cutoffs(void* p) { return static_cast<kelvra::Cutoff_List*>
 }  // namespace
 
 Channel_Array::Channel_Array(int channels) : m_cutoffs(kelvra::cutoff_list_create()) {
+    const kelvra::Shortage_Watch watch;
     set_number_of_channels(channels);
+    // A layout that memory did not allow gives an empty array (no channel
+    // layout), not the single channel it was created with.
+    if (watch.seen()) {
+        kelvra::cutoff_list_free(cutoffs(m_cutoffs));
+        m_cutoffs = nullptr;
+    }
 }
 
 Channel_Array::Channel_Array(const Channel_Array& other)
@@ -39,11 +46,17 @@ Channel_Array& Channel_Array::operator=(const Channel_Array& other) {
 }
 
 void Channel_Array::set_number_of_channels(int channels) {
-    if (m_cutoffs == nullptr) {
-        if (channels < 1 || channels > NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES) return;
-        m_cutoffs = kelvra::cutoff_list_create();
+    if (channels < 1 || channels > NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES) return;
+    // The new layout is built aside, so a shortage leaves the array as it was.
+    // (A cut-off node that cannot be allocated is left out by the engine.)
+    const kelvra::Shortage_Watch watch;
+    kelvra::Cutoff_List_Ptr next(kelvra::cutoff_list_create());
+    if (!next || kelvra::cutoff_list_set_channels(next.get(), channels) != kelvra::STATUS_OK ||
+        watch.seen()) {
+        return;
     }
-    kelvra::cutoff_list_set_channels(cutoffs(m_cutoffs), channels);
+    kelvra::cutoff_list_free(cutoffs(m_cutoffs));
+    m_cutoffs = next.release();
 }
 
 void Channel_Array::add_cutoff_frequency(unsigned short frequency) {

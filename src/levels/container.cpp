@@ -31,8 +31,11 @@ Container::Container(const element* elements, int count) : m_list(kelvra::level_
     for (int i = 0; i < count; ++i) {
         if (elements[i].level == CONTAINER_NO_LEVEL) {
             kelvra::level_list_erase(levels(m_list), elements[i].frequency);
-        } else {
-            kelvra::level_list_set(levels(m_list), elements[i].frequency, elements[i].level);
+        } else if (kelvra::level_list_set(levels(m_list), elements[i].frequency,
+                                          elements[i].level) != kelvra::STATUS_OK) {
+            // Memory ran out: all of the caller's levels or none of them.
+            kelvra::level_list_clear(levels(m_list));
+            return;
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "levels/level_list.h"
+
 namespace Tarvik {
 namespace {
 
@@ -27,6 +29,12 @@ DataContainer& DataContainer::operator=(const DataContainer& other) {
     if (this == &other) return *this;
     Container& self = *this;
     self = static_cast<const Container&>(other);  // the elements, through the virtual slot
+    // When the elements could not be copied the container kept its own; it
+    // then keeps its unit and overall level too, rather than a mixture.
+    if (!kelvra::level_list_same(static_cast<const kelvra::Level_List*>(m_list),
+                                 static_cast<const kelvra::Level_List*>(other.m_list))) {
+        return *this;
+    }
     m_unit = other.m_unit;
     m_overallLevel = other.m_overallLevel;
     return *this;

@@ -382,26 +382,19 @@ Status level_list_smooth_audiometric(Level_List* list) {
     return STATUS_OK;
 }
 
-Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
-                          Level_List* out) {
-    if (a == nullptr || b == nullptr) return STATUS_NOT_POSSIBLE;
-    // A value that cannot be stored (no output, or no memory to grow it) makes
-    // the result incomplete, which is reported instead of passed on as whole.
-    Status status = STATUS_OK;
-    for (std::uint32_t i = 0; i < a->count; ++i) {
-        for (std::uint32_t j = 0; j < b->count; ++j) {
-            if (b->elements[j].frequency != a->elements[i].frequency) continue;
-            if (level_list_set(out, a->elements[i].frequency,
-                               fn(a->elements[i].level, b->elements[j].level)) != STATUS_OK) {
-                status = STATUS_NOT_POSSIBLE;
-            }
-            break;
+double level_difference(double x, double y) { return x - y; }
+
+bool level_list_same(const Level_List* a, const Level_List* b) {
+    const std::uint32_t n = level_list_count(a);
+    if (n != level_list_count(b)) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (a->elements[i].frequency != b->elements[i].frequency ||
+            std::memcmp(&a->elements[i].level, &b->elements[i].level, sizeof(double)) != 0) {
+            return false;
         }
     }
-    return status;
+    return true;
 }
-
-double level_difference(double x, double y) { return x - y; }
 
 Unit_Level_List* unit_level_list_create(Tag unit) {
     Level_List_Ptr list(level_list_create());

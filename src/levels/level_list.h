@@ -68,6 +68,10 @@ Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_Li
                           Level_List* out);
 double level_difference(double x, double y);
 
+// Same frequencies with bitwise the same levels (the stored overall levels
+// are not compared); none counts as empty.
+bool level_list_same(const Level_List* a, const Level_List* b);
+
 Unit_Level_List* unit_level_list_create(Tag unit);
 Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list);
 Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record);

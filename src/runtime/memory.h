@@ -32,6 +32,18 @@ long mem_failures() noexcept;
 long mem_count() noexcept;
 void mem_count_reset() noexcept;
 
+// Tells whether an allocation on this thread failed since the watch was
+// made: a step whose optional part came out none can tell "not available"
+// from "memory ran out" and give none itself instead of a partial result.
+class Shortage_Watch {
+  public:
+    Shortage_Watch() noexcept : failures_(mem_failures()) {}
+    bool seen() const noexcept { return mem_failures() != failures_; }
+
+  private:
+    long failures_;
+};
+
 // Constructs a T in engine storage; null when memory runs out or T's
 // constructor throws.
 template <class T, class... Args>

@@ -176,6 +176,12 @@ Input_Signal& Input_Signal::operator=(const Input_Signal& other) {
         if (copy == nullptr) return *this;  // out of memory: unchanged
     }
     DataContainer::operator=(other);
+    if (!levels_equal(Access::list(*this), Access::list(other))) {
+        // The levels could not be copied: the object stays as it was, not
+        // the source's type and overall level over its own old bands.
+        kelvra::signal_record_free(copy);
+        return *this;
+    }
     m_signalType = other.m_signalType;
     kelvra::signal_record_free(as_record(m_record));
     m_record = copy;

@@ -7,20 +7,35 @@
 
 namespace kelvra {
 
-Level_List* find_level_table(const char* name) {
+Status find_level_table(const char* name, Level_List** table) {
+    *table = nullptr;
     const Reference_Store* store = current_store();
-    if (store == nullptr || store->table == nullptr || name == nullptr) return nullptr;
+    if (store == nullptr || store->table == nullptr || name == nullptr) return STATUS_OK;
     const std::size_t length = std::strlen(name);
-    if (length > UINT32_MAX) return nullptr;
+    if (length > UINT32_MAX) return STATUS_OK;
     Byte_Blob key{static_cast<std::uint32_t>(length),
                   reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
     std::uint32_t number = 0;
-    if (!record_table_lookup(store->table, &key, &number)) return nullptr;
+    if (!record_table_lookup(store->table, &key, &number)) return STATUS_OK;
     // The list is decoded straight from the table's deciphered value.
     Byte_Blob_Ptr scratch;
     const std::uint8_t* value = record_table_value_bytes(store->table, number, &scratch);
-    if (value == nullptr) return nullptr;
-    return level_list_from_elements(value, store->table->entries[number].value_length);
+    if (value == nullptr) return STATUS_NOT_POSSIBLE;
+    *table = level_list_from_elements(value, store->table->entries[number].value_length);
+    return *table != nullptr ? STATUS_OK : STATUS_NOT_POSSIBLE;
+}
+
+bool load_level_table(const char* name, Level_List_Ptr* table) {
+    Level_List* found = nullptr;
+    const Status status = find_level_table(name, &found);
+    table->reset(found);
+    return status == STATUS_OK;
+}
+
+Level_List* find_level_table(const char* name) {
+    Level_List* table = nullptr;
+    find_level_table(name, &table);
+    return table;
 }
 
 }  // namespace kelvra

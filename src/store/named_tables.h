@@ -10,6 +10,15 @@ namespace kelvra {
 // has that name, or memory runs out. Every call builds a fresh list.
 Level_List* find_level_table(const char* name);
 
+// The same lookup, telling a missing table from a shortage: STATUS_OK with
+// the new list in *table, or with null when there is no such table;
+// STATUS_NOT_POSSIBLE (and null) when memory ran out. A record built from
+// tables is none when any of its lookups gives STATUS_NOT_POSSIBLE.
+Status find_level_table(const char* name, Level_List** table);
+
+// The lookup into an owner (emptied first); false only when memory ran out.
+bool load_level_table(const char* name, Level_List_Ptr* table);
+
 }  // namespace kelvra
 
 #endif

@@ -26,7 +26,8 @@ struct RECD_Data {
 Level_List* shift_coupler(const Level_List* values, double sign) {
     Level_List_Ptr out(level_list_create());
     if (!out) return nullptr;
-    Level_List_Ptr difference(find_level_table("HA1_to_HA2"));
+    Level_List_Ptr difference;
+    if (!load_level_table("HA1_to_HA2", &difference)) return nullptr;
     if (!difference || values == nullptr) return out.release();
     for (const Element* e = level_list_first(values); e != nullptr;
          e = level_list_next(values, e)) {
@@ -95,12 +96,13 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
     if (!out) return nullptr;
     const char* prefix = tag_name(coupling);
     char name[TABLE_NAME_SIZE];
+    Level_List_Ptr slope, constant, adult;
     transform_table_name(name, prefix, "_In_Coefficient", nullptr);
-    Level_List_Ptr slope(find_level_table(name));
+    if (!load_level_table(name, &slope)) return nullptr;
     transform_table_name(name, prefix, "_Constant", nullptr);
-    Level_List_Ptr constant(find_level_table(name));
+    if (!load_level_table(name, &constant)) return nullptr;
     transform_table_name(name, prefix, "_Average_Adult", nullptr);
-    Level_List_Ptr adult(find_level_table(name));
+    if (!load_level_table(name, &adult)) return nullptr;
     if (!slope || !constant || !adult) return out.release();
 
     // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so
@@ -135,7 +137,7 @@ Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
     record->data.age = age;
     record->data.coupling = coupling;
     record->data.coupler = coupler_tag_HA2();
-    record->data.reference.reset(find_level_table("RE_TO_SPL_ER3"));
+    if (!load_level_table("RE_TO_SPL_ER3", &record->data.reference)) return nullptr;
     record->data.values.reset(recd_age_regression(age, coupling));
     if (!record->data.values) return nullptr;
     return owner.release();

@@ -56,9 +56,13 @@ class Redd_Record final : public Typed_Record {
 Typed_Record* redd_average() {
     Redd_Record* record = mem_new<Redd_Record>();
     if (record == nullptr) return nullptr;
-    record->data.values.reset(find_level_table("6cct"));
-    record->data.reference.reset(find_level_table("TDH_IEC318"));
-    return record;
+    Typed_Record_Ptr owner(record);
+    // A table lost to a shortage is not a missing table: no record then.
+    if (!load_level_table("6cct", &record->data.values) ||
+        !load_level_table("TDH_IEC318", &record->data.reference)) {
+        return nullptr;
+    }
+    return owner.release();
 }
 
 Status redd_set_measured(Typed_Record* record, const Level_List* list) {

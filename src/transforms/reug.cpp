@@ -57,14 +57,15 @@ class Reug_Record final : public Typed_Record {
 Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth) {
     Reug_Record* record = mem_new<Reug_Record>();
     if (record == nullptr) return nullptr;
+    Typed_Record_Ptr owner(record);
     record->data.age = age;
     record->data.azimuth = azimuth;
     char name[TABLE_NAME_SIZE];
     transform_table_name(name, "RETSPL_LS", tag_name(azimuth), nullptr);
-    record->data.reference.reset(find_level_table(name));
+    if (!load_level_table(name, &record->data.reference)) return nullptr;
     transform_table_name(name, "_1_3_Band_SFt", tag_name(azimuth), reug_age_group(age));
-    record->data.values.reset(find_level_table(name));
-    return record;
+    if (!load_level_table(name, &record->data.values)) return nullptr;
+    return owner.release();
 }
 
 Status reug_set_measured(Typed_Record* record, const Level_List* list) {

@@ -27,7 +27,7 @@ Snap snap(const std::string& label, const DataContainer& c) {
     return Snap{label, static_cast<int>(c.get_unit()), c.overall_level(), elements_of(c)};
 }
 
-Snap snap_value(const std::string& label, double value) { return Snap{label, -1, value, {}}; }
+Snap snap_value(const std::string& label, double value) { return Snap{label, -1, value, {}, true}; }
 
 bool same(const Snapshot& a, const Snapshot& b) {
     if (a.size() != b.size()) return false;
@@ -48,32 +48,11 @@ bool same(const Snapshot& a, const Snapshot& b) {
     return true;
 }
 
-namespace {
-
-bool has_element(const Snap& s, const std::pair<unsigned short, double>& e) {
-    for (const auto& w : s.elements) {
-        if (w.first == e.first) return bits_equal(w.second, e.second);
+const Snap* find_snap(const Snapshot& s, const std::string& label) {
+    for (const Snap& x : s) {
+        if (x.label == label) return &x;
     }
-    return false;
-}
-
-}  // namespace
-
-bool within(const Snapshot& part, const Snapshot& whole, const Snapshot& other) {
-    if (part.size() != whole.size()) return false;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i].label != whole[i].label) return false;
-        const Snap* earlier = nullptr;  // the same label in `other`, if it has it
-        for (const Snap& o : other) {
-            if (o.label == part[i].label) earlier = &o;
-        }
-        for (const auto& e : part[i].elements) {
-            if (!has_element(whole[i], e) && (earlier == nullptr || !has_element(*earlier, e))) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return nullptr;
 }
 
 std::string to_text(const Snapshot& s) {

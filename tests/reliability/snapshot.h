@@ -16,6 +16,7 @@ struct Snap {
     int unit = -1;  // -1 for a plain Container
     double overall = 0.0;
     std::vector<std::pair<unsigned short, double>> elements;
+    bool value = false;  // a single answer (snap_value), not a container
 };
 using Snapshot = std::vector<Snap>;
 
@@ -26,10 +27,8 @@ Snap snap_value(const std::string& label, double value);
 
 // Bitwise equality of every label, unit, overall level and element.
 bool same(const Snapshot& a, const Snapshot& b);
-// Every element of `part` is in `whole` or in `other` with bitwise the same
-// level: nothing was invented (labels must match `whole`; `other` is searched
-// by label; units and overall levels are not compared).
-bool within(const Snapshot& part, const Snapshot& whole, const Snapshot& other);
+// The snap of `s` with that label, or null.
+const Snap* find_snap(const Snapshot& s, const std::string& label);
 std::string to_text(const Snapshot& s);
 // The snaps of `a` that differ from those of `b` with the same label, beside
 // them (for failure messages).

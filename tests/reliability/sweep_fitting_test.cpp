@@ -143,7 +143,6 @@ TEST_F(Sweep, FittingObjectAndDataPath) {
             f.outs[0].clear();
             f.outs[0].insert(1, Kelvra::set_tarvik_path(KELVRA_BINARY_DIR "/share/kelvra"));
         }));
-    cases.back().partial_within_reference = false;  // the earlier store gives other reports
     sweep(cases);
     ASSERT_TRUE(kelvra_test::load_shipped_data());
 }
@@ -163,6 +162,7 @@ TEST_F(Sweep, AssessmentInputs) {
                     return f.release();
                 },
                 [](Fitting& f) { f.client.define(*f.k); }, observe_fitting));
+            cases.back().whole = true;
         }
     }
     cases.push_back(fitting_case("Kelvra::define_assessment(9)", assessed, [](Fitting& f) {
@@ -208,9 +208,6 @@ Sweep_Case targets_case(const std::string& name, Setup options, unsigned short a
             return f.release();
         },
         [](Fitting& f) { f.prescribe(); }, observe_prescription);
-    // A result whose hearing-aid correction could not be stored reports the
-    // correction computed now without the vent, as after an unfinished call.
-    c.fallback_labels = {"tereo/1", "hearing_aid_data/2"};
     return c;
 }
 
@@ -393,6 +390,69 @@ TEST_F(Sweep, Reports) {
         [](Fitting& f) { (void)fitting_reports(*f.k); }));
     cases.push_back(fitting_case("every report, assessment only", assessed,
                                  [](Fitting& f) { (void)fitting_reports(*f.k); }));
+    sweep(cases);
+}
+
+// The assessment reports of each transducer family, which build the
+// transform they convert with (an average REDD, a predicted REUG, an ABR
+// RECD) during the report itself, before and after a measured transform.
+TEST_F(Sweep, AssessmentReports) {
+    std::vector<Sweep_Case> cases;
+    auto assessment_reports = [](Fitting& f) {
+        f.k->report_assessment_data(&f.outs[0], &f.outs[1]);
+        f.k->report_ucl(&f.outs[2]);
+        f.k->report_assessment_transform(&f.outs[3]);
+    };
+    for (int t : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+        const std::string n = "transducer " + std::to_string(t);
+        auto own = [t](Fitting& f) {
+            f.client = Client(t);
+            f.client.define(*f.k);
+        };
+        cases.push_back(fitting_case("assessment reports, " + n, own, assessment_reports, false));
+        // The type that converts this transducer's levels, measured after a
+        // first report attached the predicted one: a transform that cannot
+        // be attached must not leave the earlier one converting.
+        const int type = t == 4             ? Tarvik::TRANSFORM_REDD
+                         : t >= 5 && t <= 7 ? Tarvik::TRANSFORM_REUG
+                                            : Tarvik::TRANSFORM_RECD;
+        const int procedure = t == 1 || t == 3 ? 3 : t == 6 ? 6 : t == 7 ? 7 : 0;
+        cases.push_back(fitting_case(
+            "assessment reports after define_transform, " + n,
+            [own, type, procedure](Fitting& f) {
+                own(f);
+                DataContainer scratch[4];
+                f.k->report_assessment_data(&scratch[0], &scratch[1]);
+                f.k->report_ucl(&scratch[2]);
+                f.k->report_assessment_transform(&scratch[3]);
+                f.transform = std::make_unique<DataContainer>(measured_transform(type));
+                f.k->define_transform(
+                    static_cast<Tarvik::Acoustic_Transform_Type>(type), f.transform.get(),
+                    static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
+            },
+            assessment_reports, false));
+        cases.push_back(fitting_case("define_transform, " + n, own, [type, procedure](Fitting& f) {
+            f.transform = std::make_unique<DataContainer>(measured_transform(type));
+            f.k->define_transform(static_cast<Tarvik::Acoustic_Transform_Type>(type),
+                                  f.transform.get(),
+                                  static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
+        }));
+    }
+    // Evoked-response thresholds with no measured correction take it from
+    // the table when the assessment is built.
+    for (int t : {2, 3}) {
+        cases.push_back(fitting_case(
+            "define_assessment(" + std::to_string(t) + ") with the table correction",
+            [t](Fitting& f) {
+                assessed(f);
+                f.client = Client(t);
+            },
+            [t](Fitting& f) {
+                f.k->define_assessment(static_cast<Tarvik::Transducer_Type>(t),
+                                       &f.client.thresholds);
+            }));
+        cases.back().whole = true;
+    }
     sweep(cases);
 }
 

@@ -264,6 +264,13 @@ TEST_F(Sweep, InputSignals) {
         cases.push_back(method(t + "::operator=(Input_Signal)", speech, tone, [](Objects& o) {
             static_cast<Input_Signal&>(*o.obj) = static_cast<const Input_Signal&>(*o.source);
         }));
+        // A source with more bands than a new list holds: copying them grows it.
+        cases.push_back(method(
+            t + "::operator=(Input_Signal with bands)", speech,
+            [] { return new Input_Signal(many().data(), 30, Tarvik::COMPOSITE); },
+            [](Objects& o) {
+                static_cast<Input_Signal&>(*o.obj) = static_cast<const Input_Signal&>(*o.source);
+            }));
         cases.push_back(method(
             t + "::operator=(DataContainer)", speech,
             [] { return new DataContainer(many().data(), 30, DataContainer::HL); },
@@ -300,11 +307,25 @@ TEST_F(Sweep, Vents) {
         container_methods(vent_family(size), &cases);
     }
     // A vent whose correction cannot be derived keeps the caller's levels, as
-    // with a missing table: they are not part of the derived result.
+    // with a missing table: that is the stated state of the failed step.
     for (Sweep_Case& c : cases) {
-        if (c.name.find("(elements)") != std::string::npos ||
-            c.name.find("(odd elements)") != std::string::npos) {
-            c.partial_within_reference = false;
+        for (auto size : {V::VENT_CUSTOM, V::VENT_OPEN, V::VENT_1MM}) {
+            const std::string family = vent_family(size).name;
+            for (auto levels :
+                 {std::make_pair("(elements)", &many), std::make_pair("(odd elements)", &odd)}) {
+                if (c.name != family + levels.first) continue;
+                const auto given = levels.second;
+                const int count = given == &many ? 30 : 7;
+                c.fallback = [given, count, size] {
+                    Objects kept;
+                    kept.obj = std::make_unique<V>(given().data(), count, V::VENT_NONE);
+                    Snapshot s = observe(kept);
+                    for (Snap& x : s) {
+                        if (x.label == "object/vent_size") x.overall = size;
+                    }
+                    return s;
+                };
+            }
         }
     }
     for (int size = -1; size <= 6; ++size) {

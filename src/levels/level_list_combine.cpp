@@ -1,0 +1,27 @@
+// Combining two level lists frequency by frequency. Kept in a file of its
+// own so a test program can link a deliberately faulty one in its place and
+// show that the allocation-failure sweep catches it.
+#include "levels/level_list.h"
+
+namespace kelvra {
+
+Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
+                          Level_List* out) {
+    if (a == nullptr || b == nullptr) return STATUS_NOT_POSSIBLE;
+    // A value that cannot be stored (no output, or no memory to grow it) makes
+    // the result incomplete, which is reported instead of passed on as whole.
+    Status status = STATUS_OK;
+    for (std::uint32_t i = 0; i < a->count; ++i) {
+        for (std::uint32_t j = 0; j < b->count; ++j) {
+            if (b->elements[j].frequency != a->elements[i].frequency) continue;
+            if (level_list_set(out, a->elements[i].frequency,
+                               fn(a->elements[i].level, b->elements[j].level)) != STATUS_OK) {
+                status = STATUS_NOT_POSSIBLE;
+            }
+            break;
+        }
+    }
+    return status;
+}
+
+}  // namespace kelvra
