@@ -7,6 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <tarvik/tarvik.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -389,14 +390,40 @@ class Calls {
         const Venting_Correction* v = in_.ConsumeBool() ? &vent() : nullptr;
         const DataContainer* ct = container();
         const DataContainer* et = container();
+        scrub(out);
         k.report_Kelvra_targets(out, s, format, style, program, client, binaural, circuit, ch, v,
                                 ct, et);
+        check_finite(out);
+    }
+
+    // A report's output container holds only finite levels afterwards: the
+    // caller's own non-finite levels are erased before the report, so any
+    // left after it came from the report.
+    static void scrub(DataContainer* c) {
+        if (c == nullptr) return;
+        for (int i = c->size() - 1; i >= 0; --i) {
+            if (!std::isfinite((*c)[i].level)) c->erase((*c)[i].frequency);
+        }
+    }
+    static void check_finite(const DataContainer* c) {
+        if (c == nullptr) return;
+        for (int i = 0; i < c->size(); ++i) {
+            if (!std::isfinite((*c)[i].level)) std::abort();
+        }
     }
 
     void report() {
-        const Kelvra& k = fitting();
         DataContainer* a = container();
         DataContainer* b = container();
+        scrub(a);
+        scrub(b);
+        report_into(a, b);
+        check_finite(a);
+        check_finite(b);
+    }
+
+    void report_into(DataContainer* a, DataContainer* b) {
+        const Kelvra& k = fitting();
         const bool per_channel = in_.ConsumeBool();
         switch (in_.ConsumeIntegralInRange<int>(0, 22)) {
             case 0:
@@ -433,9 +460,14 @@ class Calls {
                 k.report_expansion_threshold_output(a);
                 break;
             case 11: {
-                DataContainer* c = container();
-                k.report_hearing_aid_data(a, b, c, container(), container(), container(),
-                                          container(), container(), container());
+                DataContainer* more[7];
+                for (DataContainer*& c : more) {
+                    c = container();
+                    scrub(c);
+                }
+                k.report_hearing_aid_data(a, b, more[0], more[1], more[2], more[3], more[4],
+                                          more[5], more[6]);
+                for (DataContainer* c : more) check_finite(c);
                 break;
             }
             case 12:

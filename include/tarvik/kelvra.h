@@ -81,6 +81,13 @@ enum Hearing_Aid_Style : int {
 // last input signal; not copyable. Reports skip null containers, clear the
 // rest and fill them in ascending frequency; only invalid enumeration values
 // and indices throw (Exception::io).
+//
+// Levels that are not numbers: wherever a call takes levels from the
+// caller's containers (thresholds, UCL, bone conduction, transforms, the
+// threshold overrides and their overall levels, a custom or open vent's
+// levels, the input signal's levels and overall level), a NaN or infinite
+// level counts as no level at that frequency, exactly as if the container
+// did not hold it. No report ever holds a non-finite level.
 class TARVIK_API Kelvra {
   public:
     explicit Kelvra(unsigned short age = 0);

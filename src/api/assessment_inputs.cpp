@@ -48,8 +48,13 @@ void Kelvra::define_transform(Acoustic_Transform_Type type, const DataContainer*
     const std::uint32_t engine_procedure = kelvra::check_procedure(procedure);
     // The status is not looked at: without an assessment, levels or tables the
     // call simply has no effect.
-    kelvra::assessment_define_transform(m_assessment, kelvra::container_level_list(values),
-                                        engine_type, engine_procedure);
+    const kelvra::Level_List* given = kelvra::container_level_list(values);
+    kelvra::Level_List_Ptr levels(kelvra::finite_level_list(given));
+    if (given != nullptr && !levels) return;  // out of memory: no effect
+    // A container whose every level is non-finite holds no transform.
+    kelvra::assessment_define_transform(
+        m_assessment, kelvra::level_list_count(levels.get()) > 0 ? levels.get() : nullptr,
+        engine_type, engine_procedure);
 }
 
 }  // namespace Tarvik

@@ -1,5 +1,7 @@
 #include "api/facade.h"
 
+#include <cmath>
+
 #include "signals/container_levels.h"
 
 namespace kelvra {
@@ -77,19 +79,36 @@ DataContainer::Units tag_to_units(Tag tag) {
     throw_io(io::INVALID_UNIT);
 }
 
+Level_List* finite_level_list(const Level_List* list) {
+    if (list == nullptr) return nullptr;
+    Level_List_Ptr copy(level_list_create());
+    if (!copy) return nullptr;
+    for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
+        if (!std::isfinite(e->level)) continue;
+        if (level_list_set(copy.get(), e->frequency, e->level) != STATUS_OK) return nullptr;
+    }
+    copy->overall = finite_overall(list->overall);
+    return copy.release();
+}
+
+double finite_overall(double level) { return std::isfinite(level) ? level : ENGINE_NO_LEVEL; }
+
 Unit_Level_List* container_to_unit_list(const DataContainer* container) {
     if (container == nullptr || container->size() == 0) return nullptr;
     const Tag unit = units_to_tag(container->get_unit());
     // An input signal lends its signal record through get_object; its levels
     // are read from the container part so they are never misread.
-    return unit_level_list_make(unit, container_level_list(container));
+    Level_List_Ptr levels(finite_level_list(container_level_list(container)));
+    if (!levels) return nullptr;
+    return unit_level_list_make(unit, levels.get());
 }
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
     if (container == nullptr) return;
     container->clear();
     for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
-        container->insert(e->frequency, e->level);
+        // A computation that overflowed has no level there.
+        if (std::isfinite(e->level)) container->insert(e->frequency, e->level);
     }
 }
 

@@ -31,6 +31,14 @@ std::uint32_t check_circuit(Tarvik::Circuit_Type value);                     // 
 // Never throws: 1 stays 1, every other value is monaural (0).
 std::uint32_t engine_binaural(Tarvik::Binaural_Type value);
 
+// A caller's level that is not a number (NaN or an infinity) is no level at
+// that frequency. A copy of the list without such levels, its stored overall
+// level likewise (a non-finite one becomes ENGINE_NO_LEVEL); null for null
+// or when memory runs out.
+Level_List* finite_level_list(const Level_List* list);
+// A caller's overall level as the engine takes it: non-finite is no level.
+double finite_overall(double level);
+
 // Units value -> unit tag; outside 0-5 throws INVALID_UNIT.
 Tag units_to_tag(Tarvik::DataContainer::Units units);
 // Unit tag -> Units value; a tag that is none of the six throws INVALID_UNIT.

@@ -5,6 +5,8 @@
 #include <tarvik/kelvra.h>
 #include <tarvik/venting_correction.h>
 
+#include <cmath>
+
 #include "api/facade.h"
 #include "api/fitting_result.h"
 #include "assessment/assessment_record.h"
@@ -23,13 +25,14 @@ kelvra::Level_List* override_list(const DataContainer* container) {
     if (container == nullptr) return nullptr;
     if (container->size() != 0) {
         // An input signal lends its signal record, not its levels.
-        return kelvra::level_list_copy(kelvra::container_level_list(container));
+        return kelvra::finite_level_list(kelvra::container_level_list(container));
     }
     kelvra::Level_List_Ptr list(kelvra::level_list_create());
     if (!list) return nullptr;
     const double overall = container->overall_level();
-    kelvra::level_list_set_overall_only(
-        list.get(), overall == CONTAINER_NO_LEVEL ? kelvra::ENGINE_NO_LEVEL : overall);
+    kelvra::level_list_set_overall_only(list.get(), overall == CONTAINER_NO_LEVEL
+                                                        ? kelvra::ENGINE_NO_LEVEL
+                                                        : kelvra::finite_overall(overall));
     return list.release();
 }
 
@@ -40,9 +43,35 @@ kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
     kelvra::Vent_Record_Ptr record(kelvra::vent_record_create(kelvra::vent_size_tag(size)));
     if (record &&
         (size == Venting_Correction::VENT_CUSTOM || size == Venting_Correction::VENT_OPEN)) {
-        kelvra::vent_record_set_correction(record.get(), kelvra::container_level_list(venting));
+        kelvra::Level_List_Ptr levels(
+            kelvra::finite_level_list(kelvra::container_level_list(venting)));
+        if (levels) kelvra::vent_record_set_correction(record.get(), levels.get());
     }
     return record.release();
+}
+
+// The caller's signal record with its non-finite levels dropped and a
+// non-finite overall level taken as the power sum of the levels left (or no
+// level); none for none or when memory runs out.
+kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
+    kelvra::Signal_Record_Ptr copy(kelvra::signal_record_copy(signal));
+    if (!copy) return nullptr;
+    if (copy->levels != nullptr) {
+        kelvra::Level_List_Ptr levels(kelvra::finite_level_list(copy->levels));
+        if (!levels) return nullptr;
+        kelvra::level_list_free(copy->levels);
+        copy->levels = nullptr;
+        if (kelvra::level_list_count(levels.get()) > 0) copy->levels = levels.release();
+    }
+    if (!std::isfinite(copy->overall)) {
+        double overall = kelvra::ENGINE_NO_LEVEL;
+        if (kelvra::level_list_overall(copy->levels, &overall) != kelvra::STATUS_OK ||
+            !std::isfinite(overall)) {
+            overall = kelvra::ENGINE_NO_LEVEL;
+        }
+        copy->overall = overall;
+    }
+    return copy.release();
 }
 
 }  // namespace
@@ -80,9 +109,17 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
 
     delete m_inputSignal;
     m_inputSignal = signal != nullptr ? signal->copy() : nullptr;
-    const auto* signal_record =
-        signal != nullptr ? static_cast<const kelvra::Signal_Record*>(signal->get_object())
-                          : nullptr;
+    // The kept copy reports its levels later: non-finite ones are no level.
+    if (m_inputSignal != nullptr) {
+        for (int i = m_inputSignal->size() - 1; i >= 0; --i) {
+            const element& e = (*m_inputSignal)[i];
+            if (!std::isfinite(e.level)) m_inputSignal->erase(e.frequency);
+        }
+    }
+    kelvra::Signal_Record_Ptr signal_record(
+        signal != nullptr && signal->get_object() != nullptr
+            ? finite_signal(static_cast<const kelvra::Signal_Record*>(signal->get_object()))
+            : nullptr);
 
     kelvra::Level_List_Ptr ct_list(override_list(compression_override));
     kelvra::Level_List_Ptr et_list(override_list(expansion_override));
@@ -97,7 +134,7 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const std::uint32_t engine_program = kelvra::check_program(program);
 
     m_result = kelvra::fitting_result_build(
-        m_assessment, signal_record, static_cast<std::int32_t>(engine_program),
+        m_assessment, signal_record.get(), static_cast<std::int32_t>(engine_program),
         static_cast<std::int32_t>(engine_client), static_cast<std::int32_t>(engine_binaural),
         static_cast<std::int32_t>(engine_circuit), cutoffs, et_list.get(), ct_list.get());
     ct_list.reset();

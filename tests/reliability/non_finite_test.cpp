@@ -1,0 +1,96 @@
+// Levels that are not numbers: a NaN or infinite level in any container the
+// caller hands over counts as no level at that frequency. Each fitting with
+// such levels mixed in must report exactly what the same fitting reports
+// with those frequencies simply left out, and no report holds a non-finite
+// level.
+#include <gtest/gtest.h>
+#include <tarvik/tarvik.h>
+
+#include <cmath>
+#include <limits>
+
+#include "clients.h"
+#include "snapshot.h"
+#include "support/data_file.h"
+
+namespace kelvra_reliability {
+namespace {
+
+using Tarvik::DataContainer;
+using Tarvik::Input_Signal;
+using Tarvik::Kelvra;
+using Tarvik::Venting_Correction;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Every input of one fitting; `odd` adds non-finite levels at frequencies
+// the clean inputs do not hold (and non-finite overall levels).
+struct Inputs {
+    explicit Inputs(int transducer, bool odd) : client(transducer) {
+        const Tarvik::element bands[] = {{500, 55}, {1000, 50}, {2000, 45}, {4000, 40}};
+        signal = std::make_unique<Input_Signal>(bands, 4, Tarvik::SPEECH);
+        const Tarvik::element custom[] = {{250, -8}, {500, -5}, {750, -2}, {1000, -1}};
+        vent = std::make_unique<Venting_Correction>(custom, 4, Venting_Correction::VENT_CUSTOM);
+        ct = std::make_unique<DataContainer>(DataContainer::reSPL);
+        et = std::make_unique<DataContainer>(DataContainer::reSPL);
+        transform = measured_transform(Tarvik::TRANSFORM_RECD);
+        if (!odd) return;
+        client.thresholds.insert(1500, kNaN);
+        client.thresholds.insert(8000, kInf);
+        client.second.insert(4000, -kInf);
+        client.third.insert(250, kNaN);
+        signal->insert(3000, kNaN);
+        signal->insert(6000, kInf);
+        vent->insert(315, kNaN);
+        ct = std::make_unique<DataContainer>(kNaN, DataContainer::reSPL);
+        et->insert(1500, kInf);  // its only level: no override
+        transform.insert(3000, kNaN);
+    }
+    Client client;
+    std::unique_ptr<Input_Signal> signal;
+    std::unique_ptr<Venting_Correction> vent;
+    std::unique_ptr<DataContainer> ct, et;
+    DataContainer transform;
+};
+
+Snapshot fit(const Inputs& in, int format) {
+    Kelvra k(600);
+    in.client.define(k);
+    k.define_transform(Tarvik::TRANSFORM_RECD, &in.transform);
+    Targets_Call call;
+    call.format = format;
+    call.signal = in.signal.get();
+    call.venting = in.vent.get();
+    call.ct = in.ct.get();
+    call.et = in.et.get();
+    DataContainer targets;
+    call.run(k, &targets);
+    Snapshot s{snap("targets", targets)};
+    Snapshot reports = fitting_reports(k);
+    s.insert(s.end(), reports.begin(), reports.end());
+    return s;
+}
+
+TEST(NonFinite, LevelsThatAreNotNumbersCountAsNoLevel) {
+    ASSERT_TRUE(kelvra_test::load_shipped_data());
+    for (int transducer : {0, 4, 5, 8}) {
+        for (int format : {0, 2, 4}) {
+            SCOPED_TRACE("transducer " + std::to_string(transducer) + " format " +
+                         std::to_string(format));
+            const Snapshot clean = fit(Inputs(transducer, false), format);
+            const Snapshot odd = fit(Inputs(transducer, true), format);
+            ASSERT_FALSE(clean.front().elements.empty()) << "the clean fitting has targets";
+            EXPECT_TRUE(same(odd, clean)) << differences(odd, clean);
+            for (const Snap& x : odd) {
+                for (const auto& e : x.elements) {
+                    EXPECT_TRUE(std::isfinite(e.second)) << x.label << " at " << e.first;
+                }
+            }
+        }
+    }
+    kelvra_test::unload_store();
+}
+
+}  // namespace
+}  // namespace kelvra_reliability
