@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test asan tsan fuzz bench fit install clean
+.PHONY: setup configure build test asan tsan fuzz bench fit install clean windows windows-test
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +29,16 @@ tsan: setup
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Windows x64: kelvra.dll (with kelvra.lib and kelvra.def), kelvra-fit.exe,
+# kelvra-pack.exe and kelvra.dat in build/windows, cross-built with MinGW-w64.
+windows: setup
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# The Windows build's tests under Wine.
+windows-test: windows
+	ctest --preset windows
 
 # Set-up, build, and the prescription of an example client with its SPLogram.
 FIT_EXAMPLE ?= examples/adult-sloping-bte.json

@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   clang libclang-rt-14-dev valgrind librsvg2-bin
+  g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "run_command.h"
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +33,19 @@ std::string temp_folder() {
 CommandResult run_fit(const std::string& arguments) {
     const std::string dir = temp_folder();
     const std::string out = dir + "/out", err = dir + "/err";
+#if defined(_WIN32)
+    // cmd.exe takes a leading '/' for a switch: name the program with backslashes.
+    std::string program = KELVRA_FIT_EXE;
+    for (char& c : program) c = c == '/' ? '\\' : c;
+    const std::string command = program + " " + arguments + " >" + out + " 2>" + err + " <NUL";
+    const int status = std::system(command.c_str());
+    CommandResult r{status, read_text(out), read_text(err)};
+#else
     const std::string command =
         std::string(KELVRA_FIT_EXE) + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
     const int status = std::system(command.c_str());
     CommandResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
+#endif
     std::filesystem::remove_all(dir);
     return r;
 }

@@ -1,7 +1,8 @@
 # Checks the dynamic symbol table of the shared library: the public classes
 # and the eight frequency tables are exported (the tables unmangled, in
-# writable data), and nothing of the engine is.
-foreach(_var LIBRARY NM READELF SONAME)
+# writable data), every function of the C interface is exported unmangled, and
+# nothing of the engine is.
+foreach(_var LIBRARY NM READELF SONAME HEADER)
   if(NOT ${_var})
     message(FATAL_ERROR "check_exports: ${_var} not given")
   endif()
@@ -45,6 +46,15 @@ foreach(_wanted
   endif()
 endforeach()
 
+# Every function of the C interface, unmangled.
+include(${CMAKE_CURRENT_LIST_DIR}/c_functions.cmake)
+read_c_functions(${HEADER})
+foreach(_name ${C_FUNCTIONS})
+  if(NOT _raw MATCHES "[0-9a-f]+ T ${_name}\n")
+    string(APPEND _failures "  C function ${_name} is not exported unmangled\n")
+  endif()
+endforeach()
+
 # Nothing of the engine: no symbol of its namespace, and no unmangled
 # symbol besides the tables and the linker's own.
 string(REPLACE "\n" ";" _lines "${_demangled}")
@@ -57,8 +67,9 @@ string(REPLACE "\n" ";" _lines "${_raw}")
 foreach(_line ${_lines})
   if(_line MATCHES "^[0-9a-f]+ [A-Za-z] ([^_].*|_[^_Z].*)$")
     string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" _name "${_line}")
+    list(FIND C_FUNCTIONS "${_name}" _c_function)
     if(NOT _name MATCHES "^(NUMBER_OF_)?(ALL_VALID|ONE_THIRD_OCTAVE|AUDIOMETRIC|PURETONE_AVERAGE)_FREQUENCIES$"
-       AND NOT _name MATCHES "^_(init|fini|edata|end)$")
+       AND NOT _name MATCHES "^_(init|fini|edata|end)$" AND _c_function EQUAL -1)
       string(APPEND _failures "  unexpected unmangled export: ${_name}\n")
     endif()
   endif()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -303,12 +304,12 @@ TEST_F(Hostile, FilesThatCannotBeRead) {
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));  // empty: kept
     kelvra_test::TempDataFolder folder;
     const std::string dir = folder.path() + "/kelvra.dat";  // a folder in the file's place
-    ASSERT_EQ(std::system(("mkdir '" + dir + "'").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(folder.path().c_str()));
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(std::string(5000, 'a').c_str()));
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(nullptr));
     EXPECT_NE(kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)), nullptr);
-    std::system(("rmdir '" + dir + "'").c_str());
+    std::filesystem::remove(dir);
 
     kelvra_test::unload_store();
     EXPECT_FALSE(Tarvik::Kelvra::set_tarvik_path(folder.path().c_str()));

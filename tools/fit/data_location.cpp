@@ -7,14 +7,37 @@
 
 #include "input_error.h"
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace kelvra_fit {
+namespace {
+
+// This program's own file, or an empty path when it cannot be told.
+std::filesystem::path executable_path() {
+#if defined(_WIN32)
+    wchar_t buffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, sizeof buffer / sizeof buffer[0]);
+    if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return {};
+    return std::filesystem::path(buffer, buffer + n);
+#else
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
+#endif
+}
+
+}  // namespace
 
 using kelvra_client::InputError;
 
 std::string default_data_folder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "share/kelvra";
+    const auto exe = executable_path();
+    if (exe.empty()) return "share/kelvra";
     return (exe.parent_path().parent_path() / "share" / "kelvra").string();
 }
 

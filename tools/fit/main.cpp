@@ -1,5 +1,9 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
 #include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -41,7 +45,11 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 std::string stem(const std::string& path) {
+#if defined(_WIN32)
+    const auto slash = path.find_last_of("/\\");  // either separator
+#else
     const auto slash = path.find_last_of('/');
+#endif
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -123,11 +131,17 @@ int batch(const std::string& input, const std::string& output, unsigned threads,
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes as on every other system: "\n" ends a line, never "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     CLI::App app{
         "kelvra-fit: prescribes hearing-aid fitting targets for a client file "
         "(docs/client-format.md) or, with `batch`, for a CSV of clients "
         "(docs/batch-format.md)."};
     app.set_version_flag("--version", std::string("kelvra-fit 1.0.0"));
+    // Options are only ever "--name": on Windows too, "/path" is a path.
+    app.allow_windows_style_options(false);
     std::string data_folder;
     app.add_option("--data", data_folder,
                    "Folder holding kelvra.dat (default: the data installed with kelvra-fit)")

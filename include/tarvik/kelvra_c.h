@@ -1,0 +1,333 @@
+/* The library's C interface: plain C99, callable from any language that can
+ * call C (C#, Delphi, MATLAB, Python's ctypes) and from programs built with
+ * another compiler than the library.
+ *
+ * Objects are opaque handles made by a *_create call and released by the
+ * matching *_free call. No call throws: each returns a kelvra_status, 0 on
+ * success, and the text of the last failure on the calling thread is given by
+ * kelvra_last_error(). Levels travel in caller-owned arrays of (frequency,
+ * level) pairs. The calls mirror the C++ class Tarvik::Kelvra and its
+ * companions one to one, with the same rules (see kelvra.h). */
+#ifndef TARVIK_KELVRA_C_H
+#define TARVIK_KELVRA_C_H
+
+#include <stddef.h>
+#include <tarvik/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Status codes ------------------------------------------------------
+ * 1 to 21 are the codes of the C++ exception Tarvik::Exception::io, with the
+ * same messages; the codes from 100 on belong to this interface. */
+typedef int kelvra_status;
+enum {
+    KELVRA_OK = 0,
+    KELVRA_BELOW_IO_REGION = 1,
+    KELVRA_ABOVE_IO_REGION = 2,
+    KELVRA_INVALID_UNIT = 3,
+    KELVRA_INVALID_HEARING_AID_STYLE = 4,
+    KELVRA_INVALID_VENTING_SIZE = 5,
+    KELVRA_INVALID_INPUT_SIGNAL = 6,
+    KELVRA_INVALID_TRANSDUCER_STYLE = 7,
+    KELVRA_INVALID_TRANSFORM_TYPE = 8,
+    KELVRA_INVALID_OUTPUT_FORMAT = 9,
+    KELVRA_INVALID_METHOD = 10,
+    KELVRA_INVALID_FREQUENCY = 11,
+    KELVRA_INVALID_PROGRAM_SELECTION = 12,
+    KELVRA_UNSUPPORTED_CLIENT = 13,
+    KELVRA_INVALID_CIRCUIT = 14,
+    KELVRA_OCL = 15,
+    KELVRA_MISSING_TRANSFORM = 16,
+    KELVRA_MISSING_TRANSDUCER = 17,
+    KELVRA_MISSING_INPUT_SIGNAL = 18,
+    KELVRA_MISSING_DATACONTAINER = 19,
+    KELVRA_MISSING_USER_DATA = 20,
+    KELVRA_CHANNEL_ARRAY_BOUND_LIMITS = 21,
+    KELVRA_ERROR_UNSPECIFIED = 100,      /* a failure without a code of its own */
+    KELVRA_ERROR_OUT_OF_MEMORY = 101,    /* nothing was changed */
+    KELVRA_ERROR_INVALID_ARGUMENT = 102, /* a null handle or array, or count > capacity */
+    KELVRA_ERROR_BUFFER_TOO_SMALL = 103, /* count tells how many levels the report has */
+    KELVRA_ERROR_NO_DATA = 104           /* no reference data is loaded */
+};
+
+/* The fixed text of a status code ("" for KELVRA_OK, NULL for an unknown
+ * code); the texts of 1 to 21 are those of Tarvik::Exception::io. */
+TARVIK_API const char* kelvra_status_message(kelvra_status status);
+/* The message of the last call on this thread that failed, "" when the last
+ * call succeeded; valid until the thread's next call. */
+TARVIK_API const char* kelvra_last_error(void);
+
+/* ---- Enumerations (the values of the C++ enumerations) ------------------ */
+enum { /* DataContainer::Units */
+       KELVRA_UNIT_NONE = 0,
+       KELVRA_UNIT_HL = 1,
+       KELVRA_UNIT_RESPL = 2,
+       KELVRA_UNIT_SF = 3,
+       KELVRA_UNIT_NHL = 4,
+       KELVRA_UNIT_EHL = 5
+};
+enum { /* Transducer_Type */
+       KELVRA_TRANSDUCER_INSERT_FOAMTIP = 0,
+       KELVRA_TRANSDUCER_INSERT_EARMOLD = 1,
+       KELVRA_TRANSDUCER_ABR_FOAMTIP = 2,
+       KELVRA_TRANSDUCER_ABR_EARMOLD = 3,
+       KELVRA_TRANSDUCER_HEADPHONE = 4,
+       KELVRA_TRANSDUCER_SOUNDFIELD_0 = 5,
+       KELVRA_TRANSDUCER_SOUNDFIELD_45 = 6,
+       KELVRA_TRANSDUCER_SOUNDFIELD_90 = 7,
+       KELVRA_TRANSDUCER_EAR_CANAL_SPL = 8
+};
+enum { /* Acoustic_Transform_Type */
+       KELVRA_TRANSFORM_RECD = 0,
+       KELVRA_TRANSFORM_REDD = 1,
+       KELVRA_TRANSFORM_REUG = 2,
+       KELVRA_TRANSFORM_AID_RECD = 3
+};
+enum { /* Acoustic_Transform_Procedures */
+       KELVRA_PROCEDURE_DEFAULT = 0,
+       KELVRA_PROCEDURE_HA1_FOAMTIP = 1,
+       KELVRA_PROCEDURE_HA2_FOAMTIP = 2,
+       KELVRA_PROCEDURE_HA1_EARMOLD = 3,
+       KELVRA_PROCEDURE_HA2_EARMOLD = 4,
+       KELVRA_PROCEDURE_AZIMUTH_0 = 5,
+       KELVRA_PROCEDURE_AZIMUTH_45 = 6,
+       KELVRA_PROCEDURE_AZIMUTH_90 = 7
+};
+enum { KELVRA_CLIENT_CHILD = 0, KELVRA_CLIENT_ADULT = 1 };
+enum { KELVRA_PROGRAM_STANDARD = 0, KELVRA_PROGRAM_SPEECH_WEIGHTED = 1 };
+enum { KELVRA_MONAURAL = 0, KELVRA_BINAURAL = 1 };
+enum { KELVRA_CIRCUIT_LINEAR = 0, KELVRA_CIRCUIT_COMPRESSION = 1 };
+enum { /* Verification_Format */
+       KELVRA_FORMAT_REAL_EAR_SPL = 0,
+       KELVRA_FORMAT_REAL_EAR_AIDED_GAIN = 1,
+       KELVRA_FORMAT_REAL_EAR_INSERTION_GAIN = 2,
+       KELVRA_FORMAT_COUPLER_GAIN = 3,
+       KELVRA_FORMAT_COUPLER_SPL = 4
+};
+enum { /* Hearing_Aid_Style */
+       KELVRA_STYLE_BTE = 0,
+       KELVRA_STYLE_ITC = 1,
+       KELVRA_STYLE_ITE = 2,
+       KELVRA_STYLE_BODY = 3,
+       KELVRA_STYLE_CIC_DEEP = 4,
+       KELVRA_STYLE_CIC_SHALLOW = 5,
+       KELVRA_STYLE_BTE_FOAMTIP_DEEP = 6,
+       KELVRA_STYLE_BTE_FOAMTIP = 7
+};
+enum { /* Verification_Signal */
+       KELVRA_SIGNAL_SPEECH = 0,
+       KELVRA_SIGNAL_PURETONE = 1,
+       KELVRA_SIGNAL_COMPOSITE = 2
+};
+enum { /* Signal_Level: standard vocal efforts, each its overall level in dB */
+       KELVRA_EFFORT_SOFT = 52,
+       KELVRA_EFFORT_CONVERSATION = 60,
+       KELVRA_EFFORT_RAISED = 65,
+       KELVRA_EFFORT_OWN_VOICE = 72,
+       KELVRA_EFFORT_LOUD = 74,
+       KELVRA_EFFORT_SHOUT = 83
+};
+enum { /* Venting_Correction::STD_Venting_Size */
+       KELVRA_VENT_NONE = 0,
+       KELVRA_VENT_1MM = 1,
+       KELVRA_VENT_2MM = 2,
+       KELVRA_VENT_3_5MM = 3,
+       KELVRA_VENT_CUSTOM = 4,
+       KELVRA_VENT_OPEN = 5
+};
+enum { /* the frequency tables of kelvra_frequency_table */
+       KELVRA_ALL_VALID_FREQUENCIES = 0,
+       KELVRA_ONE_THIRD_OCTAVE_FREQUENCIES = 1,
+       KELVRA_AUDIOMETRIC_FREQUENCIES = 2,
+       KELVRA_PURETONE_AVERAGE_FREQUENCIES = 3
+};
+
+/* The "no level" value of the containers: single-precision -999.9 as double. */
+#define KELVRA_NO_LEVEL (-999.9000244140625)
+
+/* ---- Levels ------------------------------------------------------------- */
+
+/* One level in dB at a frequency in Hz. */
+typedef struct kelvra_level {
+    unsigned short frequency;
+    double level;
+} kelvra_level;
+
+/* Levels given to the library: `count` pairs at `levels` (NULL when count is
+ * 0) in a unit. A NULL pointer to a kelvra_input stands for no container. */
+typedef struct kelvra_input {
+    const kelvra_level* levels;
+    size_t count;
+    int unit;
+} kelvra_input;
+
+/* A container the library reads and writes, in a caller-owned array of
+ * `capacity` pairs. On entry it holds `count` levels in `unit` (set count to 0
+ * for an empty one); on return `count` and `unit` are the report's, in
+ * ascending frequency. When the report has more levels than `capacity`, the
+ * first `capacity` are written, `count` tells how many there are and the call
+ * returns KELVRA_ERROR_BUFFER_TOO_SMALL (items may be NULL with capacity 0 to
+ * ask). A report that leaves a C++ container untouched leaves it as it was.
+ * 21 pairs (every valid frequency) hold any report made from the library's
+ * own grid. */
+typedef struct kelvra_levels {
+    kelvra_level* items;
+    size_t capacity;
+    size_t count;
+    int unit;
+} kelvra_levels;
+
+/* A threshold override of the targets call: its levels in dB SPL, or, when
+ * count is 0, one overall level (KELVRA_NO_LEVEL for none). */
+typedef struct kelvra_override {
+    const kelvra_level* levels;
+    size_t count;
+    double overall;
+} kelvra_override;
+
+/* One of the library's frequency tables (KELVRA_*_FREQUENCIES): its first
+ * frequency in Hz, ascending, and its length in *count; NULL for another
+ * value. */
+TARVIK_API const unsigned short* kelvra_frequency_table(int table, size_t* count);
+
+/* ---- Reference data and version ----------------------------------------- */
+
+/* Loads "kelvra.dat" from the folder (either separator on Windows) into the
+ * process-wide store: KELVRA_OK when reference data is current afterwards,
+ * KELVRA_ERROR_NO_DATA when none is. Not to be called while other threads
+ * compute. */
+TARVIK_API kelvra_status kelvra_load_data(const char* folder);
+/* The library's version number (Kelvra::get_tarvik_version). */
+TARVIK_API int kelvra_version(void);
+
+/* ---- Test signals (Input_Signal) ---------------------------------------- */
+typedef struct kelvra_signal kelvra_signal;
+
+/* Speech at a standard vocal effort (KELVRA_EFFORT_*) for the age in months. */
+TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
+                                                     int signal_type, kelvra_signal** out);
+/* A speech-shaped signal of the given type at an overall level in dB. */
+TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
+                                                    int signal_type, kelvra_signal** out);
+/* A signal from the caller's sound-field levels. */
+TARVIK_API kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t count,
+                                                     int signal_type, kelvra_signal** out);
+TARVIK_API void kelvra_signal_free(kelvra_signal* signal);
+/* The signal's levels in the ear canal (unit reSPL) and in the sound field (SF). */
+TARVIK_API kelvra_status kelvra_signal_real_ear(const kelvra_signal* signal, kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_signal_sound_field(const kelvra_signal* signal, kelvra_levels* out);
+
+/* ---- Channel layouts (Channel_Array) ------------------------------------ */
+typedef struct kelvra_channels kelvra_channels;
+
+TARVIK_API kelvra_status kelvra_channels_create(int channels, kelvra_channels** out);
+TARVIK_API void kelvra_channels_free(kelvra_channels* channels);
+TARVIK_API kelvra_status kelvra_channels_set_count(kelvra_channels* channels, int count);
+TARVIK_API kelvra_status kelvra_channels_add_cutoff(kelvra_channels* channels,
+                                                    unsigned short frequency);
+TARVIK_API kelvra_status kelvra_channels_add_crossover(kelvra_channels* channels,
+                                                       unsigned short frequency);
+TARVIK_API kelvra_status kelvra_channels_remove_cutoff(kelvra_channels* channels,
+                                                       unsigned short frequency);
+TARVIK_API kelvra_status kelvra_channels_remove_channel(kelvra_channels* channels, int channel);
+/* The number of channels, and the channel a frequency falls in. */
+TARVIK_API kelvra_status kelvra_channels_count(const kelvra_channels* channels, int* count);
+TARVIK_API kelvra_status kelvra_channels_channel_of(const kelvra_channels* channels,
+                                                    unsigned short frequency, int* channel);
+/* The cut-off frequency of a channel, 1 to the channel count. */
+TARVIK_API kelvra_status kelvra_channels_cutoff(const kelvra_channels* channels, int channel,
+                                                unsigned short* frequency);
+
+/* ---- Vents (Venting_Correction) ------------------------------------------
+ * A vent of a size KELVRA_VENT_*; custom and open vents take their
+ * correction in dB by frequency from `levels` (NULL with count 0 otherwise). */
+typedef struct kelvra_vent kelvra_vent;
+
+TARVIK_API kelvra_status kelvra_vent_create(int size, const kelvra_level* levels, size_t count,
+                                            kelvra_vent** out);
+TARVIK_API void kelvra_vent_free(kelvra_vent* vent);
+/* The vent's correction by frequency (unit reSPL). */
+TARVIK_API kelvra_status kelvra_vent_levels(const kelvra_vent* vent, kelvra_levels* out);
+
+/* ---- One client (Kelvra) -------------------------------------------------- */
+typedef struct kelvra_fitting kelvra_fitting;
+
+TARVIK_API kelvra_status kelvra_fitting_create(unsigned short age_months, kelvra_fitting** out);
+TARVIK_API void kelvra_fitting_free(kelvra_fitting* fitting);
+TARVIK_API kelvra_status kelvra_fitting_set_age(kelvra_fitting* fitting, unsigned short age_months);
+
+/* The assessment: thresholds, then (as Kelvra::define_assessment takes them)
+ * the UCL and the bone-conduction thresholds, or for the ABR transducers the
+ * nHL-to-eHL correction; NULL for any that was not measured. */
+TARVIK_API kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
+                                                  const kelvra_input* thresholds,
+                                                  const kelvra_input* second,
+                                                  const kelvra_input* third);
+/* A measured transform (KELVRA_TRANSFORM_*) in dB by frequency; NULL values
+ * change nothing. */
+TARVIK_API kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int type,
+                                                 const kelvra_input* values, int procedure);
+
+/* The prescription for a signal: targets in a format (KELVRA_FORMAT_*) for a
+ * style, program, client type, binaural and circuit; channels, vent and the
+ * two overrides may be NULL. Keeps the result for the result reports. */
+TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_levels* targets,
+                                               const kelvra_signal* signal, int format, int style,
+                                               int program, int client, int binaural, int circuit,
+                                               const kelvra_channels* channels,
+                                               const kelvra_vent* vent,
+                                               const kelvra_override* compression_override,
+                                               const kelvra_override* expansion_override);
+
+/* ---- Reports: each as the Kelvra method of the same name; NULL outputs are
+ * skipped. per_channel is 0 or 1. ---------------------------------------- */
+TARVIK_API kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_2cc_ucl(const kelvra_fitting* f, kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_adult_equivalent_hl(const kelvra_fitting* f,
+                                                           kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_assessment_data(const kelvra_fitting* f,
+                                                       kelvra_levels* threshold,
+                                                       kelvra_levels* ucl);
+TARVIK_API kelvra_status kelvra_report_assessment_transform(const kelvra_fitting* f,
+                                                            kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_bolt(const kelvra_fitting* f, kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_compression_ratio(const kelvra_fitting* f,
+                                                         kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_compression_threshold(const kelvra_fitting* f,
+                                                             kelvra_levels* out, int per_channel);
+TARVIK_API kelvra_status kelvra_report_compression_threshold_output(const kelvra_fitting* f,
+                                                                    kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_expansion_threshold(const kelvra_fitting* f,
+                                                           kelvra_levels* out, int per_channel);
+TARVIK_API kelvra_status kelvra_report_expansion_threshold_output(const kelvra_fitting* f,
+                                                                  kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_hearing_aid_data(
+    const kelvra_fitting* f, kelvra_levels* recd, kelvra_levels* tereo_second,
+    kelvra_levels* tereo_first, kelvra_levels* compression_ratio,
+    kelvra_levels* compression_threshold, kelvra_levels* expansion_threshold, kelvra_levels* bolt,
+    kelvra_levels* real_ear_signal, kelvra_levels* sound_field_signal);
+TARVIK_API kelvra_status kelvra_report_input_bolt(const kelvra_fitting* f, kelvra_levels* out,
+                                                  int per_channel);
+TARVIK_API kelvra_status kelvra_report_input_signal(const kelvra_fitting* f,
+                                                    kelvra_levels* real_ear,
+                                                    kelvra_levels* sound_field);
+TARVIK_API kelvra_status kelvra_report_mic_location_effect(const kelvra_fitting* f,
+                                                           kelvra_levels* out, int style);
+TARVIK_API kelvra_status kelvra_report_normal_hearing(const kelvra_fitting* f,
+                                                      kelvra_levels* threshold, kelvra_levels* ucl);
+TARVIK_API kelvra_status kelvra_report_predicted_transform(kelvra_fitting* f, kelvra_levels* out,
+                                                           int type, int procedure);
+TARVIK_API kelvra_status kelvra_report_raw_compression_ratio(const kelvra_fitting* f,
+                                                             kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_recd(const kelvra_fitting* f, kelvra_levels* out);
+TARVIK_API kelvra_status kelvra_report_tereo(const kelvra_fitting* f, kelvra_levels* first,
+                                             kelvra_levels* second);
+TARVIK_API kelvra_status kelvra_report_ucl(const kelvra_fitting* f, kelvra_levels* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

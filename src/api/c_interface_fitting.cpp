@@ -1,0 +1,263 @@
+// The C interface of the fitting class: one client's inputs, the
+// prescription, and every report.
+#include "api/c_interface.h"
+
+using kelvra_c::guard;
+using kelvra_c::Outputs;
+using kelvra_c::required;
+using Tarvik::DataContainer;
+
+namespace {
+
+// Runs a report of one fitting into the caller's containers. They are written
+// back also when the report throws, since the C++ call may have cleared them.
+template <class Fitting, class Report>
+kelvra_status report(const char* call, Fitting* fitting, std::initializer_list<kelvra_levels*> out,
+                     const char* const* names, Report&& body) {
+    return guard(call, [&] {
+        auto& kelvra = required(fitting, "fitting")->object;
+        Outputs outputs(out, names);
+        try {
+            body(kelvra, outputs);
+        } catch (...) {
+            outputs.finish(call);
+            throw;
+        }
+        return outputs.finish(call);
+    });
+}
+
+const char* const ONE[] = {"out"};
+const char* const ASSESSMENT[] = {"threshold", "ucl"};
+
+// The override container of the targets call: its levels, or its overall level.
+class Override_Container {
+  public:
+    Override_Container(const kelvra_override* o, const char* name) : m_container(nullptr) {
+        if (o == nullptr) return;
+        if (o->count == 0) {
+            m_container = kelvra_c::create<DataContainer>(o->overall, DataContainer::reSPL);
+            return;
+        }
+        const kelvra_c::Elements elements(o->levels, o->count, name);
+        m_container =
+            kelvra_c::create<DataContainer>(elements.data(), elements.size(), DataContainer::reSPL);
+    }
+    ~Override_Container() { kelvra_c::destroy(m_container); }
+    Override_Container(const Override_Container&) = delete;
+    Override_Container& operator=(const Override_Container&) = delete;
+    const DataContainer* get() const { return m_container; }
+
+  private:
+    DataContainer* m_container;
+};
+
+template <class T>
+auto object_of(T* handle) -> decltype(&handle->object) {
+    return handle == nullptr ? nullptr : &handle->object;
+}
+
+}  // namespace
+
+extern "C" {
+
+kelvra_status kelvra_fitting_create(unsigned short age_months, kelvra_fitting** out) {
+    return guard(__func__, [&] {
+        required(out, "out");
+        *out = nullptr;
+        *out = kelvra_c::create<kelvra_fitting>(age_months);
+        return KELVRA_OK;
+    });
+}
+
+void kelvra_fitting_free(kelvra_fitting* fitting) { kelvra_c::destroy(fitting); }
+
+kelvra_status kelvra_fitting_set_age(kelvra_fitting* fitting, unsigned short age_months) {
+    return guard(__func__, [&] {
+        required(fitting, "fitting")->object.set_age(age_months);
+        return KELVRA_OK;
+    });
+}
+
+kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
+                                       const kelvra_input* thresholds, const kelvra_input* second,
+                                       const kelvra_input* third) {
+    return guard(__func__, [&] {
+        auto& kelvra = required(fitting, "fitting")->object;
+        const kelvra_c::Input_Container a(thresholds, "thresholds"), b(second, "second"),
+            c(third, "third");
+        kelvra.define_assessment(static_cast<Tarvik::Transducer_Type>(transducer), a.get(), b.get(),
+                                 c.get());
+        return KELVRA_OK;
+    });
+}
+
+kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int type, const kelvra_input* values,
+                                      int procedure) {
+    return guard(__func__, [&] {
+        auto& kelvra = required(fitting, "fitting")->object;
+        const kelvra_c::Input_Container v(values, "values");
+        kelvra.define_transform(static_cast<Tarvik::Acoustic_Transform_Type>(type), v.get(),
+                                static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
+        return KELVRA_OK;
+    });
+}
+
+kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_levels* targets,
+                                    const kelvra_signal* signal, int format, int style, int program,
+                                    int client, int binaural, int circuit,
+                                    const kelvra_channels* channels, const kelvra_vent* vent,
+                                    const kelvra_override* compression_override,
+                                    const kelvra_override* expansion_override) {
+    static const char* const names[] = {"targets"};
+    return report(__func__, fitting, {targets}, names, [&](auto& k, Outputs& o) {
+        const Override_Container ct(compression_override, "compression_override");
+        const Override_Container et(expansion_override, "expansion_override");
+        k.report_Kelvra_targets(
+            o[0], object_of(signal), static_cast<Tarvik::Verification_Format>(format),
+            static_cast<Tarvik::Hearing_Aid_Style>(style),
+            static_cast<Tarvik::Program_Type>(program), static_cast<Tarvik::Client_Type>(client),
+            static_cast<Tarvik::Binaural_Type>(binaural),
+            static_cast<Tarvik::Circuit_Type>(circuit), object_of(channels), object_of(vent),
+            ct.get(), et.get());
+    });
+}
+
+kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_2cc_threshold(o[0]); });
+}
+
+kelvra_status kelvra_report_2cc_ucl(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE, [](auto& k, Outputs& o) { k.report_2cc_ucl(o[0]); });
+}
+
+kelvra_status kelvra_report_adult_equivalent_hl(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_adult_equivalent_hl(o[0]); });
+}
+
+kelvra_status kelvra_report_assessment_data(const kelvra_fitting* f, kelvra_levels* threshold,
+                                            kelvra_levels* ucl) {
+    return report(__func__, f, {threshold, ucl}, ASSESSMENT,
+                  [](auto& k, Outputs& o) { k.report_assessment_data(o[0], o[1]); });
+}
+
+kelvra_status kelvra_report_assessment_transform(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_assessment_transform(o[0]); });
+}
+
+kelvra_status kelvra_report_bolt(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE, [](auto& k, Outputs& o) { k.report_bolt(o[0]); });
+}
+
+kelvra_status kelvra_report_compression_ratio(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_compression_ratio(o[0]); });
+}
+
+kelvra_status kelvra_report_compression_threshold(const kelvra_fitting* f, kelvra_levels* out,
+                                                  int per_channel) {
+    return report(__func__, f, {out}, ONE, [&](auto& k, Outputs& o) {
+        k.report_compression_threshold(o[0], per_channel != 0);
+    });
+}
+
+kelvra_status kelvra_report_compression_threshold_output(const kelvra_fitting* f,
+                                                         kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_compression_threshold_output(o[0]); });
+}
+
+kelvra_status kelvra_report_expansion_threshold(const kelvra_fitting* f, kelvra_levels* out,
+                                                int per_channel) {
+    return report(__func__, f, {out}, ONE, [&](auto& k, Outputs& o) {
+        k.report_expansion_threshold(o[0], per_channel != 0);
+    });
+}
+
+kelvra_status kelvra_report_expansion_threshold_output(const kelvra_fitting* f,
+                                                       kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_expansion_threshold_output(o[0]); });
+}
+
+kelvra_status kelvra_report_hearing_aid_data(
+    const kelvra_fitting* f, kelvra_levels* recd, kelvra_levels* tereo_second,
+    kelvra_levels* tereo_first, kelvra_levels* compression_ratio,
+    kelvra_levels* compression_threshold, kelvra_levels* expansion_threshold, kelvra_levels* bolt,
+    kelvra_levels* real_ear_signal, kelvra_levels* sound_field_signal) {
+    static const char* const names[] = {"recd",
+                                        "tereo_second",
+                                        "tereo_first",
+                                        "compression_ratio",
+                                        "compression_threshold",
+                                        "expansion_threshold",
+                                        "bolt",
+                                        "real_ear_signal",
+                                        "sound_field_signal"};
+    return report(__func__, f,
+                  {recd, tereo_second, tereo_first, compression_ratio, compression_threshold,
+                   expansion_threshold, bolt, real_ear_signal, sound_field_signal},
+                  names, [](auto& k, Outputs& o) {
+                      k.report_hearing_aid_data(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7],
+                                                o[8]);
+                  });
+}
+
+kelvra_status kelvra_report_input_bolt(const kelvra_fitting* f, kelvra_levels* out,
+                                       int per_channel) {
+    return report(__func__, f, {out}, ONE,
+                  [&](auto& k, Outputs& o) { k.report_input_bolt(o[0], per_channel != 0); });
+}
+
+kelvra_status kelvra_report_input_signal(const kelvra_fitting* f, kelvra_levels* real_ear,
+                                         kelvra_levels* sound_field) {
+    static const char* const names[] = {"real_ear", "sound_field"};
+    return report(__func__, f, {real_ear, sound_field}, names,
+                  [](auto& k, Outputs& o) { k.report_input_signal(o[0], o[1]); });
+}
+
+kelvra_status kelvra_report_mic_location_effect(const kelvra_fitting* f, kelvra_levels* out,
+                                                int style) {
+    return report(__func__, f, {out}, ONE, [&](auto& k, Outputs& o) {
+        k.report_mic_location_effect(o[0], static_cast<Tarvik::Hearing_Aid_Style>(style));
+    });
+}
+
+kelvra_status kelvra_report_normal_hearing(const kelvra_fitting* f, kelvra_levels* threshold,
+                                           kelvra_levels* ucl) {
+    return report(__func__, f, {threshold, ucl}, ASSESSMENT,
+                  [](auto& k, Outputs& o) { k.report_normal_hearing(o[0], o[1]); });
+}
+
+kelvra_status kelvra_report_predicted_transform(kelvra_fitting* f, kelvra_levels* out, int type,
+                                                int procedure) {
+    return report(__func__, f, {out}, ONE, [&](auto& k, Outputs& o) {
+        k.report_predicted_transform(o[0], static_cast<Tarvik::Acoustic_Transform_Type>(type),
+                                     static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
+    });
+}
+
+kelvra_status kelvra_report_raw_compression_ratio(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE,
+                  [](auto& k, Outputs& o) { k.report_raw_compression_ratio(o[0]); });
+}
+
+kelvra_status kelvra_report_recd(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE, [](auto& k, Outputs& o) { k.report_recd(o[0]); });
+}
+
+kelvra_status kelvra_report_tereo(const kelvra_fitting* f, kelvra_levels* first,
+                                  kelvra_levels* second) {
+    static const char* const names[] = {"first", "second"};
+    return report(__func__, f, {first, second}, names,
+                  [](auto& k, Outputs& o) { k.report_tereo(o[0], o[1]); });
+}
+
+kelvra_status kelvra_report_ucl(const kelvra_fitting* f, kelvra_levels* out) {
+    return report(__func__, f, {out}, ONE, [](auto& k, Outputs& o) { k.report_ucl(o[0]); });
+}
+
+}  // extern "C"
