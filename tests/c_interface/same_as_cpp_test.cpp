@@ -15,8 +15,8 @@
 
 namespace {
 
-using kelvra_fit::Client;
-using kelvra_fit::Quantity;
+using kelvra_client::Client;
+using kelvra_client::Quantity;
 
 struct Reported {
     std::string name;
@@ -27,14 +27,14 @@ struct Reported {
 
 void collect(void* context, const char* name, int signal, const kelvra_levels* levels) {
     auto* out = static_cast<std::vector<Reported>*>(context);
-    Reported r{name, signal, kelvra_fit::unit_text(levels->unit), {}};
+    Reported r{name, signal, kelvra_client::unit_text(levels->unit), {}};
     for (size_t i = 0; i < levels->count; ++i) {
         r.levels.push_back({levels->items[i].frequency, levels->items[i].level});
     }
     out->push_back(r);
 }
 
-c_fit_levels view(const kelvra_fit::Levels& levels) {
+c_fit_levels view(const kelvra_client::Levels& levels) {
     static_assert(sizeof(Tarvik::element) == sizeof(kelvra_level), "same pair layout");
     return {reinterpret_cast<const kelvra_level*>(levels.data()), levels.size()};
 }
@@ -65,11 +65,11 @@ c_fit_client to_c(const Client& client, std::vector<c_fit_transform>& transforms
     c.client_type = client.client_type;
     c.binaural = client.binaural ? 1 : 0;
     c.format = client.format;
-    const auto list = client.signals.empty() ? kelvra_fit::default_signals() : client.signals;
+    const auto list = client.signals.empty() ? kelvra_client::default_signals() : client.signals;
     for (const auto& s : list) {
-        const int kind = s.kind == kelvra_fit::Signal::SPEECH_EFFORT  ? C_FIT_EFFORT
-                         : s.kind == kelvra_fit::Signal::SPEECH_LEVEL ? C_FIT_LEVEL
-                         : s.kind == kelvra_fit::Signal::PURE_TONE    ? C_FIT_PURE_TONE
+        const int kind = s.kind == kelvra_client::Signal::SPEECH_EFFORT  ? C_FIT_EFFORT
+                         : s.kind == kelvra_client::Signal::SPEECH_LEVEL ? C_FIT_LEVEL
+                         : s.kind == kelvra_client::Signal::PURE_TONE    ? C_FIT_PURE_TONE
                                                                       : C_FIT_COMPOSITE;
         signals.push_back({kind, s.effort, s.level});
     }
@@ -86,7 +86,7 @@ c_fit_client to_c(const Client& client, std::vector<c_fit_transform>& transforms
     return c;
 }
 
-std::vector<Reported> flatten(const kelvra_fit::Fit& fit) {
+std::vector<Reported> flatten(const kelvra_client::Fit& fit) {
     std::vector<Reported> out;
     for (const Quantity& q : fit.assessment) out.push_back({q.name, -1, q.unit, q.levels});
     for (std::size_t s = 0; s < fit.signals.size(); ++s) {
@@ -111,9 +111,9 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
         if (entry.path().extension() != ".json") continue;
         ++examples;
         SCOPED_TRACE(entry.path().filename().string());
-        const Client client = kelvra_fit::client_from_json_text(read_file(entry.path()),
+        const Client client = kelvra_client::client_from_json_text(read_file(entry.path()),
                                                                 entry.path().stem().string());
-        const std::vector<Reported> expected = flatten(kelvra_fit::fit_client(client));
+        const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
 
         std::vector<c_fit_transform> transforms;
         std::vector<c_fit_signal> signals;
