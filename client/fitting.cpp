@@ -2,6 +2,7 @@
 
 #include <tarvik/tarvik.h>
 
+#include <cstring>
 #include <memory>
 
 #include "input_error.h"
@@ -69,85 +70,161 @@ std::unique_ptr<Venting_Correction> make_vent(const Client& c) {
     return std::make_unique<Venting_Correction>(size);
 }
 
-void assessment_reports(Kelvra& k, const Client& c, Reports reports, Fit& fit) {
+void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want, Fit& fit) {
     // Reports that leave the unit alone get containers in the unit of their levels.
     DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
-    const bool all = reports == Reports::ALL;
-    k.report_assessment_data(&a, all ? &b : nullptr);
-    fit.assessment.push_back(read("threshold", a));
-    if (all) fit.assessment.push_back(read("ucl", b));
-    k.report_ucl(&a);
-    fit.assessment.push_back(read("ucl_spl", a));
-    if (!all) return;
-    k.report_assessment_transform(&a);
-    fit.assessment.push_back(read("assessment_transform", a));
-    a.set_unit(DataContainer::SF);
-    b.set_unit(DataContainer::SF);
-    k.report_normal_hearing(&a, &b);
-    fit.assessment.push_back(read("normal_threshold", a));
-    fit.assessment.push_back(read("normal_ucl", b));
+    const bool threshold = want.wants("threshold"), ucl = want.wants("ucl");
+    if (threshold || ucl) {
+        k.report_assessment_data(threshold ? &a : nullptr, ucl ? &b : nullptr);
+        if (threshold) fit.assessment.push_back(read("threshold", a));
+        if (ucl) fit.assessment.push_back(read("ucl", b));
+    }
+    if (want.wants("ucl_spl")) {
+        k.report_ucl(&a);
+        fit.assessment.push_back(read("ucl_spl", a));
+    }
+    if (want.wants("assessment_transform")) {
+        a.set_unit(DataContainer::reSPL);
+        k.report_assessment_transform(&a);
+        fit.assessment.push_back(read("assessment_transform", a));
+    }
+    const bool normal_threshold = want.wants("normal_threshold"),
+               normal_ucl = want.wants("normal_ucl");
+    if (normal_threshold || normal_ucl) {
+        a.set_unit(DataContainer::SF);
+        b.set_unit(DataContainer::SF);
+        k.report_normal_hearing(normal_threshold ? &a : nullptr, normal_ucl ? &b : nullptr);
+        if (normal_threshold) fit.assessment.push_back(read("normal_threshold", a));
+        if (normal_ucl) fit.assessment.push_back(read("normal_ucl", b));
+    }
     a.set_unit(DataContainer::NONE);
-    k.report_mic_location_effect(&a, static_cast<Hearing_Aid_Style>(c.style));
-    fit.assessment.push_back(read("mic_location_effect", a));
-    k.report_predicted_transform(&a, TRANSFORM_RECD, PROCEDURE_DEFAULT);
-    fit.assessment.push_back(read("predicted_recd", a));
-    k.report_predicted_transform(&a, TRANSFORM_REDD, PROCEDURE_DEFAULT);
-    fit.assessment.push_back(read("predicted_redd", a));
-    k.report_predicted_transform(&a, TRANSFORM_REUG, PROCEDURE_AZIMUTH_0);
-    fit.assessment.push_back(read("predicted_reug", a));
+    if (want.wants("mic_location_effect")) {
+        k.report_mic_location_effect(&a, static_cast<Hearing_Aid_Style>(c.style));
+        fit.assessment.push_back(read("mic_location_effect", a));
+    }
+    const struct {
+        const char* name;
+        Acoustic_Transform_Type type;
+        Acoustic_Transform_Procedures procedure;
+    } predicted[] = {{"predicted_recd", TRANSFORM_RECD, PROCEDURE_DEFAULT},
+                     {"predicted_redd", TRANSFORM_REDD, PROCEDURE_DEFAULT},
+                     {"predicted_reug", TRANSFORM_REUG, PROCEDURE_AZIMUTH_0}};
+    for (const auto& p : predicted) {
+        if (!want.wants(p.name)) continue;
+        k.report_predicted_transform(&a, p.type, p.procedure);
+        fit.assessment.push_back(read(p.name, a));
+    }
 }
 
-// The result reports after a targets call; the main quantities only, in the
-// same order, unless every report is asked for.
-void result_reports(const Kelvra& k, Reports reports, SignalFit& s) {
-    const bool all = reports == Reports::ALL;
+// The result reports after a targets call, in catalogue order.
+void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s) {
     DataContainer a, b;
-    if (all) {
-        k.report_input_signal(&a, &b);
-        s.quantities.push_back(read("signal_real_ear", a));
-        s.quantities.push_back(read("signal_sound_field", b));
-    }
-    k.report_bolt(&a);
-    s.quantities.push_back(read("bolt", a));
-    k.report_compression_threshold(&a, false);
-    s.quantities.push_back(read("compression_threshold", a));
-    if (all) {
-        k.report_compression_threshold(&a, true);
-        s.quantities.push_back(read("compression_threshold_per_channel", a));
-        k.report_compression_threshold_output(&a);
-        s.quantities.push_back(read("compression_threshold_output", a));
-    }
-    k.report_expansion_threshold(&a, false);
-    s.quantities.push_back(read("expansion_threshold", a));
-    if (all) {
-        k.report_expansion_threshold(&a, true);
-        s.quantities.push_back(read("expansion_threshold_per_channel", a));
-        k.report_expansion_threshold_output(&a);
-        s.quantities.push_back(read("expansion_threshold_output", a));
-    }
-    k.report_compression_ratio(&a);
-    s.quantities.push_back(read("compression_ratio", a));
-    if (!all) return;
-    k.report_raw_compression_ratio(&a);
-    s.quantities.push_back(read("raw_compression_ratio", a));
-    k.report_input_bolt(&a, false);
-    s.quantities.push_back(read("input_bolt", a));
-    k.report_input_bolt(&a, true);
-    s.quantities.push_back(read("input_bolt_per_channel", a));
-    k.report_2cc_threshold(&a);
-    s.quantities.push_back(read("threshold_2cc", a));
-    k.report_2cc_ucl(&a);
-    s.quantities.push_back(read("ucl_2cc", a));
-    k.report_adult_equivalent_hl(&a);
-    s.quantities.push_back(read("adult_equivalent_hl", a));
-    k.report_recd(&a);
-    s.quantities.push_back(read("recd", a));
-    k.report_tereo(&a, &b);
-    s.quantities.push_back(read("tereo", a));
-    s.quantities.push_back(read("tereo_minus_reug", b));
+    // Reports read one container at a time.
+    const auto one = [&](const char* name, auto report) {
+        if (!want.wants(name)) return;
+        report(&a);
+        s.quantities.push_back(read(name, a));
+    };
+    // Reports that fill two containers in one call.
+    const auto two = [&](const char* first, const char* second, auto report) {
+        const bool f = want.wants(first), g = want.wants(second);
+        if (!f && !g) return;
+        report(f ? &a : nullptr, g ? &b : nullptr);
+        if (f) s.quantities.push_back(read(first, a));
+        if (g) s.quantities.push_back(read(second, b));
+    };
+    two("signal_real_ear", "signal_sound_field",
+        [&](DataContainer* x, DataContainer* y) { k.report_input_signal(x, y); });
+    one("bolt", [&](DataContainer* x) { k.report_bolt(x); });
+    one("compression_threshold",
+        [&](DataContainer* x) { k.report_compression_threshold(x, false); });
+    one("compression_threshold_per_channel",
+        [&](DataContainer* x) { k.report_compression_threshold(x, true); });
+    one("compression_threshold_output",
+        [&](DataContainer* x) { k.report_compression_threshold_output(x); });
+    one("expansion_threshold", [&](DataContainer* x) { k.report_expansion_threshold(x, false); });
+    one("expansion_threshold_per_channel",
+        [&](DataContainer* x) { k.report_expansion_threshold(x, true); });
+    one("expansion_threshold_output",
+        [&](DataContainer* x) { k.report_expansion_threshold_output(x); });
+    one("compression_ratio", [&](DataContainer* x) { k.report_compression_ratio(x); });
+    one("raw_compression_ratio", [&](DataContainer* x) { k.report_raw_compression_ratio(x); });
+    one("input_bolt", [&](DataContainer* x) { k.report_input_bolt(x, false); });
+    one("input_bolt_per_channel", [&](DataContainer* x) { k.report_input_bolt(x, true); });
+    one("threshold_2cc", [&](DataContainer* x) { k.report_2cc_threshold(x); });
+    one("ucl_2cc", [&](DataContainer* x) { k.report_2cc_ucl(x); });
+    one("adult_equivalent_hl", [&](DataContainer* x) { k.report_adult_equivalent_hl(x); });
+    one("recd", [&](DataContainer* x) { k.report_recd(x); });
+    two("tereo", "tereo_minus_reug",
+        [&](DataContainer* x, DataContainer* y) { k.report_tereo(x, y); });
 }
 
 }  // namespace
+
+const std::vector<ReportInfo>& report_catalogue() {
+    static const std::vector<ReportInfo> catalogue{
+        {"threshold", false, true},
+        {"ucl", false, false},
+        {"ucl_spl", false, true},
+        {"assessment_transform", false, false},
+        {"normal_threshold", false, false},
+        {"normal_ucl", false, false},
+        {"mic_location_effect", false, false},
+        {"predicted_recd", false, false},
+        {"predicted_redd", false, false},
+        {"predicted_reug", false, false},
+        {"targets", true, true},
+        {"signal_real_ear", true, false},
+        {"signal_sound_field", true, false},
+        {"bolt", true, true},
+        {"compression_threshold", true, true},
+        {"compression_threshold_per_channel", true, false},
+        {"compression_threshold_output", true, false},
+        {"expansion_threshold", true, true},
+        {"expansion_threshold_per_channel", true, false},
+        {"expansion_threshold_output", true, false},
+        {"compression_ratio", true, true},
+        {"raw_compression_ratio", true, false},
+        {"input_bolt", true, false},
+        {"input_bolt_per_channel", true, false},
+        {"threshold_2cc", true, false},
+        {"ucl_2cc", true, false},
+        {"adult_equivalent_hl", true, false},
+        {"recd", true, false},
+        {"tereo", true, false},
+        {"tereo_minus_reug", true, false},
+    };
+    return catalogue;
+}
+
+ReportSelection::ReportSelection(Reports reports) {
+    for (const ReportInfo& r : report_catalogue())
+        wanted_.push_back(reports == Reports::ALL || r.main);
+}
+
+ReportSelection::ReportSelection(const std::vector<std::string>& names)
+    : wanted_(report_catalogue().size(), false) {
+    const auto& catalogue = report_catalogue();
+    for (const std::string& name : names) {
+        std::size_t i = 0;
+        while (i < catalogue.size() && name != catalogue[i].name) ++i;
+        if (i == catalogue.size()) {
+            std::string known;
+            for (const ReportInfo& r : catalogue)
+                known += (known.empty() ? "" : ", ") + std::string(r.name);
+            throw InputError("reports", "unknown report \"" + name + "\" (known: " + known + ")");
+        }
+        wanted_[i] = true;
+    }
+}
+
+bool ReportSelection::wants(const char* name) const {
+    const auto& catalogue = report_catalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        if (std::strcmp(catalogue[i].name, name) == 0) return wanted_[i];
+    }
+    return false;
+}
 
 const char* unit_text(int unit) {
     switch (unit) {
@@ -174,7 +251,7 @@ const Quantity* find_quantity(const std::vector<Quantity>& list, const std::stri
     return nullptr;
 }
 
-Fit fit_client(const Client& c, Reports reports) {
+Fit fit_client(const Client& c, const ReportSelection& reports) {
     Fit fit;
     fit.id = c.id;
     fit.format = formats().word_of(c.format);
@@ -209,7 +286,7 @@ Fit fit_client(const Client& c, Reports reports) {
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
                 static_cast<Circuit_Type>(c.circuit), channels.get(), vent.get(), ct.get(),
                 et.get());
-            sf.quantities.push_back(read("targets", targets));
+            if (reports.wants("targets")) sf.quantities.push_back(read("targets", targets));
             result_reports(k, reports, sf);
             fit.signals.push_back(std::move(sf));
         }

@@ -28,13 +28,38 @@ struct Fit {
     std::vector<SignalFit> signals;
 };
 
+// A report a fitting can read: its name, whether it is read once per test
+// signal (after the targets) or once per client, and whether a batch writes
+// it by default.
+struct ReportInfo {
+    const char* name;
+    bool per_signal;
+    bool main;
+};
+
+// Every report, in the order a fitting reads and writes them.
+const std::vector<ReportInfo>& report_catalogue();
+
 // Which reports a fitting reads: every one, or the main quantities (threshold
 // and UCL in ear-canal SPL, targets, BOLT, compression and expansion
 // thresholds, compression ratio) that a batch writes by default.
 enum class Reports { ALL, MAIN };
 
+// Any set of reports of the catalogue, chosen by name.
+class ReportSelection {
+  public:
+    ReportSelection(Reports reports);  // NOLINT: every or the main reports
+    // Throws InputError("reports", ...) naming an unknown report.
+    explicit ReportSelection(const std::vector<std::string>& names);
+    bool wants(const char* name) const;
+
+  private:
+    std::vector<bool> wanted_;  // by catalogue position
+};
+
 // Throws InputError when the library rejects a value (its message included).
-Fit fit_client(const Client& client, Reports reports = Reports::ALL);
+// The fit holds the chosen reports in catalogue order.
+Fit fit_client(const Client& client, const ReportSelection& reports = Reports::ALL);
 
 // The quantity of that name, or null.
 const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name);

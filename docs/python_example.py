@@ -42,7 +42,8 @@ def main():
     # %% Prescribe for all of them at once: adults (50 years) with a four-channel BTE and a 1 mm vent,
     # for soft, average and loud speech. The fitting runs in C++ on every core.
     many = kelvra.fit_many(frequencies, thresholds, age_months=600, style="bte", channels=4, vent="1mm",
-                           per_client=[{"id": name} for name in names])
+                           per_client=[{"id": name} for name in names],
+                           reports=["threshold", "ucl_spl", "targets", "bolt"])
 
     # %% Average-speech targets at the audiometric frequencies, one row per audiogram.
     grid = many.frequencies

@@ -7,7 +7,9 @@ Two layers:
   enumerations, ``Exception.io``), from the compiled module ``kelvra._core``.
 * A Pythonic layer: ``load_data()``, ``Client`` (keyword arguments and
   words, as in kelvra-fit's client files), ``Client.fit()`` returning every
-  report as NumPy arrays, and ``fit_many()`` for an array of audiograms.
+  report as NumPy arrays (``Fit.to_frame()`` for pandas, ``Fit.plot()`` for
+  matplotlib), ``fit_many()`` / ``fit_iter()`` for an array of audiograms, and
+  ``fit_frame()`` for a DataFrame with the columns of a batch file.
 
 Example::
 
@@ -31,9 +33,10 @@ from ._core import (  # noqa: F401  (the C++ classes, names as in C++)
 )
 from ._client import Client
 from ._data import default_data_folder, load_data
-from ._many import fit_many
+from ._frame import fit_frame, tidy_meta
+from ._many import DEFAULT_REPORTS, fit_iter, fit_many
 from ._options import words
-from ._results import Fit, ManyFit, ManyReport, Report, SignalFit
+from ._results import CATALOGUE, Fit, ManyFit, ManyReport, Report, RowIds, SignalFit
 
 # The enumerators at module level, as they are at namespace scope in C++.
 for _enum in (Transducer_Type, Acoustic_Transform_Type, Acoustic_Transform_Procedures, Client_Type,
@@ -45,8 +48,9 @@ del _enum
 __version__ = "1.0.0"
 
 __all__ = [
-    "Client", "Fit", "ManyFit", "ManyReport", "Report", "SignalFit", "default_data_folder",
-    "fit_many", "load_data", "words",
+    "Client", "Fit", "ManyFit", "ManyReport", "Report", "RowIds", "SignalFit", "CATALOGUE",
+    "DEFAULT_REPORTS", "default_data_folder", "fit_frame", "fit_iter", "fit_many", "load_data",
+    "tidy_meta", "words",
     "Kelvra", "Container", "DataContainer", "Input_Signal", "Venting_Correction", "Channel_Array",
     "element", "Exception", "IoError", "CONTAINER_NO_LEVEL",
     "Transducer_Type", "Acoustic_Transform_Type", "Acoustic_Transform_Procedures", "Client_Type",

@@ -1,13 +1,12 @@
 """Prescribing for many audiograms at once, on all cores."""
 
-import copy
-from typing import Any, Mapping, Optional, Sequence
+from typing import Any, Iterator, List, Mapping, Optional, Sequence
 
 import numpy as np
 
 from . import _core, _options
 from ._data import ensure_data
-from ._results import ManyFit
+from ._results import CATALOGUE, ManyFit, RowIds
 
 
 def _matrix(thresholds: Any, axis: np.ndarray) -> np.ndarray:
@@ -33,58 +32,132 @@ def _matrix(thresholds: Any, axis: np.ndarray) -> np.ndarray:
     return matrix
 
 
-def fit_many(frequencies: Sequence[int], thresholds: Any, *,
-             per_client: Optional[Sequence[Mapping[str, Any]]] = None,
-             threads: Optional[int] = None, **options: Any) -> ManyFit:
-    """Every report for each row of an (n, len(frequencies)) array of thresholds.
+# The reports fit_many gives unless asked for others.
+DEFAULT_REPORTS = ("targets", "compression_threshold", "compression_ratio", "bolt")
 
-    ``options`` are Client keyword arguments shared by every client;
-    ``per_client`` is an optional sequence of n dicts of Client keyword
-    arguments for each client (they win over the shared ones; an ``id`` there
-    names the client, the row number otherwise). Test signals are shared.
-    The fitting runs in C++ on ``threads`` workers (None: one per core) with
-    the GIL released; the result equals a loop of ``Client(...).fit()``.
-    """
+
+def report_names(reports: Any) -> List[str]:
+    """The chosen report names: a sequence of names, "all", "main" (what
+    kelvra-fit batch writes) or None (DEFAULT_REPORTS)."""
+    if reports is None:
+        return list(DEFAULT_REPORTS)
+    if isinstance(reports, str):
+        if reports == "all":
+            return [name for name, _, _ in CATALOGUE]
+        if reports == "main":
+            return [name for name, _, main in CATALOGUE if main]
+        reports = [reports]
+    names = list(reports)
+    known = {name for name, _, _ in CATALOGUE}
+    for name in names:
+        if not isinstance(name, str):
+            raise TypeError(f"reports: expected report names, got {type(name).__name__}")
+        if name not in known:
+            raise ValueError(f"reports: unknown report {name!r} (known: {', '.join(n for n, _, _ in CATALOGUE)})")
+    if not names:
+        raise ValueError("reports: expected at least one report")
+    return names
+
+
+def single_precision(dtype: Any) -> bool:
+    kind = np.dtype(dtype)
+    if kind not in (np.float32, np.float64):
+        raise TypeError(f"dtype: expected float32 or float64, got {kind}")
+    return kind == np.float32
+
+
+def workers(threads: Optional[int]) -> int:
+    return 0 if threads is None else _options.integer(threads, "threads", 1, 4096)
+
+
+def _check_arguments(per_client: Any, options: Mapping[str, Any]) -> None:
     for name in ("thresholds", "frequencies"):
         if per_client is not None and any(name in o for o in per_client):
             raise TypeError(f"per_client: {name!r} comes from fit_many's own arguments")
     _options.check_names(options, "fit_many()")
     if "id" in options:
         raise TypeError("fit_many: clients are named by per_client ids (or their row numbers), not a shared id")
+
+
+def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequence[Mapping[str, Any]]],
+               options: Mapping[str, Any], names: List[str], threads: int, single: bool,
+               first: int) -> ManyFit:
+    n = matrix.shape[0]
+    if per_client is None:
+        # The shared options are checked once; each client gets its row of thresholds in C++.
+        base = _options.record({"id": "", **options, "thresholds": np.column_stack([axis, matrix[0]])},
+                               "fit_many()")
+        ensure_data()
+        result = _core.fit_matrix(base, axis.tolist(), matrix, names, threads, single, first)
+        return ManyFit(result, RowIds(first, n))
+    if isinstance(per_client, Mapping) or len(per_client) != n:
+        raise ValueError(f"per_client: expected a sequence of {n} dicts, one per client")
+    if any("signals" in o for o in per_client):
+        raise TypeError("per_client: 'signals' are shared; give them as a fit_many argument")
+    records = []
+    for i, own in enumerate(per_client):
+        if not isinstance(own, Mapping):
+            raise TypeError(f"per_client[{first + i}]: expected a dict of Client keyword arguments")
+        _options.check_names(own, f"per_client[{first + i}]")
+        merged = {"id": str(first + i), **options, **own, "thresholds": np.column_stack([axis, matrix[i]])}
+        try:
+            records.append(_options.record(merged, "fit_many()"))
+        except (TypeError, ValueError) as e:
+            raise type(e)(f"client {first + i}: {e}") from None
+    ensure_data()
+    result = _core.fit_records(records, names, threads, single, first)
+    return ManyFit(result, tuple(r.id for r in records))
+
+
+def fit_many(frequencies: Sequence[int], thresholds: Any, *, reports: Any = None,
+             dtype: Any = np.float64, per_client: Optional[Sequence[Mapping[str, Any]]] = None,
+             threads: Optional[int] = None, **options: Any) -> ManyFit:
+    """The chosen reports for each row of an (n, len(frequencies)) array of thresholds.
+
+    ``reports`` names the reports to keep (default: targets, compression
+    threshold and ratio, BOLT; "main": kelvra-fit batch's; "all": every one);
+    each is one preallocated ``dtype`` array (float64 or float32) of shape
+    (n, signals, frequencies), or (n, frequencies) for assessment reports,
+    on the grid of every valid frequency, NaN where a client has no level.
+    ``options`` are Client keyword arguments shared by every client;
+    ``per_client`` is an optional sequence of n dicts of Client keyword
+    arguments for each client (they win over the shared ones; an ``id`` there
+    names the client, the row number otherwise). Test signals are shared.
+    The fitting runs in C++ on ``threads`` workers (None: one per core) with
+    the GIL released; the result equals a loop of ``Client(...).fit()``.
+    Raises MemoryError when the arrays or a fitting cannot get memory.
+    """
+    _check_arguments(per_client, options)
     axis = _options.frequency_axis(frequencies)
     matrix = _matrix(thresholds, axis)
-    n = matrix.shape[0]
-    if threads is None:
-        workers = 0
-    else:
-        workers = _options.integer(threads, "threads", 1, 4096)
-    if per_client is not None:
-        if isinstance(per_client, Mapping) or len(per_client) != n:
-            raise ValueError(f"per_client: expected a sequence of {n} dicts, one per client")
-        if any("signals" in o for o in per_client):
-            raise TypeError("per_client: 'signals' are shared; give them as a fit_many argument")
+    return _fit_block(axis, matrix, per_client, options, report_names(reports), workers(threads),
+                      single_precision(dtype), 0)
 
-    def rows(i: int) -> np.ndarray:
-        return np.column_stack([axis, matrix[i]])
 
-    records = []
-    if per_client is None:
-        # The shared options are checked once; each client gets its own thresholds.
-        base = _options.record({"id": "", **options, "thresholds": rows(0)}, "fit_many()")
-        for i in range(n):
-            r = copy.copy(base)
-            r.id = str(i)
-            r.thresholds = rows(i)
-            records.append(r)
+def fit_iter(frequencies: Sequence[int], thresholds: Any, *, chunk_size: int = 10000, reports: Any = None,
+             dtype: Any = np.float64, per_client: Optional[Sequence[Mapping[str, Any]]] = None,
+             threads: Optional[int] = None, **options: Any) -> Iterator[ManyFit]:
+    """fit_many chunk by chunk, for populations whose reports do not fit in memory.
+
+    ``thresholds`` is an (n, len(frequencies)) array (a memory-mapped one
+    works: only one chunk is read at a time) or an iterable of such arrays,
+    each then a chunk of its own. Yields one ManyFit per chunk of at most
+    ``chunk_size`` clients; row numbers (the default ids) and ``per_client``
+    count through the whole population.
+    """
+    _check_arguments(per_client, options)
+    axis = _options.frequency_axis(frequencies)
+    size = _options.integer(chunk_size, "chunk_size", 1, 1 << 40)
+    names, threads_, single = report_names(reports), workers(threads), single_precision(dtype)
+    if isinstance(thresholds, np.ndarray) or (hasattr(thresholds, "__len__") and hasattr(thresholds, "shape")):
+        blocks: Iterator[Any] = (thresholds[i:i + size] for i in range(0, len(thresholds), size))
     else:
-        for i, own in enumerate(per_client):
-            if not isinstance(own, Mapping):
-                raise TypeError(f"per_client[{i}]: expected a dict of Client keyword arguments")
-            _options.check_names(own, f"per_client[{i}]")
-            merged = {"id": str(i), **options, **own, "thresholds": rows(i)}
-            try:
-                records.append(_options.record(merged, "fit_many()"))
-            except (TypeError, ValueError) as e:
-                raise type(e)(f"client {i}: {e}") from None
-    ensure_data()
-    return ManyFit(_core.fit_many(records, workers))
+        blocks = iter(thresholds)
+    first = 0
+    for block in blocks:
+        matrix = _matrix(block, axis)
+        for start in range(0, matrix.shape[0], size):
+            part = matrix[start:start + size]
+            own = None if per_client is None else per_client[first:first + len(part)]
+            yield _fit_block(axis, part, own, options, names, threads_, single, first)
+            first += len(part)

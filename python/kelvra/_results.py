@@ -1,9 +1,21 @@
 """Fitting results as NumPy arrays: one client's reports, and many clients'
 reports on one frequency grid."""
 
-from typing import Dict, Iterator, List, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Dict, Iterator, List, Sequence, Tuple
 
 import numpy as np
+
+from . import _core
+from ._options import VOCABULARIES
+
+if TYPE_CHECKING:
+    import pandas
+
+# Every report, in the order a fitting reads them: {name: read once per signal}.
+CATALOGUE: Tuple[Tuple[str, bool, bool], ...] = tuple(_core.report_catalogue())
+PER_SIGNAL: Dict[str, bool] = {name: per_signal for name, per_signal, _ in CATALOGUE}
+UNIT_TEXTS: List[str] = list(_core.unit_texts())
+NO_UNIT = 255
 
 
 def _frozen(array: np.ndarray) -> np.ndarray:
@@ -93,56 +105,180 @@ class Fit:
                 return s
         raise KeyError(f"no signal {label!r} (signals: {', '.join(s.label for s in self.signals)})")
 
+    def to_frame(self, signal_column: bool = False) -> "pandas.DataFrame":
+        """kelvra-fit's tidy table (``--output csv``) as a DataFrame: columns
+        client, quantity, frequency, level, unit, a signal's reports named
+        "name@signal"; ``signal_column=True`` gives the signal a column of its
+        own (client, signal, quantity, ...; "" for the assessment)."""
+        pd = _pandas()
+        parts = [("", name, r) for name, r in self.assessment.items()]
+        parts += [(s.label, name, r) for s in self.signals for name, r in s.reports.items()]
+        columns: Dict[str, list] = {"client": [], "signal": [], "quantity": [], "frequency": [],
+                                    "level": [], "unit": []}
+        for label, name, r in parts:
+            k = len(r)
+            columns["client"] += [self.id] * k
+            columns["signal"] += [label] * k
+            columns["quantity"] += [name if signal_column or not label else f"{name}@{label}"] * k
+            columns["frequency"] += r.frequencies.tolist()
+            columns["level"] += r.levels.tolist()
+            columns["unit"] += [r.unit] * k
+        if not signal_column:
+            del columns["signal"]
+        frame = pd.DataFrame({k: pd.Series(v, dtype=object if k not in ("frequency", "level") else None)
+                              for k, v in columns.items()})
+        return frame.astype({"frequency": np.int64, "level": np.float64})
+
     def __repr__(self) -> str:
         return f"Fit({self.id!r}, {self.format!r}, {len(self.signals)} signals)"
 
 
 class ManyReport:
-    """One report of many clients on a shared frequency grid: ``levels`` is
+    """One report of many clients on the shared frequency grid: ``levels`` is
     (clients, frequencies) for assessment reports and (clients, signals,
-    frequencies) for the others, NaN where a client has no level."""
+    frequencies) for the others, NaN where a client has no level;
+    ``unit_codes`` holds each client's unit as an index into ``UNIT_TEXTS``
+    (255: the client has no level)."""
 
-    __slots__ = ("name", "units", "levels")
+    __slots__ = ("name", "unit_codes", "levels")
 
-    def __init__(self, name: str, units: Sequence[str], levels: np.ndarray) -> None:
+    def __init__(self, name: str, unit_codes: np.ndarray, levels: np.ndarray) -> None:
         self.name = name
-        self.units = tuple(units)
+        self.unit_codes = _frozen(unit_codes)
         self.levels = _frozen(levels)
+
+    @property
+    def units(self) -> Tuple[str, ...]:
+        """Each client's unit text ("" for a client without levels)."""
+        texts = np.array(UNIT_TEXTS + [""] * (256 - len(UNIT_TEXTS)), dtype=object)
+        return tuple(texts[self.unit_codes])
 
     @property
     def unit(self) -> str:
         """The unit every client's report has (ValueError when they differ: see ``units``)."""
-        distinct = sorted(set(self.units))
-        if len(distinct) != 1:
+        codes = np.unique(self.unit_codes[self.unit_codes != NO_UNIT])
+        if len(codes) > 1:
+            distinct = sorted(UNIT_TEXTS[c] for c in codes)
             raise ValueError(f"{self.name}: the clients' units differ ({', '.join(distinct)}); see .units")
-        return distinct[0]
+        return UNIT_TEXTS[codes[0]] if len(codes) else ""
 
     def __repr__(self) -> str:
         return f"ManyReport({self.name!r}, shape {self.levels.shape})"
 
 
+class RowIds(Sequence[str]):
+    """The ids of clients named by their row numbers: str(first), str(first + 1), ..."""
+
+    __slots__ = ("first", "count")
+
+    def __init__(self, first: int, count: int) -> None:
+        self.first = first
+        self.count = count
+
+    def __len__(self) -> int:
+        return self.count
+
+    def __getitem__(self, i: Any) -> Any:
+        if isinstance(i, slice):
+            return tuple(self[j] for j in range(*i.indices(self.count)))
+        if i < 0:
+            i += self.count
+        if not 0 <= i < self.count:
+            raise IndexError("client index out of range")
+        return str(self.first + i)
+
+    def __eq__(self, other: object) -> bool:
+        return tuple(self) == tuple(other) if isinstance(other, Sequence) else NotImplemented
+
+    def __repr__(self) -> str:
+        return f"RowIds({self.first}..{self.first + self.count - 1})"
+
+
 class ManyFit:
-    """Every report of many clients, in the order of the clients."""
+    """The chosen reports of many clients, in the order of the clients.
 
-    __slots__ = ("ids", "formats", "frequencies", "signals", "assessment", "reports")
+    ``frequencies`` is the shared grid (uint16), ``signals`` the labels of
+    the test signals, ``reports`` and ``assessment`` map report names to
+    ManyReport (``many["targets"]`` finds either), ``fitted`` marks the
+    clients that were fitted (False for rows skipped for an error)."""
 
-    def __init__(self, result: dict) -> None:
-        self.ids: Tuple[str, ...] = tuple(result["ids"])
-        self.formats: Tuple[str, ...] = tuple(result["formats"])
+    __slots__ = ("ids", "format_codes", "frequencies", "signals", "assessment", "reports", "fitted")
+
+    def __init__(self, result: dict, ids: Sequence[str]) -> None:
+        self.ids = ids
+        self.format_codes: np.ndarray = _frozen(result["formats"])
         self.frequencies: np.ndarray = _frozen(result["frequencies"])
         self.signals: Tuple[str, ...] = tuple(result["signals"])
-        self.assessment = {k: ManyReport(k, u, v) for k, (u, v) in result["assessment"].items()}
-        self.reports = {k: ManyReport(k, u, v) for k, (u, v) in result["reports"].items()}
+        self.fitted: np.ndarray = _frozen(result["status"] == 0)
+        self.assessment: Dict[str, ManyReport] = {}
+        self.reports: Dict[str, ManyReport] = {}
+        for name, (levels, units) in result["reports"].items():
+            target = self.reports if PER_SIGNAL[name] else self.assessment
+            target[name] = ManyReport(name, units, levels)
+
+    @property
+    def formats(self) -> Tuple[str, ...]:
+        """Each client's verification format word."""
+        words = {v: k for k, v in VOCABULARIES["format"][1].items()}
+        table = np.array([words.get(c, "") for c in range(256)], dtype=object)
+        return tuple(table[self.format_codes])
 
     def __getitem__(self, name: str) -> ManyReport:
         if name in self.reports:
             return self.reports[name]
         if name in self.assessment:
             return self.assessment[name]
-        raise KeyError(f"no report {name!r}")
+        raise KeyError(f"no report {name!r} (reports: {', '.join([*self.assessment, *self.reports])})")
 
     def __len__(self) -> int:
         return len(self.ids)
 
+    def to_frame(self, signal_column: bool = False) -> "pandas.DataFrame":
+        """kelvra-fit's tidy table as a DataFrame: one row per client, quantity
+        and frequency with columns client, quantity, frequency, level, unit,
+        in kelvra-fit's order (a signal's reports are named "name@signal").
+        ``signal_column=True`` gives the signal a column of its own instead:
+        client, signal, quantity, frequency, level, unit ("" for reports read
+        once per client)."""
+        pd = _pandas()
+        blocks, names, signals, units = [], [], [], []
+        for name, r in self.assessment.items():
+            blocks.append(r.levels)
+            names.append(name)
+            signals.append("")
+            units.append(r.unit_codes)
+        for s, label in enumerate(self.signals):
+            for name, r in self.reports.items():
+                blocks.append(r.levels[:, s, :])
+                names.append(name if signal_column else f"{name}@{label}")
+                signals.append(label)
+                units.append(r.unit_codes)
+        if blocks:
+            levels = np.stack(blocks, axis=1)
+            i, q, f = np.nonzero(~np.isnan(levels))
+            values = levels[i, q, f]
+            unit = np.stack(units, axis=1)[i, q]
+        else:
+            i = q = f = unit = np.empty(0, dtype=np.intp)
+            values = np.empty(0)
+        unit_table = np.array(UNIT_TEXTS + [""] * (256 - len(UNIT_TEXTS)), dtype=object)
+        columns = {"client": np.asarray(list(self.ids), dtype=object)[i] if len(i) else np.empty(0, dtype=object)}
+        if signal_column:
+            columns["signal"] = np.array(signals, dtype=object)[q]
+        columns["quantity"] = np.array(names, dtype=object)[q]
+        columns["frequency"] = self.frequencies[f].astype(np.int64)
+        columns["level"] = values
+        columns["unit"] = unit_table[unit]
+        return pd.DataFrame(columns)
+
     def __repr__(self) -> str:
         return f"ManyFit({len(self)} clients, {len(self.signals)} signals, {len(self.frequencies)} frequencies)"
+
+
+def _pandas() -> Any:
+    try:
+        import pandas
+    except ImportError:
+        raise ImportError("this needs pandas, which is not installed "
+                          "(Debian: apt install python3-pandas; or pip install pandas)") from None
+    return pandas

@@ -13,7 +13,8 @@ void bind_enumerations(py::module_& m);   // the option enumerations of the fitt
 void bind_levels(py::module_& m);         // element, Container, DataContainer, frequency tables
 void bind_signals(py::module_& m);        // Input_Signal, Venting_Correction, Channel_Array
 void bind_fitting_class(py::module_& m);  // Kelvra
-void bind_fitting_tool(py::module_& m);   // the words, client records, fit and fit_many
+void bind_fitting_tool(py::module_& m);   // the words, client records and fit
+void bind_population(py::module_& m);     // many clients into preallocated arrays
 
 }  // namespace kelvra_python
 

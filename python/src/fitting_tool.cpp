@@ -1,17 +1,8 @@
 // The words of kelvra-fit's client files, its client record, and fitting one
-// client or many through every report (many on worker threads, GIL released).
+// client through every report (GIL released).
 #include <pybind11/stl.h>
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <limits>
-#include <map>
-#include <mutex>
-#include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "bindings.h"
@@ -31,18 +22,19 @@ using kelvra_client::Quantity;
 
 py::dict vocabularies() {
     using Getter = const kelvra_client::Vocabulary& (*)();
-    const std::pair<const char*, Getter> all[] = {{"transducer", kelvra_client::transducers},
-                                                  {"unit", kelvra_client::units},
-                                                  {"transform_type", kelvra_client::transform_types},
-                                                  {"procedure", kelvra_client::procedures},
-                                                  {"style", kelvra_client::styles},
-                                                  {"circuit", kelvra_client::circuits},
-                                                  {"vent", kelvra_client::vents},
-                                                  {"program", kelvra_client::programs},
-                                                  {"client_type", kelvra_client::client_types},
-                                                  {"format", kelvra_client::formats},
-                                                  {"effort", kelvra_client::efforts},
-                                                  {"signal_type", kelvra_client::signal_types}};
+    const std::pair<const char*, Getter> all[] = {
+        {"transducer", kelvra_client::transducers},
+        {"unit", kelvra_client::units},
+        {"transform_type", kelvra_client::transform_types},
+        {"procedure", kelvra_client::procedures},
+        {"style", kelvra_client::styles},
+        {"circuit", kelvra_client::circuits},
+        {"vent", kelvra_client::vents},
+        {"program", kelvra_client::programs},
+        {"client_type", kelvra_client::client_types},
+        {"format", kelvra_client::formats},
+        {"effort", kelvra_client::efforts},
+        {"signal_type", kelvra_client::signal_types}};
     py::dict out;
     for (const auto& [name, get] : all) {
         const kelvra_client::Vocabulary& v = get();
@@ -115,137 +107,6 @@ Fit fit_one(const Client& client) {
         fit = kelvra_client::fit_client(client);
     }
     return fit;
-}
-
-// Fits every client on `threads` workers (the calling thread among them).
-// Each worker makes its own Kelvra objects; results keep the clients' order.
-void fit_all(const std::vector<Client>& clients, unsigned threads, std::vector<Fit>& fits,
-             std::vector<std::exception_ptr>& errors) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&]() {
-        for (std::size_t i = next++; i < clients.size(); i = next++) {
-            try {
-                fits[i] = kelvra_client::fit_client(clients[i]);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer workers: the rest of the clients still get fitted
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
-}
-
-// Rows of one quantity on the union frequency grid; NaN where a client has no level.
-void fill(double* row, const Quantity& q, const std::map<unsigned short, std::size_t>& column) {
-    for (const Tarvik::element& e : q.levels) row[column.at(e.frequency)] = e.level;
-}
-
-py::dict many_to_python(const std::vector<Fit>& fits) {
-    const std::size_t n = fits.size();
-    std::set<unsigned short> grid;
-    for (const Fit& fit : fits) {
-        for (const Quantity& q : fit.assessment)
-            for (const auto& e : q.levels) grid.insert(e.frequency);
-        for (const auto& s : fit.signals)
-            for (const Quantity& q : s.quantities)
-                for (const auto& e : q.levels) grid.insert(e.frequency);
-    }
-    std::map<unsigned short, std::size_t> column;
-    py::array_t<unsigned short> frequencies(static_cast<py::ssize_t>(grid.size()));
-    for (unsigned short f : grid) {
-        frequencies.mutable_at(static_cast<py::ssize_t>(column.size())) = f;
-        column.emplace(f, column.size());
-    }
-    const std::size_t g = grid.size();
-    const std::size_t s_count = fits.front().signals.size();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-
-    py::dict assessment;
-    for (std::size_t qi = 0; qi < fits.front().assessment.size(); ++qi) {
-        py::array_t<double> levels({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(g)});
-        double* data = levels.mutable_data();
-        std::fill(data, data + n * g, nan);
-        py::list units;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Quantity& q = fits[i].assessment.at(qi);
-            fill(data + i * g, q, column);
-            units.append(q.unit);
-        }
-        assessment[py::str(fits.front().assessment[qi].name)] = py::make_tuple(units, levels);
-    }
-    py::dict reports;
-    const std::size_t q_count = s_count ? fits.front().signals.front().quantities.size() : 0;
-    for (std::size_t qi = 0; qi < q_count; ++qi) {
-        py::array_t<double> levels({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(s_count),
-                                    static_cast<py::ssize_t>(g)});
-        double* data = levels.mutable_data();
-        std::fill(data, data + n * s_count * g, nan);
-        py::list units;
-        for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t si = 0; si < s_count; ++si)
-                fill(data + (i * s_count + si) * g, fits[i].signals.at(si).quantities.at(qi),
-                     column);
-            // Result reports keep one unit for every signal of a client.
-            units.append(fits[i].signals.front().quantities.at(qi).unit);
-        }
-        reports[py::str(fits.front().signals.front().quantities[qi].name)] =
-            py::make_tuple(units, levels);
-    }
-    py::list ids, labels, formats;
-    for (std::size_t i = 0; i < n; ++i) {
-        ids.append(fits[i].id);
-        formats.append(fits[i].format);
-    }
-    for (const auto& s : fits.front().signals) labels.append(s.label);
-    py::dict out;
-    out["ids"] = ids;
-    out["formats"] = formats;
-    out["frequencies"] = frequencies;
-    out["signals"] = labels;
-    out["assessment"] = assessment;
-    out["reports"] = reports;
-    return out;
-}
-
-py::dict fit_many(const py::sequence& records, unsigned threads) {
-    std::vector<Client> clients;
-    clients.reserve(records.size());
-    for (const auto item : records) clients.push_back(item.cast<Client>());
-    if (clients.empty()) throw py::value_error("fit_many: no clients");
-    const std::size_t signals = clients.front().signals.size();
-    for (std::size_t i = 1; i < clients.size(); ++i) {
-        if (clients[i].signals.size() != signals)
-            throw py::value_error("fit_many: client " + std::to_string(i) +
-                                  " has another number of signals than client 0");
-    }
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, clients.size()));
-
-    std::vector<Fit> fits(clients.size());
-    std::vector<std::exception_ptr> errors(clients.size());
-    {
-        py::gil_scoped_release release;
-        std::shared_lock<std::shared_mutex> lock(store_mutex());
-        fit_all(clients, threads, fits, errors);
-    }
-    for (std::size_t i = 0; i < errors.size(); ++i) {
-        if (!errors[i]) continue;
-        try {
-            std::rethrow_exception(errors[i]);
-        } catch (const kelvra_client::InputError& e) {
-            throw py::value_error("client " + std::to_string(i) + " (" + clients[i].id +
-                                  "): " + e.what());
-        }
-    }
-    return many_to_python(fits);
 }
 
 void bind_client_record(py::module_& m) {
@@ -343,8 +204,6 @@ void bind_fitting_tool(py::module_& m) {
     m.def(
         "fit", [](const Client& c) { return fit_to_python(fit_one(c)); }, py::arg("client"),
         "Every report of one client (the GIL is released while it runs).");
-    m.def("fit_many", &fit_many, py::arg("clients"), py::arg("threads") = 0,
-          "Every report of many clients on worker threads (0: one per core), GIL released.");
     m.def("store_loaded", &store_loaded, "Whether reference data has been loaded.");
 }
 

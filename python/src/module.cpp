@@ -9,4 +9,5 @@ PYBIND11_MODULE(_core, m) {
     kelvra_python::bind_signals(m);
     kelvra_python::bind_fitting_class(m);
     kelvra_python::bind_fitting_tool(m);
+    kelvra_python::bind_population(m);
 }

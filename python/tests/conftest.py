@@ -4,6 +4,7 @@ import json
 import os
 import pathlib
 import subprocess
+import sys
 
 import pytest
 
@@ -38,3 +39,24 @@ def client_from_file(path):
         kw["signals"] = doc["signal"]
     kw.update(doc.get("overrides", {}))
     return kelvra.Client(**kw)
+
+
+def kelvra_fit(*args, check=True):
+    """Runs kelvra-fit with these arguments; the finished process."""
+    exe = os.environ.get("KELVRA_FIT")
+    if not exe:
+        pytest.fail("KELVRA_FIT names no kelvra-fit executable (run the tests through ctest)")
+    return subprocess.run([exe, *map(str, args)], check=check, capture_output=True, text=True)
+
+
+def make_clients(n, path, seed=1):
+    """A batch file of n varied clients (bench/make_clients.py)."""
+    subprocess.run([sys.executable, str(SOURCE_DIR / "bench" / "make_clients.py"), str(n), str(path),
+                    "--seed", str(seed)], check=True)
+    return path
+
+
+def batch_table(path):
+    """A tidy table kelvra-fit wrote, read back with the dtypes fit_frame gives."""
+    pd = pytest.importorskip("pandas", reason="pandas is not installed (Debian: python3-pandas)")
+    return pd.read_csv(path, dtype={"client": str}, keep_default_na=False)

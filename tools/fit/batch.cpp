@@ -122,6 +122,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     // Small chunks keep the wait for the first fits and the last writes short.
     constexpr std::size_t kChunk = 128;
     Progress progress{options.progress, options.input_bytes};
+    const ReportSelection selection(options.all_quantities ? Reports::ALL : Reports::MAIN);
 
     struct Job {
         std::size_t row;
@@ -172,9 +173,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 Job& job = jobs[i];
                 try {
                     const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    append_csv_rows(
-                        job.output,
-                        fit_client(c, options.all_quantities ? Reports::ALL : Reports::MAIN));
+                    append_csv_rows(job.output, fit_client(c, selection));
                 } catch (const InputError& e) {
                     job.error = e.where().rfind("row ", 0) == 0
                                     ? e.what()

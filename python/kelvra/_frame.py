@@ -1,0 +1,94 @@
+"""Fitting the rows of a DataFrame with the columns of a batch file
+(docs/batch-format.md): the rows are read by kelvra-fit batch's own row
+reader, so they give the same clients and the same errors."""
+
+import math
+from typing import TYPE_CHECKING, Any, List, Optional, Tuple, Union
+
+import numpy as np
+
+from . import _core
+from ._data import ensure_data
+from ._many import report_names, single_precision, workers
+from ._results import ManyFit, _pandas
+
+if TYPE_CHECKING:
+    import pandas
+
+
+def _cell(value: Any) -> str:
+    """A cell of a text column as a batch file would hold it."""
+    if value is None or value is _pandas().NA:
+        return ""
+    if isinstance(value, (bool, np.bool_)):
+        return "yes" if value else "no"
+    if isinstance(value, (float, np.floating)):
+        if math.isnan(value):
+            return ""
+        return str(int(value)) if float(value).is_integer() and abs(value) < 1e15 else repr(float(value))
+    return str(value)
+
+
+def _column(series: "pandas.Series") -> Union[np.ndarray, List[str]]:
+    """Numbers (NaN for an empty cell) for a numeric column, texts otherwise."""
+    if series.dtype.kind in "iuf":
+        return series.to_numpy(dtype=np.float64, na_value=np.nan)
+    return [_cell(v) for v in series.to_numpy(dtype=object)]
+
+
+def tidy_meta(signal_column: bool = False) -> "pandas.DataFrame":
+    """An empty tidy table with the columns and dtypes fit_frame returns (e.g.
+    Dask's ``meta=``)."""
+    pd = _pandas()
+    columns = {"client": pd.Series([], dtype=object)}
+    if signal_column:
+        columns["signal"] = pd.Series([], dtype=object)
+    columns.update(quantity=pd.Series([], dtype=object), frequency=pd.Series([], dtype=np.int64),
+                   level=pd.Series([], dtype=np.float64), unit=pd.Series([], dtype=object))
+    return pd.DataFrame(columns)
+
+
+def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any = "main",
+              threads: Optional[int] = None, signal_column: bool = False) -> Any:
+    """Fits one client per row of a DataFrame with the columns of a batch file
+    and returns kelvra-fit batch's tidy table (client, quantity, frequency,
+    level, unit) as a DataFrame, the same rows as ``kelvra-fit batch`` writes
+    for that table (``reports``: "main" by default as the batch, "all" as
+    its ``--all``, or a list of report names).
+
+    Rows are numbered as in a batch file of the frame (the header is row 1):
+    the row of RangeIndex label k is row k + 2, so a partition of a larger
+    frame keeps the whole frame's numbers; other indexes count by position.
+    A row without an ``id`` is named by its row number. Empty cells (None,
+    NaN) take the default; a number cell reads as its shortest text.
+
+    ``on_error="stop"`` raises ValueError at the first bad row, naming the row
+    and the reason as the batch does; ``on_error="skip"`` leaves bad rows out
+    and returns ``(tidy, skipped)``, ``skipped`` a DataFrame with the frame's
+    index of each bad row, its ``row`` number and the ``reason``.
+    """
+    pd = _pandas()
+    if on_error not in ("stop", "skip"):
+        raise ValueError(f"on_error: expected 'stop' or 'skip', got {on_error!r}")
+    if not isinstance(frame, pd.DataFrame):
+        raise TypeError(f"fit_frame: expected a pandas DataFrame, got {type(frame).__name__}")
+    index = frame.index
+    first_row = 2
+    if isinstance(index, pd.RangeIndex) and index.step == 1:
+        first_row += index.start
+    names = [str(c) for c in frame.columns]
+    columns = [_column(frame.iloc[:, j]) for j in range(frame.shape[1])]
+    ensure_data()
+    result = _core.fit_columns(names, columns, report_names(reports), on_error == "stop",
+                               workers(threads), single_precision(np.float64), first_row)
+    failures: List[Tuple[int, str]] = result["failures"]
+    if on_error == "stop" and failures:
+        raise ValueError(f"{failures[0][1]} (use on_error=\"skip\" to leave bad rows out)")
+    tidy = ManyFit(result, result["ids"]).to_frame(signal_column=signal_column)
+    if on_error == "stop":
+        return tidy
+    positions = [i for i, _ in failures]
+    skipped = pd.DataFrame({"row": pd.Series([first_row + i for i in positions], dtype=np.int64),
+                            "reason": pd.Series([text for _, text in failures], dtype=object)})
+    skipped.index = index[positions]
+    return tidy, skipped
