@@ -98,6 +98,11 @@ class TARVIK_API Kelvra {
     void set_age(unsigned short age);
 
     // Loads "kelvra.dat" from the folder; true when reference data is current.
+    // It may run while other threads fit: a fit that overlaps a reload reads
+    // each table whole from either the store before or the new one (so one
+    // fit may mix tables of the two files), and it is never cut short. Stores
+    // a reload replaces stay in memory until the library is unloaded, so
+    // each successful reload keeps one more store.
     static bool set_tarvik_path(const char* path);
     static int get_tarvik_version();
 

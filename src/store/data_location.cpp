@@ -1,7 +1,9 @@
 #include "store/data_location.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "store/data_key.h"
 
@@ -24,8 +26,10 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
-// The one process-wide store; replaced by a successful load, released on unload.
-Reference_Store* g_current = nullptr;
+// The one process-wide store; replaced by a successful load, released with
+// the stores it retired on unload. Loads take the lock; lookups only read.
+std::atomic<Reference_Store*> g_current{nullptr};
+std::mutex g_loading;
 
 void free_bytes(std::uint8_t* p) { mem_free(p); }
 using Buffer_Ptr = Owned<std::uint8_t, free_bytes>;
@@ -92,19 +96,20 @@ int load_reference_data(const char* folder) {
 }
 
 Reference_Store* store_open_file(const char* path) {
-    if (path == nullptr) return g_current;
+    if (path == nullptr) return current_store();
     std::size_t size = 0;
     Buffer_Ptr bytes(read_whole_file(path, &size));
-    if (!bytes) return g_current;
+    if (!bytes) return current_store();
     Reference_Store* loaded = store_from_bytes(bytes.get(), size);
+    const std::lock_guard<std::mutex> lock(g_loading);
     if (loaded != nullptr) {
-        store_close(g_current);
-        g_current = loaded;
+        loaded->retired = g_current.load(std::memory_order_relaxed);
+        g_current.store(loaded, std::memory_order_release);
     }
-    return g_current;
+    return g_current.load(std::memory_order_relaxed);
 }
 
-Reference_Store* current_store() { return g_current; }
+Reference_Store* current_store() { return g_current.load(std::memory_order_acquire); }
 
 void store_close(Reference_Store* store) {
     if (store == nullptr) return;
@@ -113,9 +118,13 @@ void store_close(Reference_Store* store) {
 }
 
 void store_release_current() {
-    Reference_Store* store = g_current;
-    g_current = nullptr;
-    store_close(store);
+    const std::lock_guard<std::mutex> lock(g_loading);
+    Reference_Store* store = g_current.exchange(nullptr, std::memory_order_acq_rel);
+    while (store != nullptr) {
+        Reference_Store* retired = store->retired;
+        store_close(store);
+        store = retired;
+    }
 }
 
 }  // namespace kelvra

@@ -9,9 +9,13 @@
 
 namespace kelvra {
 
-// A loaded data file: owns its record table.
+// A loaded data file: owns its record table. A store replaced by a later
+// load is retired, not released: lookups on other threads may still read
+// it, so it is kept (chained from the store that replaced it) until the
+// library is unloaded.
 struct Reference_Store {
     Record_Table* table;
+    Reference_Store* retired;  // the store this one replaced, or null
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.
@@ -29,17 +33,20 @@ void store_join_path(const char* folder, char* path);
 int load_reference_data(const char* folder);
 
 // Loads the file at `path`; a file that yields at least one record becomes the
-// current store (the one it replaces is released). Returns the current store,
-// which may be an earlier one or null. A null path loads nothing.
+// current store (the one it replaces is retired). Returns the current store,
+// which may be an earlier one or null. A null path loads nothing. Loads may
+// run while other threads look tables up: each lookup reads one store whole.
 Reference_Store* store_open_file(const char* path);
 
 // The current store, or null when none has been loaded.
 Reference_Store* current_store();
 
-// Releases a store and its record table; null is ignored.
+// Releases a store and its record table (not the stores it retired); null is
+// ignored.
 void store_close(Reference_Store* store);
 
-// Releases the current store and leaves none current (the unload hook).
+// Releases the current store and every store it retired, and leaves none
+// current (the unload hook; no lookup may run then).
 void store_release_current();
 
 }  // namespace kelvra

@@ -111,5 +111,47 @@ TEST(Threads, ConcurrentFittingsEqualTheSingleThreadedOnes) {
     kelvra_test::unload_store();
 }
 
+// set_tarvik_path in a loop while other threads fit: no store a lookup may
+// still read is released (a use after free shows under ASan, a race under
+// TSan), and every fitting, whichever stores its lookups met, equals the
+// single-threaded one because every load is of the same file.
+TEST(Threads, ReloadWhileOthersFit) {
+    ASSERT_TRUE(kelvra_test::load_shipped_data());
+    const Shared shared;
+    const std::vector<Job> all = jobs();
+    std::vector<Snapshot> reference;
+    for (const Job& job : all) reference.push_back(fit(job, shared));
+
+    constexpr int kThreads = 4;
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::atomic<int> fittings{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = static_cast<std::size_t>(t); !done.load(); ++i) {
+                const std::size_t j = i % all.size();
+                if (!same(fit(all[j], shared), reference[j])) ++mismatches;
+                ++fittings;
+            }
+        });
+    }
+    // Reload until the threads have fitted every client a few times over.
+    int reloads = 0;
+    const int target = 3 * static_cast<int>(all.size());
+    bool loaded = true;
+    while (loaded && fittings.load() < target) {
+        loaded = Tarvik::Kelvra::set_tarvik_path(KELVRA_BINARY_DIR "/share/kelvra");
+        ++reloads;
+    }
+    EXPECT_TRUE(loaded);
+    done = true;
+    for (std::thread& th : threads) th.join();
+    std::printf("[ threads  ] %d reloads during %d fittings on %d threads\n", reloads,
+                fittings.load(), kThreads);
+    EXPECT_EQ(mismatches.load(), 0);
+    kelvra_test::unload_store();
+}
+
 }  // namespace
 }  // namespace kelvra_reliability
