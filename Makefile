@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test asan tsan fuzz bench fit install clean windows windows-test
+.PHONY: setup configure build test asan tsan fuzz bench fit install clean windows windows-test web web-test
 
 setup:
 	@bash scripts/setup.sh
@@ -45,6 +45,22 @@ FIT_EXAMPLE ?= examples/adult-sloping-bte.json
 fit: build
 	./build/default/bin/kelvra-fit $(FIT_EXAMPLE) --plot build/splogram.svg
 	@echo "SPLogram written to build/splogram.svg"
+
+# The fitting page in build/web/ (index.html, kelvra.js, kelvra.wasm,
+# kelvra.dat): the library, the client layer and the binding in WebAssembly,
+# with the data file the native build packs. The wasm preset sets NODE_PATH
+# so that emcc finds Debian's acorn.
+web: build
+	cmake --preset wasm
+	cmake --build --preset wasm -j $(JOBS)
+	@echo "The page is in build/web/. Serve the folder and open it, e.g.:"
+	@echo "  python3 -m http.server --bind 127.0.0.1 --directory build/web 8000"
+	@echo "  then open http://127.0.0.1:8000/"
+
+# The page's tests: the module's numbers against kelvra-fit (Node), and the
+# page in headless Chromium.
+web-test: web
+	ctest --preset wasm
 
 install: build
 	cmake --install build/default --prefix $(PREFIX)

@@ -45,19 +45,22 @@ std::unique_ptr<Input_Signal> make_signal(const Client& c, const Signal& s) {
     return nullptr;
 }
 
-std::unique_ptr<Channel_Array> make_channels(const Client& c) {
+// The channel layout the client asks for, set on `layout`; null for the
+// library's default. The layout is a local object, never deleted through a
+// pointer: the class keeps a non-virtual destructor (a fixed binary layout).
+const Channel_Array* make_channels(const Client& c, Channel_Array& layout) {
     if (!c.cutoffs.empty()) {
-        auto channels = std::make_unique<Channel_Array>(1);
         bool top = false;
         for (unsigned short f : c.cutoffs) {
-            channels->add_cutoff_frequency(f);
+            layout.add_cutoff_frequency(f);
             top = top || f == 8000;
         }
-        if (!top) channels->remove_cutoff_frequency(8000);
-        return channels;
+        if (!top) layout.remove_cutoff_frequency(8000);
+        return &layout;
     }
-    if (c.channel_count) return std::make_unique<Channel_Array>(*c.channel_count);
-    return nullptr;
+    if (!c.channel_count) return nullptr;
+    layout.set_number_of_channels(*c.channel_count);
+    return &layout;
 }
 
 std::unique_ptr<Venting_Correction> make_vent(const Client& c) {
@@ -272,7 +275,8 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         }
         assessment_reports(k, c, reports, fit);
 
-        const auto channels = make_channels(c);
+        Channel_Array layout(1);
+        const Channel_Array* channels = make_channels(c, layout);
         const auto vent = make_vent(c);
         const auto ct = override_container(c.compression_override);
         const auto et = override_container(c.expansion_override);
@@ -284,8 +288,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),
                 static_cast<Hearing_Aid_Style>(c.style), static_cast<Program_Type>(c.program),
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
-                static_cast<Circuit_Type>(c.circuit), channels.get(), vent.get(), ct.get(),
-                et.get());
+                static_cast<Circuit_Type>(c.circuit), channels, vent.get(), ct.get(), et.get());
             if (reports.wants("targets")) sf.quantities.push_back(read("targets", targets));
             result_reports(k, reports, sf);
             fit.signals.push_back(std::move(sf));

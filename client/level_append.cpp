@@ -9,6 +9,7 @@
 namespace kelvra_client {
 namespace {
 
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 // Number of significant digits of a number written by to_chars in
 // scientific form: the mantissa's digits, leading zeros aside.
 int significant_digits(const char* begin, const char* end) {
@@ -22,6 +23,7 @@ int significant_digits(const char* begin, const char* end) {
     }
     return digits == 0 ? 1 : digits;
 }
+#endif
 
 }  // namespace
 
@@ -30,6 +32,11 @@ int significant_digits(const char* begin, const char* end) {
 // round-trip digit count can read back, so the search starts there and
 // usually ends at once.
 void append_level_text(std::string& out, double level) {
+#if !defined(__cpp_lib_to_chars) || __cpp_lib_to_chars < 201611L
+    // A standard library without floating-point to_chars (emscripten's):
+    // the same text through printf.
+    out += level_text(level);
+#else
     if (!std::isfinite(level)) {
         out += level_text(level);
         return;
@@ -48,6 +55,7 @@ void append_level_text(std::string& out, double level) {
             return;
         }
     }
+#endif
 }
 
 }  // namespace kelvra_client

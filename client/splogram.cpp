@@ -185,4 +185,11 @@ std::string splogram_svg(const Fit& fit) {
     return out.str();
 }
 
+std::string client_splogram_svg(const Client& client, const Fit& fit) {
+    if (client.format == 0) return splogram_svg(fit);
+    Client spl = client;
+    spl.format = 0;
+    return splogram_svg(fit_client(spl));
+}
+
 }  // namespace kelvra_client

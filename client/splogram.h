@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client.h"
 #include "fitting.h"
 
 namespace kelvra_client {
@@ -12,6 +13,10 @@ namespace kelvra_client {
 // spectrum of the reference signal, with axes, labels and a legend. Each curve
 // is a <path> carrying data-quantity="<name>" for tools that read the file.
 std::string splogram_svg(const Fit& fit);
+
+// The SPLogram of a client's fitting. It shows ear-canal SPL whatever the
+// client's format: a fitting in another format is fitted again in real-ear SPL.
+std::string client_splogram_svg(const Client& client, const Fit& fit);
 
 }  // namespace kelvra_client
 

@@ -10,6 +10,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest
   clang libclang-rt-14-dev valgrind librsvg2-bin
   g++-mingw-w64-x86-64-posix wine64 googletest
+  emscripten node-acorn nodejs chromium
 )
 
 missing=()
@@ -19,7 +20,26 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The page's browser test drives Chromium with npm packages (web/package.json,
+# pinned by its lock file), installed into web/node_modules once per lock file.
+# npm comes with Node.js (Debian's npm package where Node.js is Debian's).
+install_npm_packages() {
+  local web stamp
+  web="$(cd "$(dirname "$0")/.." && pwd)/web"
+  stamp="$web/node_modules/.installed-lock.json"
+  [ -f "$web/package-lock.json" ] || return 0
+  cmp -s "$web/package-lock.json" "$stamp" 2>/dev/null && return 0
+  if ! command -v npm >/dev/null; then
+    echo "setup: npm is missing (install Debian's npm, or Node.js with npm)" >&2
+    exit 1
+  fi
+  echo "setup: npm ci in web/" >&2
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web/package-lock.json" "$stamp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_packages
   exit 0
 fi
 
@@ -28,6 +48,7 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  install_npm_packages
 else
   echo "setup: missing packages: ${missing[*]}" >&2
   echo "run:   sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2

@@ -78,16 +78,8 @@ int fit_one(const std::string& path, const std::string& output, const std::strin
     } else {
         write_table(std::cout, fit);
     }
-    if (!plot.empty()) {
-        // The SPLogram shows ear-canal SPL whatever the chosen format.
-        Fit spl = fit;
-        if (client.format != 0) {
-            Client c = client;
-            c.format = 0;
-            spl = fit_client(c);
-        }
-        if (!write_file(plot, splogram_svg(spl))) return fail(plot, "cannot write the plot");
-    }
+    if (!plot.empty() && !write_file(plot, client_splogram_svg(client, fit)))
+        return fail(plot, "cannot write the plot");
     return 0;
 }
 
