@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "input_error.h"
+#include "text.h"
 #include "vocabulary.h"
 
 namespace kelvra_client {
@@ -84,15 +85,29 @@ std::vector<std::string> split_csv_line(const std::string& line) {
             field += ch;
         }
     }
+    if (quoted)
+        throw InputError("", "unterminated quote in field " + std::to_string(fields.size() + 1) +
+                                 " (a quoted field ends on its own line: quotes do not span "
+                                 "lines)");
     fields.push_back(trim(field));
     return fields;
 }
 
-BatchHeader parse_batch_header(const std::string& line) {
-    BatchHeader h{split_csv_line(line)};
+BatchHeader parse_batch_header(const std::string& text) {
+    // A byte-order mark, as spreadsheet programs write, is not part of the first name.
+    const std::string line = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+    BatchHeader h;
+    try {
+        h.columns = split_csv_line(line);
+    } catch (const InputError& e) {
+        throw InputError("header", e.what());
+    }
     static const char* const kNamed[] = {"id",      "age_months", "client_type", "transducer",
                                          "style",   "circuit",    "channels",    "vent",
                                          "program", "binaural",   "format"};
+    const auto column = [&](std::size_t i) {
+        return "column " + std::to_string(i + 1) + " \"" + visible(h.columns[i]) + "\"";
+    };
     bool has_age = false, has_threshold = false;
     for (std::size_t i = 0; i < h.columns.size(); ++i) {
         const std::string& c = h.columns[i];
@@ -100,9 +115,19 @@ BatchHeader parse_batch_header(const std::string& line) {
                                         [&](const char* n) { return c == n; }) != std::end(kNamed);
         if (!named && !frequency_of(c, "hl_") && !frequency_of(c, "ucl_"))
             throw InputError("header, column " + std::to_string(i + 1),
-                             "unknown column \"" + c + "\" (see docs/batch-format.md)");
+                             "unknown column \"" + visible(c) + "\" (see docs/batch-format.md)");
         for (std::size_t j = 0; j < i; ++j) {
-            if (h.columns[j] == c) throw InputError("header", "column \"" + c + "\" given twice");
+            const std::string& d = h.columns[j];
+            if (d == c)
+                throw InputError("header",
+                                 column(j) + " and " + column(i) + " are the same column");
+            for (const char* prefix : {"hl_", "ucl_"}) {
+                if (frequency_of(c, prefix) && frequency_of(c, prefix) == frequency_of(d, prefix))
+                    throw InputError("header",
+                                     column(j) + " and " + column(i) + " both give " +
+                                         (prefix[0] == 'h' ? "the threshold" : "the UCL") + " at " +
+                                         std::to_string(frequency_of(c, prefix)) + " Hz");
+            }
         }
         has_age = has_age || c == "age_months";
         has_threshold = has_threshold || frequency_of(c, "hl_");
@@ -125,7 +150,10 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         const std::string& col = h.columns[i];
         const std::string& v = fields[i];
         const std::string where = at + ", column " + col;
-        if (v.empty()) continue;  // defaults; an empty threshold cell is not measured
+        if (v.empty()) {
+            if (col == "age_months") throw InputError(where, "empty, but the age is required");
+            continue;  // defaults; an empty threshold cell is not measured
+        }
         if (col == "id")
             c.id = v;
         else if (col == "age_months")
@@ -159,6 +187,8 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
             c.ucl.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
     }
     if (c.thresholds.empty()) throw InputError(at, "no threshold given");
+    check_can_yield_targets(c, at + ", column age_months", at + ", thresholds",
+                            at + ", UCL columns");
     if (!client_type_given) c.client_type = c.age_months >= 216 ? 1 : 0;
     c.unit = c.transducer == 2 || c.transducer == 3 ? 4 : c.transducer == 8 ? 2 : 1;
     return c;

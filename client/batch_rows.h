@@ -15,9 +15,11 @@ struct BatchHeader {
     std::vector<std::string> columns;
 };
 
-// Splits one CSV line into fields (RFC 4180 quoting within the line).
+// Splits one CSV line into fields (RFC 4180 quoting within the line; a quote
+// left open at the end of the line is an InputError without a place).
 std::vector<std::string> split_csv_line(const std::string& line);
 
+// The header line (a UTF-8 byte-order mark before it is skipped).
 BatchHeader parse_batch_header(const std::string& line);
 // The client of one data row; throws InputError("row N, column c", ...).
 Client client_from_row(const BatchHeader& header, const std::vector<std::string>& fields,

@@ -62,6 +62,13 @@ struct Client {
 // The default test signals: speech at soft, average and loud vocal effort.
 std::vector<Signal> default_signals();
 
+// Throws InputError when the library can never prescribe targets for the
+// client: age 0 (at `age_where`), fewer than two thresholds at the
+// frequencies the library uses (at `thresholds_where`), or a measured UCL
+// with fewer than two levels there (at `ucl_where`).
+void check_can_yield_targets(const Client& client, const std::string& age_where,
+                             const std::string& thresholds_where, const std::string& ucl_where);
+
 }  // namespace kelvra_client
 
 #endif

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "vocabulary.h"
 
@@ -104,7 +107,7 @@ Levels levels(const json& v, const std::string& path, bool non_empty) {
             std::string("expected an array of {\"frequency\", \"level\"}, got ") + type_name(v));
     if (non_empty && v.empty()) throw InputError(path, "expected at least one level");
     Levels out;
-    std::set<unsigned> seen;
+    std::map<unsigned, std::size_t> seen;  // frequency -> index of its entry
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::string at = child(path, i);
         require_object(v[i], at, {"frequency", "level"});
@@ -112,9 +115,11 @@ Levels levels(const json& v, const std::string& path, bool non_empty) {
         if (!v[i].contains("level")) throw InputError(child(at, "level"), "missing");
         const auto f = static_cast<unsigned short>(
             integer_in(v[i]["frequency"], child(at, "frequency"), 1, 65535));
-        if (!seen.insert(f).second)
+        const auto first = seen.emplace(f, i);
+        if (!first.second)
             throw InputError(child(at, "frequency"),
-                             "frequency " + std::to_string(f) + " given twice");
+                             "frequency " + std::to_string(f) + " given twice (also at " +
+                                 child(child(path, first.first->second), "frequency") + ")");
         out.push_back({f, level_value(v[i]["level"], child(at, "level"))});
     }
     return out;
@@ -233,6 +238,141 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
     }
 }
 
+// Escapes a key for a JSON pointer ("~" and "/").
+std::string pointer_token(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// Iterates over the text for the parser and remembers the last character it
+// read, so that the builder below knows where the parser is.
+struct Tracking_Iterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at;
+    const char** last_read;
+
+    reference operator*() const {
+        *last_read = at;
+        return *at;
+    }
+    Tracking_Iterator& operator++() {
+        ++at;
+        return *this;
+    }
+    Tracking_Iterator operator++(int) {
+        Tracking_Iterator before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const Tracking_Iterator& o) const { return at == o.at; }
+    bool operator!=(const Tracking_Iterator& o) const { return at != o.at; }
+};
+
+// Builds the document like the library's own DOM parser, but refuses what
+// that parser lets through silently: a key given twice in one object (it
+// would keep the last) and nesting deeper than any client file needs.
+class Strict_Dom_Builder : public nlohmann::detail::json_sax_dom_parser<json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
+  public:
+    Strict_Dom_Builder(json& doc, const char* text, const char** last_read)
+        : Base(doc), counted_(text), last_read_(last_read) {}
+
+    bool start_object(std::size_t n) {
+        enter();
+        levels_.push_back({true, {}, {}, 0});
+        return Base::start_object(n);
+    }
+    bool end_object() {
+        leave();
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        enter();
+        levels_.push_back({false, {}, {}, 0});
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        leave();
+        return Base::end_array();
+    }
+    bool key(json::string_t& k) {
+        Level& level = levels_.back();
+        const std::size_t line = current_line();
+        const auto first = level.keys.emplace(k, line);
+        if (!first.second)
+            throw InputError(path_to(levels_.size() - 1) + "/" + pointer_token(k),
+                             "key given twice in one object (lines " +
+                                 std::to_string(first.first->second) + " and " +
+                                 std::to_string(line) + ")");
+        level.key = k;
+        return Base::key(k);
+    }
+    // A value inside an array moves the index that paths use on.
+    bool null() { return value(Base::null()); }
+    bool boolean(bool v) { return value(Base::boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return value(Base::number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(Base::number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return value(Base::number_float(v, s));
+    }
+    bool string(json::string_t& v) { return value(Base::string(v)); }
+
+  private:
+    struct Level {
+        bool object;
+        std::map<std::string, std::size_t> keys;  // key -> line
+        std::string key;                          // the member being read
+        std::size_t index;                        // the element being read
+    };
+
+    void enter() {
+        if (levels_.size() >= kMaxClientNesting)
+            throw InputError(path_to(levels_.size()),
+                             "nested deeper than " + std::to_string(kMaxClientNesting) + " levels");
+    }
+    void leave() {
+        levels_.pop_back();
+        value(true);
+    }
+    bool value(bool ok) {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+        return ok;
+    }
+    // The JSON pointer of the value being read at depth n.
+    std::string path_to(std::size_t n) const {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Level& level = levels_[i];
+            out += "/" + (level.object ? pointer_token(level.key) : std::to_string(level.index));
+        }
+        return out;
+    }
+    // The line of the character the parser read last (a key's closing quote).
+    std::size_t current_line() {
+        for (; counted_ < *last_read_; ++counted_) line_ += *counted_ == '\n';
+        return line_;
+    }
+
+    const char* counted_;
+    const char** last_read_;
+    std::size_t line_ = 1;
+    std::vector<Level> levels_;
+};
+
 }  // namespace
 
 Client client_from_json(const json& doc, const std::string& default_id) {
@@ -291,13 +431,21 @@ Client client_from_json(const json& doc, const std::string& default_id) {
             c.expansion_override =
                 override_value(o["expansion_threshold"], "/overrides/expansion_threshold");
     }
+    check_can_yield_targets(c, "/age_months", "/assessment/thresholds", "/assessment/ucl");
     return c;
 }
 
 Client client_from_json_text(const std::string& text, const std::string& default_id) {
+    if (text.size() > kMaxClientFileBytes)
+        throw InputError("", "a client file is at most " + std::to_string(kMaxClientFileBytes) +
+                                 " bytes; this one has " + std::to_string(text.size()));
     json doc;
+    const char* last_read = text.data();
+    Strict_Dom_Builder builder(doc, text.data(), &last_read);
+    const Tracking_Iterator begin{text.data(), &last_read};
+    const Tracking_Iterator end{text.data() + text.size(), &last_read};
     try {
-        doc = json::parse(text);
+        json::sax_parse(begin, end, &builder);
     } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
         throw InputError("", std::string("malformed JSON: ") + e.what());
     }

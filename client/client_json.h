@@ -10,10 +10,17 @@
 
 namespace kelvra_client {
 
+// A client file is a few kilobytes; larger text and deeper nesting are refused
+// before they can take the machine's memory.
+constexpr std::size_t kMaxClientFileBytes = 1 << 20;
+constexpr std::size_t kMaxClientNesting = 32;
+
 // Throws InputError naming the JSON pointer of the first bad value.
 Client client_from_json(const nlohmann::json& doc, const std::string& default_id);
 
-// Parses text; malformed JSON is an InputError too (with the byte position).
+// Parses text; malformed JSON, a key given twice in one object, more than
+// kMaxClientFileBytes or deeper nesting than kMaxClientNesting are
+// InputErrors too.
 Client client_from_json_text(const std::string& text, const std::string& default_id);
 
 }  // namespace kelvra_client

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "input_error.h"
+#include "text.h"
 #include "vocabulary.h"
 
 namespace kelvra_client {
@@ -229,6 +230,40 @@ bool ReportSelection::wants(const char* name) const {
     return false;
 }
 
+std::string no_targets_reason(const Fit& fit) {
+    std::vector<std::string> empty;
+    for (const SignalFit& s : fit.signals) {
+        const Quantity* t = find_quantity(s.quantities, "targets");
+        if (t == nullptr || t->levels.empty()) empty.push_back(s.label);
+    }
+    if (empty.empty() && !fit.signals.empty()) return "";
+    std::string why;
+    const Quantity* threshold = find_quantity(fit.assessment, "threshold");
+    const Quantity* ucl = find_quantity(fit.assessment, "ucl_spl");
+    if (threshold == nullptr || threshold->levels.size() < 2) {
+        why =
+            "fewer than two thresholds could be converted to ear-canal SPL (check the "
+            "transducer, the unit and the frequencies)";
+    } else if (ucl != nullptr && !ucl->levels.empty()) {
+        bool below_everywhere = true, common = false;
+        for (const auto& u : ucl->levels) {
+            for (const auto& h : threshold->levels) {
+                if (h.frequency != u.frequency) continue;
+                common = true;
+                below_everywhere = below_everywhere && u.level <= h.level;
+            }
+        }
+        if (common && below_everywhere) why = "UCL below threshold at every frequency";
+    }
+    if (why.empty()) why = "the library prescribed nothing for this client";
+    if (empty.size() < fit.signals.size()) {
+        std::string which;
+        for (const std::string& label : empty) which += (which.empty() ? "" : ", ") + label;
+        why += " (" + which + ")";
+    }
+    return "no targets: " + why;
+}
+
 const char* unit_text(int unit) {
     switch (unit) {
         case DataContainer::NONE:
@@ -256,7 +291,7 @@ const Quantity* find_quantity(const std::vector<Quantity>& list, const std::stri
 
 Fit fit_client(const Client& c, const ReportSelection& reports) {
     Fit fit;
-    fit.id = c.id;
+    fit.id = valid_utf8(c.id);
     fit.format = formats().word_of(c.format);
     try {
         Kelvra k(static_cast<unsigned short>(c.age_months));
@@ -282,7 +317,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         const auto et = override_container(c.expansion_override);
         for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
             const auto signal = make_signal(c, s);
-            SignalFit sf{s.label, {}};
+            SignalFit sf{valid_utf8(s.label), {}};
             DataContainer targets;
             k.report_Kelvra_targets(
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),

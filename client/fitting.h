@@ -61,6 +61,10 @@ class ReportSelection {
 // The fit holds the chosen reports in catalogue order.
 Fit fit_client(const Client& client, const ReportSelection& reports = Reports::ALL);
 
+// "" when every signal of the fitting has targets; otherwise "no targets: "
+// and the likeliest reason. kelvra-fit treats such a fitting as a failure.
+std::string no_targets_reason(const Fit& fit);
+
 // The quantity of that name, or null.
 const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name);
 

@@ -13,6 +13,8 @@
 #include "input_error.h"  // the error every reader throws, with where it is
 #include "output.h"       // table, JSON and tidy CSV writers
 #include "splogram.h"     // the SPLogram as SVG
+#include "table_names.h"  // the tables the library reads from its data file
+#include "text.h"         // valid UTF-8 and visible text for outputs and messages
 #include "vocabulary.h"   // the words for the library's enumerations
 
 #endif

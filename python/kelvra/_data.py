@@ -17,15 +17,16 @@ def load_data(folder: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
     """Load kelvra.dat from ``folder`` (the shipped data by default) as the process's reference data.
 
     Returns the folder. Raises FileNotFoundError when there is no data file
-    and ValueError when it holds no table this build can read; the data
-    loaded before stays current then.
+    and ValueError when it lacks any table the library reads (the message
+    names the first); the data loaded before stays current then.
     """
     folder = default_data_folder() if folder is None else os.fspath(folder)
     path = os.path.join(folder, "kelvra.dat")
     if not os.path.isfile(path):
         raise FileNotFoundError(f"no data file here: {path}")
-    # The library keeps the data it has when a file yields no table, and
-    # reports success then; reading the file first tells the two apart.
+    # The library takes whatever records a damaged file yields and reports
+    # success; reading the file first refuses it before the data in use is
+    # replaced.
     problem = _datafile.check(path)
     if problem:
         raise ValueError(f"the data file cannot be used: {problem}")

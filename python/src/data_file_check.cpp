@@ -1,14 +1,12 @@
 // kelvra._datafile: reads a data file with the library's own record parser and
-// build key, without loading it, so that load_data() can tell a file the
-// library would refuse from one it takes. Linked statically and privately:
-// nothing of the library is exported from this module.
+// build key, without loading it, so that load_data() can refuse a damaged
+// file that the library would take. Linked statically and privately: nothing
+// of the library is exported from this module.
+#include "data_file_check.h"
+
 #include <pybind11/pybind11.h>
 
 #include <string>
-#include <vector>
-
-#include "data_file_reader.h"
-#include "data_file_writer.h"
 
 namespace py = pybind11;
 
@@ -17,13 +15,10 @@ PYBIND11_MODULE(_datafile, m) {
     m.def(
         "check",
         [](const std::string& path) {
-            std::vector<kelvra_pack::Record> records;
-            std::string error;
             py::gil_scoped_release release;
-            if (!kelvra_pack::read_data_file(path, kelvra_pack::build_key(), &records, &error))
-                return error;
-            return std::string();
+            return kelvra_client::data_file_problem(path);
         },
         py::arg("path"),
-        "An empty string when the file yields records with this build's key, else the reason.");
+        "An empty string when the file holds every table the library reads, else the reason "
+        "(naming the first table missing).");
 }

@@ -42,7 +42,8 @@ TEST(ClientJson, MinimalClientTakesTheDefaults) {
 TEST(ClientJson, WordsBecomeTheLibraryValues) {
     const Client c = client_from_json_text(R"({"age_months": 6, "client_type": "child",
       "binaural": true, "format": "coupler-spl",
-      "assessment": {"transducer": "abr-earmold", "thresholds": [{"frequency": 1000, "level": 60}],
+      "assessment": {"transducer": "abr-earmold", "thresholds": [{"frequency": 1000, "level": 60},
+                                                                 {"frequency": 2000, "level": 65}],
                      "abr_correction": [{"frequency": 1000, "level": -10}]},
       "transforms": [{"type": "aid-recd", "procedure": "ha2-earmold",
                       "values": [{"frequency": 1000, "level": 12}]}],

@@ -68,8 +68,8 @@ Rows decode_elements(const std::vector<std::uint8_t>& value) {
 
 TEST(PackedDataFile, HoldsExactlyTheLibraryTablesWithTheSourceFigures) {
     const std::map<std::string, Rows> sources = source_tables();
-    const std::set<std::string> library(std::begin(kelvra_test::kLibraryTableNames),
-                                        std::end(kelvra_test::kLibraryTableNames));
+    const std::set<std::string> library(kelvra_client::library_table_names().begin(),
+                                        kelvra_client::library_table_names().end());
     std::set<std::string> source_names;
     for (const auto& s : sources) source_names.insert(s.first);
     EXPECT_EQ(source_names, library);

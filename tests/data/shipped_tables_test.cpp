@@ -18,7 +18,7 @@
 namespace {
 
 using kelvra::Level_List_Ptr;
-using kelvra_test::kLibraryTableNames;
+const std::vector<std::string>& kLibraryTableNames = kelvra_client::library_table_names();
 
 std::vector<std::uint16_t> frequencies_of(const kelvra::Level_List* list) {
     std::vector<std::uint16_t> out;
@@ -48,13 +48,13 @@ class ShippedTables : public ::testing::Test {
 };
 
 TEST_F(ShippedTables, EveryLibraryNameIsFoundOnItsFrequencies) {
-    ASSERT_EQ(std::size(kLibraryTableNames), 66u);
+    ASSERT_EQ(kLibraryTableNames.size(), 66u);
     ASSERT_EQ(
         std::set<std::string>(std::begin(kLibraryTableNames), std::end(kLibraryTableNames)).size(),
         66u);
-    for (const char* name : kLibraryTableNames) {
+    for (const std::string& name : kLibraryTableNames) {
         SCOPED_TRACE(name);
-        Level_List_Ptr table(kelvra::find_level_table(name));
+        Level_List_Ptr table(kelvra::find_level_table(name.c_str()));
         ASSERT_TRUE(table) << "table missing from the data file";
         EXPECT_EQ(frequencies_of(table.get()), expected_frequencies(name));
     }

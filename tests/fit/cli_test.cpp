@@ -126,7 +126,7 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
         {"--data " + dir + "/empty " + example("adult-sloping-bte.json"),
          "kelvra.dat: no data file here"},
         {"--data " + dir + "/garbage " + example("adult-sloping-bte.json"),
-         "kelvra.dat: the data file holds no table this build can read"},
+         "kelvra.dat: no record found"},
         {"--output xml " + example("adult-sloping-bte.json"), "xml"},
     };
     for (const auto& c : cases) {

@@ -96,12 +96,13 @@ std::string reference_rows(const Fit& fit, bool all) {
 TEST(BatchRows, BatchWritesWhatTheCsvWriterWrites) {
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(KELVRA_DATA_DIR));
     const std::string input =
-        "id,age_months,transducer,hl_250,hl_500,hl_1000,hl_2000,hl_4000,ucl_1000,style,circuit,"
-        "channels,vent,binaural,format\n"
-        "\"quoted, id\",600,insert-foamtip,20,30,40,50,60,,bte,compression,4,2mm,yes,real-ear-spl\n"
-        "b,96,headphone,40,45,50,55,60,110,ite,linear,,1mm,no,coupler-gain\n"
-        "c,9,abr-earmold,50,55,60,65,70,,bte,compression,8,,no,real-ear-insertion-gain\n"
-        "d,720,soundfield-45,10,15,20,35,55,,cic-deep,compression,17,3.5mm,yes,coupler-spl\n";
+        "id,age_months,transducer,hl_250,hl_500,hl_1000,hl_2000,hl_4000,ucl_1000,ucl_2000,style,"
+        "circuit,channels,vent,binaural,format\n"
+        "\"quoted, id\",600,insert-foamtip,20,30,40,50,60,,,bte,compression,4,2mm,yes,"
+        "real-ear-spl\n"
+        "b,96,headphone,40,45,50,55,60,110,115,ite,linear,,1mm,no,coupler-gain\n"
+        "c,9,abr-earmold,50,55,60,65,70,,,bte,compression,8,,no,real-ear-insertion-gain\n"
+        "d,720,soundfield-45,10,15,20,35,55,,,cic-deep,compression,17,3.5mm,yes,coupler-spl\n";
     for (bool all : {false, true}) {
         SCOPED_TRACE(all ? "all quantities" : "main quantities");
         std::istringstream in(input);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "batch_rows.h"
@@ -24,9 +26,16 @@ namespace {
 // every worker; wait() returns when all of them are done with it.
 class Worker_Pool {
   public:
+    // Starts as many of `workers` as the system allows (size() tells).
     explicit Worker_Pool(unsigned workers) {
-        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { serve(); });
+        try {
+            for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            // fewer threads than asked for: the run goes on with those started
+        } catch (const std::bad_alloc&) {
+        }
     }
+    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
     ~Worker_Pool() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -129,6 +138,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         std::string line;
         std::string output;  // CSV rows of a good fit
         std::string error;   // "row N: reason" of a bad one
+        bool fatal = false;  // the machine failed, not the row: the run stops
     };
     // One chunk is fitted while the one before it is written, so writing
     // costs no fitting time; both stay in row order.
@@ -141,8 +151,9 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 ++summary.fitted;
                 continue;
             }
-            if (!options.skip_bad_rows) {
+            if (!options.skip_bad_rows || job.fatal) {
                 summary.stopped = true;
+                summary.fatal = job.fatal;
                 summary.stop_message = job.error;
                 break;
             }
@@ -154,6 +165,12 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     // With several workers this thread only reads and writes, so the writing
     // that every row waits for never queues behind a fit.
     Worker_Pool pool(threads > 1 ? threads : 0);
+    if (threads > 1 && pool.size() < threads) {
+        errors << "kelvra-fit: the system let only " << pool.size() << " of " << threads
+               << " worker threads start; the batch goes on with " << std::max(1u, pool.size())
+               << '\n';
+        threads = std::max(1u, pool.size());
+    }
     bool eof = false;
     while (!eof && !summary.stopped) {
         jobs.clear();
@@ -173,11 +190,23 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
                 Job& job = jobs[i];
                 try {
                     const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    append_csv_rows(job.output, fit_client(c, selection));
+                    const Fit fit = fit_client(c, selection);
+                    const std::string no_targets = no_targets_reason(fit);
+                    if (!no_targets.empty())
+                        throw InputError("row " + std::to_string(job.row), no_targets);
+                    append_csv_rows(job.output, fit);
                 } catch (const InputError& e) {
                     job.error = e.where().rfind("row ", 0) == 0
                                     ? e.what()
                                     : "row " + std::to_string(job.row) + ": " + e.what();
+                } catch (const std::bad_alloc&) {
+                    job.output.clear();
+                    job.error = "row " + std::to_string(job.row) + ": out of memory";
+                    job.fatal = true;
+                } catch (const std::exception& e) {
+                    job.output.clear();
+                    job.error = "row " + std::to_string(job.row) + ": " + e.what();
+                    job.fatal = true;
                 }
             }
         };

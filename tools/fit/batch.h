@@ -25,6 +25,7 @@ struct BatchSummary {
     std::size_t fitted = 0;
     std::size_t skipped = 0;
     bool stopped = false;      // stopped at a bad row
+    bool fatal = false;        // stopped because the machine failed (memory), whatever the policy
     std::string stop_message;  // "row N: reason"
 };
 

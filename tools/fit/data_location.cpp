@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data_file_check.h"
 #include "input_error.h"
 
 #if defined(_WIN32)
@@ -46,6 +47,10 @@ void load_data(const std::string& folder) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw InputError(file.string(), "no data file here (use --data DIR to name its folder)");
+    // The library takes whatever records a damaged file yields; refuse such a
+    // file before it is loaded.
+    const std::string problem = kelvra_client::data_file_problem(file.string());
+    if (!problem.empty()) throw InputError("", problem);
     if (!Tarvik::Kelvra::set_tarvik_path(folder.c_str()))
         throw InputError(file.string(),
                          "the data file holds no table this build can read "

@@ -11,7 +11,7 @@ namespace kelvra_fit {
 std::string default_data_folder();
 
 // Loads kelvra.dat from the folder; throws InputError when it is missing or
-// holds no usable table.
+// lacks any table the library reads (naming the first).
 void load_data(const std::string& folder);
 
 }  // namespace kelvra_fit

@@ -1,4 +1,6 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -6,18 +8,25 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <system_error>
 
 #include "batch.h"
+#include "batch_output.h"
 #include "client_json.h"
 #include "data_location.h"
+#include "file_output.h"
 #include "fitting.h"
 #include "input_error.h"
 #include "output.h"
 #include "splogram.h"
+#include "text.h"
 
 namespace {
 
@@ -25,23 +34,39 @@ using namespace kelvra_fit;
 using namespace kelvra_client;
 
 int fail(const std::string& file, const std::string& message) {
-    std::cerr << "kelvra-fit: " << (file.empty() ? "" : file + ": ") << message << '\n';
+    std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible(file) + ": ") << message << '\n';
     return 2;
 }
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
-
-bool write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+// Reads a client file whole; "" on success, else the reason. A client file
+// is small, so anything larger than the reader takes is refused unread.
+std::string read_client_file(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot read the file (" + error_text(errno) + ")";
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        problem = "is a directory, not a client file";
+    } else {
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = "cannot read the file (" + error_text(errno) + ")";
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+            if (text.size() > kMaxClientFileBytes) {
+                problem = "a client file is at most " + std::to_string(kMaxClientFileBytes) +
+                          " bytes; this one is larger";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return problem;
 }
 
 std::string stem(const std::string& path) {
@@ -55,78 +80,90 @@ std::string stem(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// "standard output", with the file it goes to when that can be told.
+std::string standard_output_name() {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/fd/1", target, sizeof target - 1);
+    if (n <= 0) return "standard output";
+    return "standard output (" + std::string(target, static_cast<std::size_t>(n)) + ")";
+}
+
 int fit_one(const std::string& path, const std::string& output, const std::string& plot) {
     std::string text;
-    if (!read_file(path, text)) return fail(path, "cannot read the file");
+    const std::string problem = read_client_file(path, text);
+    if (!problem.empty()) return fail(path, problem);
     Client client;
-    try {
-        client = client_from_json_text(text, stem(path));
-    } catch (const InputError& e) {
-        return fail(path, e.what());
-    }
     Fit fit;
     try {
+        client = client_from_json_text(text, stem(path));
         fit = fit_client(client);
     } catch (const InputError& e) {
         return fail(path, e.what());
     }
-    if (output == "json") {
-        std::cout << fit_to_json(fit).dump(2) << '\n';
-    } else if (output == "csv") {
-        write_csv_header(std::cout);
-        write_csv_rows(std::cout, fit);
-    } else {
-        write_table(std::cout, fit);
+    const std::string no_targets = no_targets_reason(fit);
+    if (!no_targets.empty()) return fail(path, no_targets);
+    {
+        Fd_Stream out(STDOUT_FILENO);
+        if (output == "json") {
+            out << fit_to_json(fit).dump(2) << '\n';
+        } else if (output == "csv") {
+            write_csv_header(out);
+            write_csv_rows(out, fit);
+        } else {
+            write_table(out, fit);
+        }
+        if (const int error = out.finish())
+            return fail(standard_output_name(), "cannot write (" + error_text(error) + ")");
     }
-    if (!plot.empty() && !write_file(plot, client_splogram_svg(client, fit)))
-        return fail(plot, "cannot write the plot");
+    if (!plot.empty()) {
+        if (const int error = write_whole_file(plot, client_splogram_svg(client, fit)))
+            return fail(plot, "cannot write the plot (" + error_text(error) + ")");
+    }
     return 0;
 }
 
 int batch(const std::string& input, const std::string& output, unsigned threads,
           const std::string& on_error, bool all) {
+    struct stat st {};
+    if (::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(input, "is a directory, not a batch file");
     std::ifstream in(input, std::ios::binary);
-    if (!in) return fail(input, "cannot read the file");
-    in.seekg(0, std::ios::end);
+    if (!in) return fail(input, "cannot read the file (" + error_text(errno) + ")");
     BatchOptions options;
-    options.input_bytes = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
-    in.seekg(0);
+    options.input_bytes = static_cast<std::size_t>(std::max<off_t>(0, st.st_size));
     options.threads = threads;
     options.skip_bad_rows = on_error == "skip";
     options.all_quantities = all;
     options.progress = isatty(STDERR_FILENO) != 0;
-    const std::string partial = output + ".partial";
-    std::ofstream out(partial, std::ios::binary);
-    if (!out) return fail(output, "cannot write the file");
     BatchSummary summary;
     try {
-        summary = run_batch(in, out, std::cerr, options);
+        Batch_Output file(output, input);
+        Fd_Stream out(file.fd());
+        try {
+            summary = run_batch(in, out, std::cerr, options);
+        } catch (const InputError& e) {
+            return fail(input, e.what());
+        }
+        if (in.bad()) return fail(input, "cannot read the file (" + error_text(EIO) + ")");
+        if (summary.stopped)
+            return fail(input,
+                        summary.stop_message +
+                            (summary.fatal ? "" : " (use --on-error skip to leave bad rows out)"));
+        if (summary.fitted == 0)
+            return fail(input, summary.skipped == 0 ? "no client rows after the header"
+                                                    : "no client fitted: every row was skipped");
+        if (const int error = out.finish())
+            return fail(output, "cannot write the file (" + error_text(error) + ")");
+        file.commit();
     } catch (const InputError& e) {
-        out.close();
-        std::remove(partial.c_str());
-        return fail(input, e.what());
-    }
-    out.close();
-    if (summary.stopped) {
-        std::remove(partial.c_str());
-        return fail(input, summary.stop_message + " (use --on-error skip to leave bad rows out)");
-    }
-    if (!out || std::rename(partial.c_str(), output.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return fail(output, "cannot write the file");
+        return fail("", e.what());
     }
     std::cerr << "kelvra-fit: " << summary.fitted << " clients fitted, " << summary.skipped
               << " rows skipped\n";
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // The same bytes as on every other system: "\n" ends a line, never "\r\n".
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+int run(int argc, char** argv) {
     CLI::App app{
         "kelvra-fit: prescribes hearing-aid fitting targets for a client file "
         "(docs/client-format.md) or, with `batch`, for a CSV of clients "
@@ -156,7 +193,9 @@ int main(int argc, char** argv) {
         ->add_option("-o,--output", batch_output,
                      "Output CSV: client,quantity,frequency,level,unit")
         ->required();
-    batch_cmd->add_option("--threads", threads, "Worker threads (default: one per core)");
+    batch_cmd
+        ->add_option("--threads", threads, "Worker threads, at most 1024 (default: one per core)")
+        ->check(CLI::Range(0u, 1024u));
     batch_cmd
         ->add_option("--on-error", on_error,
                      "stop: exit 2 at the first bad row (default); skip: report and leave it out")
@@ -185,4 +224,24 @@ int main(int argc, char** argv) {
     }
     if (batch_cmd->parsed()) return batch(batch_input, batch_output, threads, on_error, all);
     return fit_one(client_file, output, plot);
+}
+
+}  // namespace
+
+// Whatever the machine runs out of ends in one line and exit code 2; files
+// half written are removed on the way out by their owners.
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes as on every other system: "\n" ends a line, never "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("", "out of memory");
+    } catch (const std::system_error& e) {
+        return fail("", std::string("the system refused: ") + e.what());
+    } catch (const std::exception& e) {
+        return fail("", std::string("internal error: ") + e.what());
+    }
 }
