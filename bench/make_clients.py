@@ -4,7 +4,8 @@
 usage: make_clients.py N OUTPUT.csv [--seed S]
 
 Rows mix ages, transducers, styles, circuits, channel counts, vents, programs,
-formats, binaural fittings and measured UCLs, so a batch exercises most paths.
+formats, binaural fittings and measured UCLs, so a batch exercises most paths;
+every row is one kelvra-fit can prescribe for.
 """
 import argparse
 import random
@@ -28,6 +29,9 @@ def row(rng, i):
         # An occasional frequency is left unmeasured.
         hl.append("" if k > 0 and rng.random() < 0.05 else str(min(110, base + slope * k)))
     ucl = [str(min(130, int(h) + 50)) if h and rng.random() < 0.2 else "" for h in hl]
+    # A measured UCL takes two levels or more; a single one is left out (predicted).
+    if sum(1 for u in ucl if u) == 1:
+        ucl = [""] * len(ucl)
     fields = [
         "C%07d" % i, str(age), "", rng.choice(TRANSDUCERS), *hl, *ucl,
         rng.choice(STYLES), rng.choice(["compression", "compression", "linear"]),
@@ -35,6 +39,11 @@ def row(rng, i):
         rng.choice(["standard", "speech-weighted"]), rng.choice(["yes", "no"]),
         rng.choice(FORMATS),
     ]
+    # ABR thresholds are corrected at 500, 1000, 2000 and 4000 Hz only: every
+    # client gets two of those, so that every row can be prescribed for.
+    if fields[3].startswith("abr") and sum(1 for k in (1, 2, 3, 5) if hl[k]) < 2:
+        for k in (1, 2, 3, 5):
+            fields[4 + k] = str(min(110, base + slope * k))
     return ",".join(fields)
 
 

@@ -9,8 +9,9 @@
 namespace kelvra_client {
 
 // "" when the file at `path` deciphers with this build's key and holds every
-// table of library_table_names() with at least one element and finite
-// levels; otherwise the reason, naming the first table that fails.
+// table of library_table_names() with at least one element and levels that
+// are numbers within +-1000; otherwise the reason, naming the first table
+// that fails. (Garbage that happens to look like such levels is not seen.)
 std::string data_file_problem(const std::string& path);
 
 }  // namespace kelvra_client

@@ -3,6 +3,7 @@ arrive as Exception.io with their code and message."""
 
 import math
 import pickle
+import pathlib
 
 import numpy as np
 import pytest
@@ -153,5 +154,15 @@ def test_a_bad_data_folder_keeps_the_loaded_data(tmp_path):
         kelvra.load_data(tmp_path)
     (tmp_path / "kelvra.dat").write_bytes(b"not a data file" * 10)
     with pytest.raises(ValueError, match="cannot be used: .*kelvra.dat: no record found"):
+        kelvra.load_data(tmp_path)
+    assert kelvra.Client(**GOOD).fit().signals[0].targets.levels.size > 0
+
+
+def test_a_damaged_data_file_is_refused_and_the_loaded_data_stays(tmp_path):
+    shipped = (pathlib.Path(kelvra.default_data_folder()) / "kelvra.dat").read_bytes()
+    # The first third deciphers to the records stored first (sorted by name:
+    # "6cct" to "LTASS_..."), so the first library table, which sorts later, is gone.
+    (tmp_path / "kelvra.dat").write_bytes(shipped[: len(shipped) // 3])
+    with pytest.raises(ValueError, match='lacks the table "Tarvik5_Matrix_HL_RESPL"'):
         kelvra.load_data(tmp_path)
     assert kelvra.Client(**GOOD).fit().signals[0].targets.levels.size > 0

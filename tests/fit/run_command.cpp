@@ -30,19 +30,24 @@ std::string temp_folder() {
     return dir.string();
 }
 
-CommandResult run_fit(const std::string& arguments) {
+CommandResult run_fit(const std::string& arguments) { return run_fit_after("", arguments); }
+
+CommandResult run_fit_after(const std::string& before, const std::string& arguments,
+                            const std::string& stdout_path) {
     const std::string dir = temp_folder();
     const std::string out = dir + "/out", err = dir + "/err";
 #if defined(_WIN32)
     // cmd.exe takes a leading '/' for a switch: name the program with backslashes.
     std::string program = KELVRA_FIT_EXE;
     for (char& c : program) c = c == '/' ? '\\' : c;
-    const std::string command = program + " " + arguments + " >" + out + " 2>" + err + " <NUL";
+    const std::string command = before + program + " " + arguments + " >" +
+                                (stdout_path.empty() ? out : stdout_path) + " 2>" + err + " <NUL";
     const int status = std::system(command.c_str());
     CommandResult r{status, read_text(out), read_text(err)};
 #else
-    const std::string command =
-        std::string(KELVRA_FIT_EXE) + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+    const std::string command = before + " " + std::string(KELVRA_FIT_EXE) + " " + arguments +
+                                " >" + (stdout_path.empty() ? out : stdout_path) + " 2>" + err +
+                                " </dev/null";
     const int status = std::system(command.c_str());
     CommandResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
 #endif

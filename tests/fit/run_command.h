@@ -12,6 +12,10 @@ struct CommandResult {
 
 // `arguments` is appended to the executable's path, as shell words.
 CommandResult run_fit(const std::string& arguments);
+// The same after the shell commands `before` (e.g. "ulimit -f 4;"), with
+// standard output sent to `stdout_path` when one is given (`out` is then empty).
+CommandResult run_fit_after(const std::string& before, const std::string& arguments,
+                            const std::string& stdout_path = "");
 
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);

@@ -1,0 +1,237 @@
+// kelvra-fit run as a hostile but realistic user would: exit code 0 only when
+// the output holds what was asked for; otherwise exit 2, one line naming the
+// place and the reason, and nothing half-written left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "run_command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string example(const std::string& name) {
+    return std::string(KELVRA_EXAMPLES_DIR) + "/" + name;
+}
+
+const std::string kShippedData = std::string(KELVRA_BINARY_DIR) + "/share/kelvra/kelvra.dat";
+
+// A client file with these thresholds (HL, insert earphone) and extra fields.
+std::string client_json(const std::string& age, const std::string& thresholds,
+                        const std::string& extra = "") {
+    return "{\"age_months\": " + age +
+           ", \"assessment\": {\"transducer\": \"insert-foamtip\", \"thresholds\": [" + thresholds +
+           "]" + extra + "}}";
+}
+
+const char* kFourThresholds =
+    R"({"frequency": 500, "level": 40}, {"frequency": 1000, "level": 45},
+       {"frequency": 2000, "level": 50}, {"frequency": 4000, "level": 60})";
+
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A data file cut short or with bytes overwritten still deciphers to some
+// records; it is refused, naming the first table the library reads that it
+// lacks, and nothing is fitted or written.
+TEST(KelvraFitTrust, DamagedDataFileIsRefusedNamingTheMissingTable) {
+    const std::string dir = temp_folder();
+    const std::string shipped = read_text(kShippedData);
+    ASSERT_GT(shipped.size(), 10000u);
+    std::string overwritten = shipped;
+    for (std::size_t i = 100; i < 164; ++i) overwritten[i] = '\xff';  // inside "6cct", stored first
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        // Records are stored sorted by name; the first third ends before "T".
+        {"third", shipped.substr(0, shipped.size() / 3),
+         "lacks the table \"Tarvik5_Matrix_HL_RESPL\""},
+        {"overwritten", overwritten, "the table \"6cct\" is damaged"},
+    };
+    write_text(dir + "/in.csv", "age_months,hl_500,hl_1000,hl_2000\n600,40,50,60\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(dir + "/" + c.name);
+        write_text(dir + "/" + c.name + "/kelvra.dat", c.bytes);
+        const std::string data = "--data " + dir + "/" + c.name + " ";
+        const CommandResult one = run_fit(data + example("adult-sloping-bte.json"));
+        EXPECT_EQ(one.exit_code, 2);
+        EXPECT_TRUE(one.out.empty()) << one.out;
+        EXPECT_NE(one.err.find(c.name + "/kelvra.dat: " + c.message), std::string::npos) << one.err;
+        const CommandResult batch = run_fit(data + "batch " + dir + "/in.csv -o " + dir + "/out.csv");
+        EXPECT_EQ(batch.exit_code, 2);
+        EXPECT_NE(batch.err.find(c.message), std::string::npos) << batch.err;
+        EXPECT_FALSE(fs::exists(dir + "/out.csv"));
+    }
+    fs::remove_all(dir);
+}
+
+// Clients the library can never prescribe for are refused when read, with the
+// place and the reason; a fit that yields no targets all the same is a
+// failure too (in batch: a row error under --on-error).
+TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
+    const std::string dir = temp_folder();
+    const struct {
+        std::string json;
+        std::string message;
+    } cases[] = {
+        {client_json("0", kFourThresholds), "/age_months: no targets at age 0"},
+        {client_json("600", R"({"frequency": 1000, "level": 40})"),
+         "/assessment/thresholds: no targets: fewer than two thresholds"},
+        {client_json("600", R"({"frequency": 100, "level": 40}, {"frequency": 9000, "level": 50},
+                              {"frequency": 7000, "level": 50})"),
+         "/assessment/thresholds: no targets: fewer than two thresholds"},
+        {client_json("600", kFourThresholds, R"(, "ucl": [{"frequency": 1000, "level": 100}])"),
+         "/assessment/ucl: no targets: a measured UCL needs levels at two or more"},
+        {client_json("600", kFourThresholds,
+                     R"(, "ucl": [{"frequency": 500, "level": 20}, {"frequency": 1000, "level": 20},
+                                  {"frequency": 2000, "level": 20}, {"frequency": 4000, "level": 20}])"),
+         "no targets: UCL below threshold at every frequency"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir + "/c.json", c.json);
+        const CommandResult r = run_fit(dir + "/c.json");
+        EXPECT_EQ(r.exit_code, 2) << c.json;
+        EXPECT_TRUE(r.out.empty()) << c.json;
+        EXPECT_NE(r.err.find("c.json: " + c.message), std::string::npos) << c.json << "\n" << r.err;
+    }
+
+    write_text(dir + "/in.csv",
+               "id,age_months,hl_500,hl_1000,hl_2000,ucl_500,ucl_1000\n"
+               "a,600,40,50,60,,\n"
+               "b,,40,50,60,,\n"
+               "c,600,40,,,,\n"
+               "d,600,60,60,60,30,30\n"
+               "e,0,40,50,60,,\n");
+    const CommandResult stop = run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv");
+    EXPECT_EQ(stop.exit_code, 2);
+    EXPECT_NE(stop.err.find("row 3, column age_months: empty, but the age is required"),
+              std::string::npos)
+        << stop.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.csv"));
+    const CommandResult skip =
+        run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv --on-error skip");
+    EXPECT_EQ(skip.exit_code, 0) << skip.err;
+    for (const char* line :
+         {"skipped row 3, column age_months: empty", "skipped row 4, thresholds: no targets",
+          "skipped row 5: no targets: UCL below threshold at every frequency",
+          "skipped row 6, column age_months: no targets at age 0", "1 clients fitted, 4 rows skipped"})
+        EXPECT_NE(skip.err.find(line), std::string::npos) << line << "\n" << skip.err;
+    const std::string out = read_text(dir + "/out.csv");
+    EXPECT_NE(out.find("\na,targets@average speech,1000,"), std::string::npos);
+    EXPECT_EQ(out.find("\nd,"), std::string::npos);
+
+    // Every row skipped: nothing was fitted, and that is no success.
+    write_text(dir + "/bad.csv", "age_months,hl_1000\n600,40\n");
+    const CommandResult none =
+        run_fit("batch " + dir + "/bad.csv -o " + dir + "/none.csv --on-error skip");
+    EXPECT_EQ(none.exit_code, 2);
+    EXPECT_NE(none.err.find("no client fitted: every row was skipped"), std::string::npos)
+        << none.err;
+    EXPECT_FALSE(fs::exists(dir + "/none.csv"));
+    fs::remove_all(dir);
+}
+
+// A file name that is not UTF-8 becomes the id in every output, which stays
+// valid UTF-8; client files that would take the machine's memory are refused
+// unread; too many threads are an error or fall back, never a crash.
+TEST(KelvraFitTrust, HostileInputsEndInOneLineNeverACrash) {
+    const std::string dir = temp_folder();
+    const std::string latin1 = dir + "/J\xF6rg.json";  // ISO-8859-1 o-umlaut
+    write_text(latin1, client_json("600", kFourThresholds));
+    for (const char* output : {"json", "csv", "table"}) {
+        const CommandResult r = run_fit(std::string("--output ") + output + " --plot " + dir +
+                                        "/p.svg '" + latin1 + "'");
+        ASSERT_EQ(r.exit_code, 0) << output << ": " << r.err;
+        EXPECT_NE(r.out.find("J\xEF\xBF\xBDrg"), std::string::npos) << output;  // U+FFFD
+        EXPECT_EQ(r.out.find("J\xF6rg"), std::string::npos) << output;
+        if (std::string(output) == "json") {
+            EXPECT_EQ(nlohmann::json::parse(r.out)["id"], "J\xEF\xBF\xBDrg");
+        }
+        EXPECT_NE(read_text(dir + "/p.svg").find("</svg>"), std::string::npos);
+    }
+
+    write_text(dir + "/huge.json", client_json("600", kFourThresholds) + std::string(1 << 20, ' '));
+    write_text(dir + "/deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    const struct {
+        std::string args;
+        std::string message;
+        int lines;  // the option parser adds a line pointing at --help
+    } cases[] = {
+        {dir + "/huge.json", "huge.json: a client file is at most 1048576 bytes", 1},
+        {dir + "/deep.json",
+         "deep.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
+         "0/0/0/0: nested deeper than 32 levels",
+         1},
+        {"batch " + example("batch-clinic.csv") + " -o " + dir + "/o.csv --threads 100000",
+         "--threads: Value 100000 not in range 0 to 1024", 2},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run_fit(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
+        EXPECT_FALSE(fs::exists(dir + "/o.csv"));
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Address space for a few thread stacks only: the batch starts what it
+    // can and writes the same file as on one thread.
+    ASSERT_EQ(run_fit("batch " + example("batch-clinic.csv") + " -o " + dir + "/one.csv --threads 1")
+                  .exit_code,
+              0);
+    const CommandResult few = run_fit_after(
+        "ulimit -v 400000;", "batch " + example("batch-clinic.csv") + " -o " + dir +
+                                 "/few.csv --threads 1000");
+    EXPECT_EQ(few.exit_code, 0) << few.err;
+    EXPECT_NE(few.err.find("of 1000 worker threads start; the batch goes on with"),
+              std::string::npos)
+        << few.err;
+    EXPECT_EQ(read_text(dir + "/few.csv"), read_text(dir + "/one.csv"));
+#endif
+    fs::remove_all(dir);
+}
+
+// A write that fails (a full device, a file-size limit) is exit 2 naming
+// where the output went; a batch leaves the old output as it was.
+TEST(KelvraFitTrust, FailedWritesAreFailures) {
+    const std::string dir = temp_folder();
+    const std::string client = example("adult-sloping-bte.json");
+    const CommandResult full = run_fit_after("", client, "/dev/full");
+    EXPECT_EQ(full.exit_code, 2);
+    EXPECT_NE(full.err.find("standard output (/dev/full): cannot write (No space left on device)"),
+              std::string::npos)
+        << full.err;
+    const CommandResult plot = run_fit("--plot /dev/full " + client);
+    EXPECT_EQ(plot.exit_code, 2);
+    EXPECT_NE(plot.err.find("/dev/full: cannot write the plot (No space left on device)"),
+              std::string::npos)
+        << plot.err;
+
+    // 64 KB at most per file, a write beyond it fails instead of killing.
+    const std::string limit = "trap '' XFSZ; ulimit -f 64;";
+    write_text(dir + "/out.csv", "old output\n");
+    const CommandResult batch = run_fit_after(
+        limit, "batch " + example("batch-clinic.csv") + " -o " + dir + "/out.csv --all");
+    EXPECT_EQ(batch.exit_code, 2);
+    EXPECT_NE(batch.err.find("out.csv: cannot write the file (File too large)"), std::string::npos)
+        << batch.err;
+    EXPECT_EQ(read_text(dir + "/out.csv"), "old output\n");
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"out.csv"});
+    const CommandResult table = run_fit_after(limit, "--output json " + client, dir + "/t.json");
+    EXPECT_EQ(table.exit_code, 2);
+    EXPECT_NE(table.err.find("t.json): cannot write (File too large)"), std::string::npos)
+        << table.err;
+    fs::remove_all(dir);
+}
