@@ -2,7 +2,10 @@
 // the output holds what was asked for; otherwise exit 2, one line naming the
 // place and the reason, and nothing half-written left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +73,8 @@ TEST(KelvraFitTrust, DamagedDataFileIsRefusedNamingTheMissingTable) {
         EXPECT_EQ(one.exit_code, 2);
         EXPECT_TRUE(one.out.empty()) << one.out;
         EXPECT_NE(one.err.find(c.name + "/kelvra.dat: " + c.message), std::string::npos) << one.err;
-        const CommandResult batch = run_fit(data + "batch " + dir + "/in.csv -o " + dir + "/out.csv");
+        const CommandResult batch =
+            run_fit(data + "batch " + dir + "/in.csv -o " + dir + "/out.csv");
         EXPECT_EQ(batch.exit_code, 2);
         EXPECT_NE(batch.err.find(c.message), std::string::npos) << batch.err;
         EXPECT_FALSE(fs::exists(dir + "/out.csv"));
@@ -127,7 +131,8 @@ TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
     for (const char* line :
          {"skipped row 3, column age_months: empty", "skipped row 4, thresholds: no targets",
           "skipped row 5: no targets: UCL below threshold at every frequency",
-          "skipped row 6, column age_months: no targets at age 0", "1 clients fitted, 4 rows skipped"})
+          "skipped row 6, column age_months: no targets at age 0",
+          "1 clients fitted, 4 rows skipped"})
         EXPECT_NE(skip.err.find(line), std::string::npos) << line << "\n" << skip.err;
     const std::string out = read_text(dir + "/out.csv");
     EXPECT_NE(out.find("\na,targets@average speech,1000,"), std::string::npos);
@@ -188,12 +193,13 @@ TEST(KelvraFitTrust, HostileInputsEndInOneLineNeverACrash) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Address space for a few thread stacks only: the batch starts what it
     // can and writes the same file as on one thread.
-    ASSERT_EQ(run_fit("batch " + example("batch-clinic.csv") + " -o " + dir + "/one.csv --threads 1")
-                  .exit_code,
-              0);
-    const CommandResult few = run_fit_after(
-        "ulimit -v 400000;", "batch " + example("batch-clinic.csv") + " -o " + dir +
-                                 "/few.csv --threads 1000");
+    ASSERT_EQ(
+        run_fit("batch " + example("batch-clinic.csv") + " -o " + dir + "/one.csv --threads 1")
+            .exit_code,
+        0);
+    const CommandResult few =
+        run_fit_after("ulimit -v 400000;", "batch " + example("batch-clinic.csv") + " -o " + dir +
+                                               "/few.csv --threads 1000");
     EXPECT_EQ(few.exit_code, 0) << few.err;
     EXPECT_NE(few.err.find("of 1000 worker threads start; the batch goes on with"),
               std::string::npos)
@@ -233,5 +239,107 @@ TEST(KelvraFitTrust, FailedWritesAreFailures) {
     EXPECT_EQ(table.exit_code, 2);
     EXPECT_NE(table.err.find("t.json): cannot write (File too large)"), std::string::npos)
         << table.err;
+    fs::remove_all(dir);
+}
+
+// SIGINT and SIGTERM end a batch with 130 and 143: the temporary file is
+// removed and the old output is as it was. The input is a pipe that the
+// test feeds, so the run is surely in the middle when the signal comes.
+TEST(KelvraFitTrust, InterruptedBatchLeavesTheOldOutput) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string dir = temp_folder();
+        const std::string fifo = dir + "/in.csv", out = dir + "/out.csv";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        write_text(out, "old output\n");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen("/dev/null", "w", stderr);
+            execl(KELVRA_FIT_EXE, KELVRA_FIT_EXE, "batch", fifo.c_str(), "-o", out.c_str(),
+                  "--threads", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::ofstream feed(fifo);
+        feed << "id,age_months,hl_500,hl_1000,hl_2000\n";
+        for (int i = 0; i < 300; ++i) feed << "p" << i << ",600,40,50,60\n";
+        feed.flush();
+        bool partial = false;
+        for (int wait = 0; wait < 500 && !partial; ++wait) {
+            for (const std::string& name : files_in(dir))
+                partial = partial || name.rfind("out.csv.partial-", 0) == 0;
+            if (!partial) usleep(10000);
+        }
+        EXPECT_TRUE(partial);
+        usleep(50000);  // rows are being fitted and written
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(read_text(out), "old output\n");
+        EXPECT_EQ(files_in(dir), (std::vector<std::string>{"in.csv", "out.csv"}));
+        fs::remove_all(dir);
+    }
+}
+
+// Where a batch writes: beside the output, never onto a file it did not make,
+// keeping the replaced file's mode (0600 when new), through a symbolic link,
+// and never onto its own input.
+TEST(KelvraFitTrust, BatchOutputFileRules) {
+    const std::string dir = temp_folder();
+    const std::string input = dir + "/in.csv";
+    const std::string rows = "id,age_months,hl_500,hl_1000,hl_2000\na,600,40,50,60\n";
+    write_text(input, rows);
+    const auto mode_of = [](const std::string& path) {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const auto batch = [&](const std::string& out) {
+        return run_fit("batch " + input + " -o " + out);
+    };
+
+    // Someone else's OUT.partial is left alone.
+    write_text(dir + "/new.csv.partial", "not ours\n");
+    ASSERT_EQ(batch(dir + "/new.csv").exit_code, 0);
+    EXPECT_EQ(read_text(dir + "/new.csv.partial"), "not ours\n");
+    EXPECT_EQ(mode_of(dir + "/new.csv"), 0600u);
+    EXPECT_EQ(read_text(dir + "/new.csv").rfind("client,quantity,frequency,level,unit\na,", 0), 0u);
+
+    write_text(dir + "/shared.csv", "old\n");
+    chmod((dir + "/shared.csv").c_str(), 0640);
+    ASSERT_EQ(batch(dir + "/shared.csv").exit_code, 0);
+    EXPECT_EQ(mode_of(dir + "/shared.csv"), 0640u);
+    EXPECT_EQ(read_text(dir + "/shared.csv"), read_text(dir + "/new.csv"));
+
+    fs::create_directories(dir + "/real");
+    write_text(dir + "/real/target.csv", "old\n");
+    fs::create_symlink(dir + "/real/target.csv", dir + "/link.csv");
+    ASSERT_EQ(batch(dir + "/link.csv").exit_code, 0);
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.csv"));
+    EXPECT_EQ(read_text(dir + "/real/target.csv"), read_text(dir + "/new.csv"));
+    EXPECT_EQ(files_in(dir + "/real"), std::vector<std::string>{"target.csv"});
+
+    fs::create_hard_link(input, dir + "/same.csv");
+    fs::create_symlink(dir + "/nowhere.csv", dir + "/dangling.csv");
+    const struct {
+        std::string out;
+        std::string message;
+    } refused[] = {
+        {input, "in.csv: is the input file"},
+        {dir + "/same.csv", "same.csv: is the input file"},
+        {dir + "/real", "real: is a directory"},
+        {"/dev/null", "/dev/null: is not a regular file"},
+        {dir + "/dangling.csv", "dangling.csv: is a symbolic link to nothing"},
+    };
+    const auto before = files_in(dir);
+    for (const auto& c : refused) {
+        const CommandResult r = batch(c.out);
+        EXPECT_EQ(r.exit_code, 2) << c.out;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.out << "\n" << r.err;
+    }
+    EXPECT_EQ(read_text(input), rows);
+    EXPECT_EQ(files_in(dir), before);
     fs::remove_all(dir);
 }
