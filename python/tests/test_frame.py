@@ -126,10 +126,11 @@ def test_row_numbers_follow_a_range_index_and_cells_read_as_text():
                           "hl_2000": [45, 55, 65], "binaural": [True, False, None]},
                          index=pd.RangeIndex(100, 103))
     tidy, skipped = kelvra.fit_frame(frame, on_error="skip")
-    assert skipped.row.tolist() == [] and sorted(set(tidy.client)) == ["102", "103", "104"]
+    # An empty age is an error, and so is a single threshold (no targets).
+    assert skipped.row.tolist() == [103, 104] and sorted(set(tidy.client)) == ["102"]
     moved = frame.set_axis(["a", "b", "c"]).assign(binaural=["often", None, None])
     tidy, skipped = kelvra.fit_frame(moved, on_error="skip")
-    assert skipped.index.tolist() == ["a"] and skipped.row.tolist() == [2]
+    assert skipped.index.tolist() == ["a", "b", "c"] and skipped.row.tolist() == [2, 3, 4]
     assert skipped.reason[0] == 'row 2, column binaural: expected yes or no, got "often"'
     assert kelvra.fit_frame(frame.iloc[:0]).equals(kelvra.tidy_meta())
 
