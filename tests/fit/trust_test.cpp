@@ -343,3 +343,58 @@ TEST(KelvraFitTrust, BatchOutputFileRules) {
     EXPECT_EQ(files_in(dir), before);
     fs::remove_all(dir);
 }
+
+// Two values for one thing are an error naming both places, never a silent
+// choice; messages say what is wrong where a user would look.
+TEST(KelvraFitTrust, AmbiguousAndUnclearInputsAreNamed) {
+    const std::string dir = temp_folder();
+    const struct {
+        std::string file;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"twice.json",
+         "{\"age_months\": 600,\n \"assessment\": {\"transducer\": \"headphone\",\n"
+         "  \"thresholds\": [" +
+             std::string(kFourThresholds) + "]},\n \"age_months\": 700}",
+         "twice.json: /age_months: key given twice in one object (lines 1 and 5)"},
+        {"freq.json",
+         client_json("600", std::string(kFourThresholds) + R"(, {"frequency": 1000, "level": 70})"),
+         "freq.json: /assessment/thresholds/4/frequency: frequency 1000 given twice (also at "
+         "/assessment/thresholds/1/frequency)"},
+        {"hl.csv", "age_months,hl_500,hl_1000,hl_0500\n600,40,50,45\n",
+         "hl.csv: header: column 2 \"hl_500\" and column 4 \"hl_0500\" both give the threshold at "
+         "500 Hz"},
+        {"bom.csv",
+         "\xEF\xBB\xBF"
+         "age_months,hl_500,hl_1000,hl\xC2\xA0\n600,40,50,45\n",
+         "bom.csv: header, column 4: unknown column \"hl\\u{00A0}\""},
+        {"tab.csv", "age_months,hl_500,hl_1000,hl_2000\t\x01\n600,40,50,45\n",
+         "unknown column \"hl_2000\\x09\\x01\""},
+        {"quote.csv", "id,age_months,hl_500,hl_1000\n\"a,600,40,50\nb\",600,40,50\n",
+         "quote.csv: row 2: unterminated quote in field 1 (a quoted field ends on its own line"},
+    };
+    for (const auto& c : cases) {
+        write_text(dir + "/" + c.file, c.text);
+        const bool csv = c.file.find(".csv") != std::string::npos;
+        const CommandResult r = run_fit(
+            csv ? "batch " + dir + "/" + c.file + " -o " + dir + "/out.csv" : dir + "/" + c.file);
+        EXPECT_EQ(r.exit_code, 2) << c.file;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(dir + "/out.csv"));
+    }
+    // With the mark and no strange column, the header is read.
+    write_text(dir + "/bom.csv",
+               "\xEF\xBB\xBF"
+               "age_months,hl_500,hl_1000\n600,40,50\n");
+    EXPECT_EQ(run_fit("batch " + dir + "/bom.csv -o " + dir + "/out.csv").exit_code, 0);
+
+    fs::create_directories(dir + "/client.json");
+    const CommandResult folder = run_fit(dir + "/client.json");
+    EXPECT_EQ(folder.exit_code, 2);
+    EXPECT_NE(folder.err.find("client.json: is a directory"), std::string::npos) << folder.err;
+    const CommandResult batch_folder = run_fit("batch " + dir + " -o " + dir + "/o.csv");
+    EXPECT_EQ(batch_folder.exit_code, 2);
+    EXPECT_NE(batch_folder.err.find(": is a directory"), std::string::npos) << batch_folder.err;
+    fs::remove_all(dir);
+}
