@@ -1,7 +1,9 @@
 // kelvra-fit's readers on arbitrary text: a JSON client file, or a batch CSV
 // (header, then rows). The first byte picks the reader and whether a client
-// that reads cleanly is also fitted (on the shipped data). Only InputError
-// may leave the readers and the fitting.
+// that reads cleanly is also fitted (on the shipped data) and written through
+// every output (table, JSON, CSV, SVG); a CSV that is fitted also goes
+// through the batch runner, as kelvra-fit batch runs it. Only InputError may
+// leave the readers, the fitting and the writers.
 #include <tarvik/tarvik.h>
 
 #include <cstdint>
@@ -10,18 +12,42 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
 #include "batch_rows.h"
 #include "client_json.h"
 #include "fitting.h"
 #include "input_error.h"
+#include "output.h"
+#include "splogram.h"
 
 namespace {
 
 void fit(const kelvra_client::Client& client) {
+    kelvra_client::Fit fit;
     try {
-        (void)kelvra_client::fit_client(client);
+        fit = kelvra_client::fit_client(client);
     } catch (const kelvra_client::InputError&) {
-        // a value the library rejected, reported as kelvra-fit reports it
+        return;  // a value the library rejected, reported as kelvra-fit reports it
+    }
+    (void)kelvra_client::no_targets_reason(fit);
+    std::ostringstream out;
+    kelvra_client::write_table(out, fit);
+    out << kelvra_client::fit_to_json(fit).dump(2);  // throws on text that is not UTF-8
+    kelvra_client::write_csv_header(out);
+    kelvra_client::write_csv_rows(out, fit);
+    out << kelvra_client::client_splogram_svg(client, fit);
+}
+
+// The whole text as a batch, on two workers, with bad rows skipped.
+void batch(const std::string& text) {
+    std::istringstream in(text);
+    std::ostringstream out, errors;
+    kelvra_fit::BatchOptions options;
+    options.threads = 2;
+    options.skip_bad_rows = true;
+    try {
+        (void)kelvra_fit::run_batch(in, out, errors, options);
+    } catch (const kelvra_client::InputError&) {
     }
 }
 
@@ -67,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fitted = (data[0] & 6) == 6;  // a quarter of the inputs
     if (data[0] & 1) {
         read_csv(text, fitted);
+        if (fitted) batch(text);
     } else {
         read_json(text, fitted);
     }
