@@ -36,9 +36,10 @@ windows: setup
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
-# The Windows build's tests under Wine.
-windows-test: windows
-	ctest --preset windows
+# The Windows build's tests under Wine, and kelvra-fit's output compared with
+# the Linux build's.
+windows-test: windows build
+	tests/windows/run_under_wine.sh build/windows build/default
 
 # Set-up, build, and the prescription of an example client with its SPLogram.
 FIT_EXAMPLE ?= examples/adult-sloping-bte.json
