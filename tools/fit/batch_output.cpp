@@ -1,9 +1,18 @@
 #include "batch_output.h"
 
-#include <fcntl.h>
+#include "posix_compat.h"
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <random>
+#else
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +52,10 @@ void catch_interrupts(const std::string& temporary, const std::string& output) {
                                 "kelvra-fit: interrupted; %s is left as it was\n", output.c_str());
     g_message_length =
         n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof g_message - 1);
+#if defined(_WIN32)
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+#else
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
@@ -50,6 +63,7 @@ void catch_interrupts(const std::string& temporary, const std::string& output) {
     sigaddset(&action.sa_mask, SIGTERM);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 void release_interrupts() {
@@ -59,12 +73,34 @@ void release_interrupts() {
 
 // Blocks SIGINT and SIGTERM in this thread and in threads it starts later.
 void block_interrupts() {
+#if defined(_WIN32)
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+#else
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+#endif
 }
+
+#if defined(_WIN32)
+// Creates a new file named `name` (its last six characters XXXXXX replaced)
+// exclusively, as mkostemp does; the descriptor, or -1 with errno.
+int make_temporary(std::vector<char>& name) {
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    char* tail = name.data() + std::strlen(name.data()) - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < 6; ++i) tail[i] = digits[random() % (sizeof digits - 1)];
+        const int fd =
+            ::_open(name.data(), _O_CREAT | _O_EXCL | _O_WRONLY | O_CLOEXEC, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+#endif
 
 }  // namespace
 
@@ -72,6 +108,7 @@ Batch_Output::Batch_Output(const std::string& output, const std::string& input)
     : output_(output), target_(output) {
     struct stat in {};
     const bool input_known = ::stat(input.c_str(), &in) == 0;
+#if !defined(_WIN32)
     struct stat link {};
     if (::lstat(output.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // A symbolic link is written through: its target is replaced and the link stays.
@@ -81,29 +118,42 @@ Batch_Output::Batch_Output(const std::string& output, const std::string& input)
                                          error_text(errno) + ")");
         target_ = resolved.data();
     }
-    struct stat old {};
     mode_t mode = 0600;  // patient data: a new file is the owner's alone
+#endif
+    struct stat old {};
     if (::stat(target_.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) throw InputError(output, "is a directory");
         if (!S_ISREG(old.st_mode))
             throw InputError(output, "is not a regular file (a batch replaces its output file)");
+#if defined(_WIN32)
+        std::error_code ec;
+        if (input_known && std::filesystem::equivalent(input, target_, ec))
+            throw InputError(output, "is the input file; name another output");
+#else
         if (input_known && old.st_dev == in.st_dev && old.st_ino == in.st_ino)
             throw InputError(output, "is the input file; name another output");
         mode = old.st_mode & 07777;
+#endif
     }
     std::vector<char> name(target_.begin(), target_.end());
     const std::string suffix = ".partial-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
     name.push_back('\0');
+#if defined(_WIN32)
+    fd_ = make_temporary(name);
+#else
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+#endif
     if (fd_ < 0)
         throw InputError(output,
                          "cannot create a temporary file beside it (" + error_text(errno) + ")");
     temporary_ = name.data();
     catch_interrupts(temporary_, output);
+#if !defined(_WIN32)
     if (::fchmod(fd_, mode) != 0) {
         // the file stays 0600, which is never less safe
     }
+#endif
 }
 
 Batch_Output::~Batch_Output() {
@@ -115,7 +165,11 @@ Batch_Output::~Batch_Output() {
 }
 
 void Batch_Output::commit() {
+#if defined(_WIN32)
+    if (::_commit(fd_) != 0)
+#else
     if (::fsync(fd_) != 0 && errno != EINVAL)
+#endif
         throw InputError(output_, "cannot write the file (" + error_text(errno) + ")");
     const int fd = fd_;
     fd_ = -1;
@@ -124,8 +178,15 @@ void Batch_Output::commit() {
     // From here the run has succeeded: an interrupt may no longer remove the
     // file, and once renamed it is the output.
     block_interrupts();
+#if defined(_WIN32)
+    // rename() does not replace an existing file on Windows.
+    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw InputError(output_, "cannot replace the file (Windows error " +
+                                      std::to_string(GetLastError()) + ")");
+#else
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw InputError(output_, "cannot replace the file (" + error_text(errno) + ")");
+#endif
     committed_ = true;
 }
 

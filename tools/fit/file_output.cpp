@@ -1,11 +1,10 @@
 #include "file_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "posix_compat.h"
 
 namespace kelvra_fit {
 

@@ -1,12 +1,4 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
@@ -25,6 +17,7 @@
 #include "fitting.h"
 #include "input_error.h"
 #include "output.h"
+#include "posix_compat.h"
 #include "splogram.h"
 #include "text.h"
 
@@ -82,10 +75,14 @@ std::string stem(const std::string& path) {
 
 // "standard output", with the file it goes to when that can be told.
 std::string standard_output_name() {
+#if defined(_WIN32)
+    return "standard output";
+#else
     char target[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/fd/1", target, sizeof target - 1);
     if (n <= 0) return "standard output";
     return "standard output (" + std::string(target, static_cast<std::size_t>(n)) + ")";
+#endif
 }
 
 int fit_one(const std::string& path, const std::string& output, const std::string& plot) {
