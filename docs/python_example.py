@@ -5,7 +5,8 @@ without PYTHONPATH):
 
     PYTHONPATH=build/default/python /usr/bin/python3 docs/python_example.py --plot splogram.png
 
-The plot needs matplotlib; without it the example prints the tables only.
+The table of means needs pandas and the plot matplotlib; without them the
+example prints the target table only.
 """
 
 import argparse
@@ -42,8 +43,7 @@ def main():
     # %% Prescribe for all of them at once: adults (50 years) with a four-channel BTE and a 1 mm vent,
     # for soft, average and loud speech. The fitting runs in C++ on every core.
     many = kelvra.fit_many(frequencies, thresholds, age_months=600, style="bte", channels=4, vent="1mm",
-                           per_client=[{"id": name} for name in names],
-                           reports=["threshold", "ucl_spl", "targets", "bolt"])
+                           per_client=[{"id": name} for name in names], reports="main")
 
     # %% Average-speech targets at the audiometric frequencies, one row per audiogram.
     grid = many.frequencies
@@ -56,12 +56,22 @@ def main():
     for i, name in enumerate(many.ids):
         print(f"{name:<6}" + "".join(f"{v:8.1f}" for v in targets.levels[i, middle, columns]))
 
+    # %% The same as kelvra-fit's tidy table, when pandas is there: mean average-speech targets by audiogram.
+    try:
+        frame = many.to_frame()
+    except ImportError:
+        print("\npandas is not installed: no table")
+    else:
+        average = frame[frame.quantity == "targets@average speech"]
+        print("\nmean average-speech target (dB SPL):",
+              ", ".join(f"{k} {v:.1f}" for k, v in average.groupby("client", sort=False)["level"].mean().items()))
+
     if args.plot:
-        plot(many, args.plot)
+        plot(names, frequencies, thresholds, args.plot)
 
 
-# %% The SPLogram: threshold, UCL and targets in ear-canal dB SPL over frequency.
-def plot(many, path):
+# %% The SPLograms, as kelvra-fit --plot draws them: threshold, UCL, targets, BOLT and unaided speech.
+def plot(names, frequencies, thresholds, path):
     try:
         import matplotlib
         matplotlib.use("Agg")
@@ -69,21 +79,13 @@ def plot(many, path):
     except ImportError:
         print("\nmatplotlib is not installed: no plot")
         return
-    f = many.frequencies
-    fig, axes = plt.subplots(2, 5, figsize=(20, 8), sharex=True, sharey=True)
-    for i, (name, ax) in enumerate(zip(many.ids, axes.flat)):
-        ax.plot(f, many["threshold"].levels[i], "o-", color="#c0392b", label="threshold")
-        ax.plot(f, many["ucl_spl"].levels[i], "x-", color="#7d3c98", label="UCL")
-        for s, label in enumerate(many.signals):
-            ax.plot(f, many["targets"].levels[i, s], label=f"targets, {label}")
-        ax.set_xscale("log")
-        ax.set_title(name)
-        ax.grid(True, alpha=0.3)
-    axes[0, 0].set_ylabel("dB SPL (ear canal)")
-    axes[1, 0].set_xlabel("frequency (Hz)")
-    axes[0, 0].legend(fontsize=7)
+    fig, axes = plt.subplots(5, 2, figsize=(16, 24))
+    for name, row, ax in zip(names, thresholds, axes.flat):
+        client = kelvra.Client(id=name, age_months=600, style="bte", channels=4, vent="1mm",
+                               frequencies=frequencies, thresholds=row)
+        client.fit().plot(ax)
     fig.tight_layout()
-    fig.savefig(path)
+    fig.savefig(path, dpi=60)
     print(f"\nSPLograms written to {path}")
 
 

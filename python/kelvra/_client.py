@@ -56,7 +56,7 @@ class Client:
         Loads the shipped data first when no reference data is loaded."""
         client = self.replace(**changes) if changes else self
         ensure_data()
-        return Fit._from_core(_core.fit(client._record))
+        return Fit._from_core(_core.fit(client._record), client)
 
     def __repr__(self) -> str:
         shown = {k: v for k, v in self._options.items()

@@ -84,19 +84,34 @@ class Fit:
     """Every report of one client: ``assessment`` holds those that need no
     prescription, ``signals`` one SignalFit per test signal."""
 
-    __slots__ = ("id", "format", "assessment", "signals")
+    __slots__ = ("id", "format", "assessment", "signals", "client")
 
     def __init__(self, id: str, format: str, assessment: Dict[str, Report],
-                 signals: List[SignalFit]) -> None:
+                 signals: List[SignalFit], client: Any = None) -> None:
         self.id = id
         self.format = format
         self.assessment = assessment
         self.signals = signals
+        self.client = client  # the kelvra.Client fitted, when known
 
     @classmethod
-    def _from_core(cls, fit: dict) -> "Fit":
+    def _from_core(cls, fit: dict, client: Any = None) -> "Fit":
         return cls(fit["id"], fit["format"], _reports(fit["assessment"]),
-                   [SignalFit(label, _reports(items)) for label, items in fit["signals"]])
+                   [SignalFit(label, _reports(items)) for label, items in fit["signals"]], client)
+
+    def plot(self, ax: Any = None) -> Any:
+        """Draws the SPLogram with matplotlib as kelvra-fit's ``--plot`` does:
+        threshold, UCL, the targets of every signal, the BOLT and the unaided
+        speech, in ear-canal dB SPL whatever the format (a fit in another
+        format is fitted again as real-ear SPL). Returns the axes."""
+        from ._plot import splogram
+        fit = self
+        if self.format != "real-ear-spl":
+            if self.client is None:
+                raise ValueError(f"the SPLogram shows ear-canal SPL: fit the client with format='real-ear-spl' "
+                                 f"(this fit is {self.format})")
+            fit = self.client.fit(format="real-ear-spl")
+        return splogram(fit, ax)
 
     def signal(self, label: str) -> SignalFit:
         """The fit for the signal of that label (e.g. "average speech")."""

@@ -1,0 +1,66 @@
+"""fit.plot() draws kelvra-fit's SPLogram: the same curves, points, colours,
+markers and ranges as the SVG that `kelvra-fit --plot` writes."""
+
+import math
+import re
+import xml.etree.ElementTree as ET
+
+import pytest
+
+from conftest import EXAMPLES, client_from_file, kelvra_fit
+
+matplotlib = pytest.importorskip("matplotlib", reason="matplotlib is not installed (Debian: python3-matplotlib)")
+matplotlib.use("Agg")
+import matplotlib.colors  # noqa: E402
+import matplotlib.pyplot as plt  # noqa: E402
+
+# The SVG's plot frame (client/splogram.cpp): pixels of the plotting area.
+LEFT, RIGHT, TOP, BOTTOM, WIDTH, HEIGHT = 70, 240, 50, 60, 840, 560
+
+
+def svg_curves(path):
+    ns = {"s": "http://www.w3.org/2000/svg"}
+    root = ET.parse(path).getroot()
+    out = []
+    for p in root.iterfind(".//s:path[@class='curve']", ns):
+        points = [tuple(map(float, xy.split())) for xy in re.split(r" ?[ML]", p.get("d")) if xy]
+        out.append(dict(quantity=p.get("data-quantity"), label=p.get("data-label"), colour=p.get("stroke"),
+                        dashed=p.get("stroke-dasharray") is not None, points=points))
+    return out
+
+
+def to_pixels(f, level, lo, hi):
+    x = LEFT + (math.log10(f) - math.log10(250)) / (math.log10(8000) - math.log10(250)) * (WIDTH - LEFT - RIGHT)
+    y = TOP + (hi - level) / (hi - lo) * (HEIGHT - TOP - BOTTOM)
+    return x, y
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.stem)
+def test_the_plot_has_the_curves_of_the_svg(path, tmp_path):
+    kelvra_fit(path, "--plot", tmp_path / "s.svg")
+    want = svg_curves(tmp_path / "s.svg")
+    fit = client_from_file(path).fit()  # in its own format: plot() shows ear-canal SPL anyway
+    ax = fit.plot()
+    lo, hi = ax.get_ylim()
+    lines = ax.get_lines()
+    assert [(l.get_gid(), l.get_label()) for l in lines] == [(c["quantity"], c["label"]) for c in want]
+    for line, curve in zip(lines, want):
+        assert matplotlib.colors.to_hex(line.get_color()) == curve["colour"], curve["label"]
+        assert (line.get_linestyle() != "-") == curve["dashed"], curve["label"]
+        got = [to_pixels(f, v, lo, hi) for f, v in zip(line.get_xdata(), line.get_ydata())]
+        assert len(got) == len(curve["points"]), curve["label"]
+        for (x, y), (sx, sy) in zip(got, curve["points"]):
+            assert (x, y) == (pytest.approx(sx, abs=0.006), pytest.approx(sy, abs=0.006)), curve["label"]
+    markers = {l.get_gid(): l.get_marker() for l in lines}
+    assert markers["threshold"] == "o" and markers.get("ucl", "x") == "x"
+    assert ax.get_title(loc="left") == f"SPLogram: {fit.id}"
+    plt.close("all")
+
+
+def test_plot_draws_on_given_axes_and_png(tmp_path):
+    fit = client_from_file(EXAMPLES[0]).fit()
+    fig, axes = plt.subplots(1, 2)
+    assert fit.plot(axes[1]) is axes[1] and not axes[0].get_lines()
+    fig.savefig(tmp_path / "p.png")
+    assert (tmp_path / "p.png").read_bytes()[:4] == b"\x89PNG"
+    plt.close("all")
