@@ -36,7 +36,15 @@ def load_data(folder: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
     return folder
 
 
+# How often ensure_data() has loaded the shipped data in this process (once,
+# whatever the number of fittings: worker processes of a pool or a cluster
+# load it with their first task).
+shipped_loads = 0
+
+
 def ensure_data() -> None:
     """Load the shipped data unless reference data has been loaded already."""
+    global shipped_loads
     if not _core.store_loaded():
         load_data()
+        shipped_loads += 1
