@@ -62,6 +62,7 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
     A row without an ``id`` is named by its row number. Empty cells (None,
     NaN) take the default; a number cell reads as its shortest text.
 
+    A row the library prescribes no targets for is a bad row, as in the batch.
     ``on_error="stop"`` raises ValueError at the first bad row, naming the row
     and the reason as the batch does; ``on_error="skip"`` leaves bad rows out
     and returns ``(tidy, skipped)``, ``skipped`` a DataFrame with the frame's

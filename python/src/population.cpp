@@ -51,6 +51,10 @@ class Source {
     virtual std::string failure(std::size_t i, const Client& c, const InputError& e) const = 0;
     // Whether the result lists the clients' ids (known only after reading the rows).
     virtual bool reports_ids() const { return false; }
+    // Reports a fitting must read for check_fit(), besides the chosen ones.
+    virtual std::vector<std::string> checked_reports() const { return {}; }
+    // Throws InputError for a fit the source counts as failed.
+    virtual void check_fit(std::size_t, const Fit&) const {}
 };
 
 // Shared options and one row of thresholds per client, named by row number.
@@ -163,6 +167,14 @@ class Frame_Source final : public Source {
         return "row " + std::to_string(first_row_ + i) + ": " + e.what();
     }
     bool reports_ids() const override { return true; }
+    // As the batch: a row the library prescribes nothing for is a bad row.
+    std::vector<std::string> checked_reports() const override {
+        return {"threshold", "ucl_spl", "targets"};
+    }
+    void check_fit(std::size_t i, const Fit& fit) const override {
+        const std::string reason = kelvra_client::no_targets_reason(fit);
+        if (!reason.empty()) throw InputError("row " + std::to_string(first_row_ + i), reason);
+    }
 
   private:
     struct Column {
@@ -312,6 +324,7 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
                     c.id.clear();
                     source.client(i, c);
                     const Fit fit = kelvra_client::fit_client(c, selection);
+                    source.check_fit(i, fit);
                     if (fit.signals.size() != signal_count)
                         throw InputError("", "the client has another number of signals");
                     write_fit(fit, i, signal_count, slots, outcome);
@@ -359,13 +372,17 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
 template <class T>
 py::dict run(const Source& source, const std::vector<std::string>& names, bool stop_at_failure,
              unsigned threads) {
-    const kelvra_client::ReportSelection selection = [&] {
+    const kelvra_client::ReportSelection chosen = [&] {
         try {
             return kelvra_client::ReportSelection(names);
         } catch (const InputError& e) {
             throw py::value_error(e.what());
         }
     }();
+    // What each fitting reads: the chosen reports and those the source checks.
+    std::vector<std::string> read = names;
+    for (const std::string& name : source.checked_reports()) read.push_back(name);
+    const kelvra_client::ReportSelection selection(read);
     const std::size_t n = source.size();
     const std::size_t signal_count = source.signals().size();
     const std::size_t g = grid().size;
@@ -377,7 +394,7 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     py::dict reports;
     std::vector<Slot<T>> slots;
     for (const kelvra_client::ReportInfo& info : kelvra_client::report_catalogue()) {
-        if (!selection.wants(info.name)) continue;
+        if (!chosen.wants(info.name)) continue;
         py::array_t<T> levels =
             info.per_signal ? py::array_t<T>({sn, ss, sg}) : py::array_t<T>({sn, sg});
         py::array_t<std::uint8_t> units(sn);

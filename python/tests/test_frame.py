@@ -77,6 +77,9 @@ def damaged(clients, tmp_path_factory):
     for i, (column, cell) in BAD_ROWS.items():
         frame.loc[i, column] = cell
     frame.loc[10, [c for c in frame.columns if c.startswith("hl_")]] = ""
+    # Read cleanly, but the library prescribes nothing: a UCL below the threshold everywhere.
+    frame.loc[11, [c for c in frame.columns if c.startswith("hl_")]] = "60"
+    frame.loc[11, [c for c in frame.columns if c.startswith("ucl_")]] = "10"
     path = tmp_path_factory.mktemp("damaged") / "damaged.csv"
     frame.to_csv(path, index=False)
     return frame, path
@@ -87,8 +90,9 @@ def test_bad_rows_are_skipped_with_the_batch_reasons(damaged, tmp_path):
     run = kelvra_fit("batch", path, "-o", tmp_path / "out.csv", "--on-error", "skip")
     reasons = [line[len("skipped "):] for line in run.stderr.splitlines() if line.startswith("skipped ")]
     tidy, skipped = kelvra.fit_frame(frame, on_error="skip")
-    assert skipped.reason.tolist() == reasons and len(reasons) == 6
-    assert skipped.index.tolist() == [1, 4, 5, 7, 9, 10]
+    assert skipped.reason.tolist() == reasons and len(reasons) == 7
+    assert skipped.index.tolist() == [1, 4, 5, 7, 9, 10, 11]
+    assert "no targets" in reasons[-1]
     assert skipped.row.tolist() == [i + 2 for i in skipped.index]
     assert reasons[0].startswith("row 3, column hl_500: expected a level in dB")
     pd.testing.assert_frame_equal(tidy, batch_table(tmp_path / "out.csv"))
