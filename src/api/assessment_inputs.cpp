@@ -2,6 +2,7 @@
 #include <tarvik/kelvra.h>
 
 #include "api/facade.h"
+#include "api/fitting_result.h"
 #include "assessment/assessment_record.h"
 #include "signals/container_levels.h"
 
@@ -28,6 +29,7 @@ void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* 
 
     kelvra::assessment_free(m_assessment);
     m_assessment = nullptr;
+    kelvra::fitting_result_assessment_changed(m_result);
     // A list lost to memory exhaustion would silently drop the caller's UCL
     // or bone conduction; such an assessment is not built at all.
     // (Evoked-response assessments do not use the third list.)
@@ -51,6 +53,7 @@ void Kelvra::define_transform(Acoustic_Transform_Type type, const DataContainer*
     const kelvra::Level_List* given = kelvra::container_level_list(values);
     kelvra::Level_List_Ptr levels(kelvra::finite_level_list(given));
     if (given != nullptr && !levels) return;  // out of memory: no effect
+    kelvra::fitting_result_assessment_changed(m_result);
     // A container whose every level is non-finite holds no transform.
     kelvra::assessment_define_transform(
         m_assessment, kelvra::level_list_count(levels.get()) > 0 ? levels.get() : nullptr,

@@ -14,11 +14,68 @@
 #include "prescription/target_record.h"
 #include "prescription/verification_formats.h"
 #include "signals/signal_record.h"
+#include "store/data_location.h"
 #include "transforms/reug.h"
 #include "transforms/typed_record.h"
 
 namespace kelvra {
 namespace {
+
+// Reports that read neither the signal nor the style, the RECD or the
+// hearing-aid correction of the compute step.
+constexpr bool kSignalAndStyleFree[RESULT_REPORT_COUNT] = {
+    false,  // coupler RECD
+    false,  // 2cc threshold
+    false,  // 2cc UCL
+    true,   // adult-equivalent HL
+    true,   // BOLT
+    true,   // compression ratio
+    true,   // raw compression ratio
+    true,   // compression threshold
+    true,   // compression threshold per channel
+    true,   // expansion threshold
+    true,   // expansion threshold per channel
+    false,  // input BOLT
+    false,  // input BOLT per channel
+    true,   // compression threshold output
+    true,   // expansion threshold output
+    false,  // hearing-aid correction
+    false,  // hearing-aid correction less REUG
+};
+
+enum class Forget { ALL, SIGNAL_OR_STYLE };
+
+void forget_reports(const Fitting_Result* result, Forget which = Forget::ALL) {
+    Report_Cache& cache = result->reports;
+    for (std::uint32_t i = 0; i < RESULT_REPORT_COUNT; ++i) {
+        if (which == Forget::SIGNAL_OR_STYLE && kSignalAndStyleFree[i]) continue;
+        level_list_free(cache.lists[i]);
+        cache.lists[i] = nullptr;
+        cache.made[i] = false;
+    }
+}
+
+bool same_list(const Level_List* a, const Level_List* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    if (a->count != b->count || !(a->overall == b->overall)) return false;
+    for (std::uint32_t i = 0; i < a->count; ++i) {
+        if (a->elements[i].frequency != b->elements[i].frequency ||
+            !(a->elements[i].level == b->elements[i].level)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_channels(const Cutoff_List* a, const Cutoff_List* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    const Cutoff_Node* x = a->first;
+    const Cutoff_Node* y = b->first;
+    for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+        if (x->frequency != y->frequency) return false;
+    }
+    return x == nullptr && y == nullptr;
+}
 
 // Caller thresholds: a list of levels, or else an overall level, or nothing.
 enum class Override { CT, ET };
@@ -61,6 +118,8 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
                                      const Cutoff_List* channels, const Level_List* et_override,
                                      const Level_List* ct_override) {
     if (assessment == nullptr || signal == nullptr) return nullptr;
+    const std::uint64_t generation = store_generation();
+    const long failures = mem_failures();
     Fitting_Config_Ptr config(fitting_config_create());
     if (!config) return nullptr;
     assessment_attach_transform(assessment);
@@ -81,7 +140,12 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     Signal_Record_Ptr signal_copy(signal_record_copy(signal));
     Cutoff_List_Ptr channels_copy(channels != nullptr ? cutoff_list_copy(channels) : nullptr);
     Typed_Record_Ptr reug(zero_degree_reug(assessment));
-    if (!signal_copy || (channels != nullptr && !channels_copy) || !reug) return nullptr;
+    Level_List_Ptr et_copy(et_override != nullptr ? level_list_copy(et_override) : nullptr);
+    Level_List_Ptr ct_copy(ct_override != nullptr ? level_list_copy(ct_override) : nullptr);
+    if (!signal_copy || (channels != nullptr && !channels_copy) || !reug ||
+        (et_override != nullptr && !et_copy) || (ct_override != nullptr && !ct_copy)) {
+        return nullptr;
+    }
 
     Fitting_Result* result = mem_new<Fitting_Result>();
     if (result == nullptr) return nullptr;
@@ -97,7 +161,53 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->recd = nullptr;
     result->reug = reug.release();
     result->tereo = nullptr;
+    result->generation = generation;
+    result->program = program;
+    result->client = client;
+    result->binaural = binaural;
+    result->et_override = et_copy.release();
+    result->ct_override = ct_copy.release();
+    result->assessment_changed = false;
+    result->whole = mem_failures() == failures;
+    result->reports.generation = generation;
     return result;
+}
+
+bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* assessment,
+                             const Signal_Record* signal, std::int32_t program,
+                             std::int32_t client, std::int32_t binaural, std::int32_t circuit,
+                             const Cutoff_List* channels, const Level_List* et_override,
+                             const Level_List* ct_override) {
+    if (result == nullptr || assessment == nullptr || signal == nullptr || !result->whole ||
+        result->assessment_changed || result->generation != store_generation() ||
+        result->age != assessment->age || result->program != program ||
+        result->client != client || result->binaural != binaural ||
+        result->circuit != circuit || !same_channels(result->channels, channels) ||
+        !same_list(result->et_override, et_override) ||
+        !same_list(result->ct_override, ct_override)) {
+        return false;
+    }
+    Signal_Record_Ptr signal_copy(signal_record_copy(signal));
+    if (!signal_copy) return false;
+    const long failures = mem_failures();
+    if (target_record_run(result->target, circuit, binaural, signal) != STATUS_OK) {
+        result->whole = false;
+        return false;
+    }
+    if (mem_failures() != failures) result->whole = false;
+    signal_record_free(result->signal);
+    result->signal = signal_copy.release();
+    forget_reports(result, Forget::SIGNAL_OR_STYLE);
+    result->style = 0;
+    typed_record_destroy(result->recd);
+    result->recd = nullptr;
+    level_list_free(result->tereo);
+    result->tereo = nullptr;
+    return true;
+}
+
+void fitting_result_assessment_changed(Fitting_Result* result) {
+    if (result != nullptr) result->assessment_changed = true;
 }
 
 Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
@@ -105,6 +215,7 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
                                         const Vent_Record* vent) {
     if (assessment == nullptr || result == nullptr || style < 0) return nullptr;
     const auto row = static_cast<std::uint32_t>(style);
+    forget_reports(result, Forget::SIGNAL_OR_STYLE);  // they read what is made here
     result->style = style;
     typed_record_destroy(result->recd);
     const Typed_Record* source =
@@ -138,6 +249,7 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
 
 void fitting_result_free(Fitting_Result* result) {
     if (result == nullptr) return;
+    forget_reports(result);
     signal_record_free(result->signal);
     fitting_config_free(result->config);
     unit_level_list_free(result->assessment_threshold_spl);
@@ -147,6 +259,8 @@ void fitting_result_free(Fitting_Result* result) {
     typed_record_destroy(result->recd);
     typed_record_destroy(result->reug);
     level_list_free(result->tereo);
+    level_list_free(result->et_override);
+    level_list_free(result->ct_override);
     mem_delete(result);
 }
 
@@ -170,6 +284,12 @@ void apply_output_corrections(const Fitting_Result* result, Level_List* list) {
     }
 }
 
+// Whether the lists of the result's target record are what the same
+// formulas would give now: made without a shortage, from the current tables.
+bool shares_tables(const Fitting_Result* result) {
+    return result->target != nullptr && result->whole && result->generation == store_generation();
+}
+
 // The list replaced by its per-channel means when asked; none without channels.
 Level_List* maybe_per_channel(Level_List* list, const Fitting_Result* result, bool per_channel) {
     Level_List_Ptr owned(list);
@@ -185,6 +305,73 @@ Level_List* coupler_levels(const Fitting_Result* result, const Unit_Level_List* 
 }
 
 }  // namespace
+
+namespace {
+
+Level_List* compression_threshold_per_channel(const Fitting_Result* result) {
+    return fitting_result_compression_threshold(result, true);
+}
+Level_List* compression_threshold_overall(const Fitting_Result* result) {
+    return fitting_result_compression_threshold(result, false);
+}
+Level_List* expansion_threshold_per_channel(const Fitting_Result* result) {
+    return fitting_result_expansion_threshold(result, true);
+}
+Level_List* expansion_threshold_overall(const Fitting_Result* result) {
+    return fitting_result_expansion_threshold(result, false);
+}
+Level_List* input_bolt_per_channel(const Fitting_Result* result) {
+    return fitting_result_input_bolt(result, true);
+}
+Level_List* input_bolt_overall(const Fitting_Result* result) {
+    return fitting_result_input_bolt(result, false);
+}
+
+using Report_Maker = Level_List* (*)(const Fitting_Result*);
+
+// In the order of Result_Report.
+constexpr Report_Maker kReportMakers[RESULT_REPORT_COUNT] = {
+    fitting_result_coupler_recd,
+    fitting_result_2cc_threshold,
+    fitting_result_2cc_ucl,
+    fitting_result_adult_equivalent_hl,
+    fitting_result_bolt,
+    fitting_result_compression_ratio,
+    fitting_result_raw_compression_ratio,
+    compression_threshold_overall,
+    compression_threshold_per_channel,
+    expansion_threshold_overall,
+    expansion_threshold_per_channel,
+    input_bolt_overall,
+    input_bolt_per_channel,
+    fitting_result_ct_output,
+    fitting_result_et_output,
+    fitting_result_tereo,
+    fitting_result_tereo_less_reug,
+};
+
+}  // namespace
+
+const Level_List* fitting_result_report(const Fitting_Result* result, Result_Report which,
+                                        Level_List_Ptr* scratch) {
+    if (result == nullptr || which >= RESULT_REPORT_COUNT) return nullptr;
+    Report_Cache& cache = result->reports;
+    const std::uint64_t generation = store_generation();
+    if (cache.generation != generation) {
+        forget_reports(result);
+        cache.generation = generation;
+    }
+    if (cache.made[which]) return cache.lists[which];
+    const long failures = mem_failures();
+    Level_List* list = kReportMakers[which](result);
+    if (mem_failures() != failures) {
+        scratch->reset(list);  // perhaps incomplete: given once, made again next time
+        return list;
+    }
+    cache.lists[which] = list;
+    cache.made[which] = true;
+    return list;
+}
 
 Level_List* fitting_result_coupler_recd(const Fitting_Result* result) {
     if (result == nullptr || result->recd == nullptr || result->style < 0) return nullptr;
@@ -233,6 +420,12 @@ Level_List* fitting_result_bolt(const Fitting_Result* result) {
 
 Level_List* fitting_result_compression_ratio(const Fitting_Result* result) {
     if (result == nullptr || result->config == nullptr) return nullptr;
+    // The result's target record holds what the ratio's rule needs, read
+    // from the same tables as long as the store has not been replaced.
+    if (shares_tables(result)) {
+        return effective_compression_ratio_of(result->target, result->age, result->circuit,
+                                              result->channels);
+    }
     return effective_compression_ratio(result->age, result->config, result->circuit,
                                        result->channels);
 }
@@ -244,12 +437,20 @@ Level_List* fitting_result_raw_compression_ratio(const Fitting_Result* result) {
 
 Level_List* fitting_result_compression_threshold(const Fitting_Result* result, bool per_channel) {
     if (result == nullptr || result->config == nullptr) return nullptr;
+    // The target record's compression threshold is this very list.
+    if (shares_tables(result) && result->target->ct_input != nullptr) {
+        return maybe_per_channel(level_list_copy(result->target->ct_input), result, per_channel);
+    }
     return maybe_per_channel(compression_threshold(result->config, result->age), result,
                              per_channel);
 }
 
 Level_List* fitting_result_expansion_threshold(const Fitting_Result* result, bool per_channel) {
     if (result == nullptr || result->config == nullptr) return nullptr;
+    // So is its expansion threshold (made from the compression threshold).
+    if (shares_tables(result) && result->target->et_input != nullptr) {
+        return maybe_per_channel(level_list_copy(result->target->et_input), result, per_channel);
+    }
     return maybe_per_channel(expansion_threshold(result->config, result->age), result, per_channel);
 }
 

@@ -18,6 +18,39 @@ struct Target_Record;
 class Typed_Record;
 struct Vent_Record;
 
+// The result reports. Each is made on its first call and kept with the
+// result, so asking again (report_hearing_aid_data repeats five of them)
+// costs a copy only.
+enum Result_Report : std::uint32_t {
+    RESULT_REPORT_COUPLER_RECD,
+    RESULT_REPORT_2CC_THRESHOLD,
+    RESULT_REPORT_2CC_UCL,
+    RESULT_REPORT_ADULT_EQUIVALENT_HL,
+    RESULT_REPORT_BOLT,
+    RESULT_REPORT_COMPRESSION_RATIO,
+    RESULT_REPORT_RAW_COMPRESSION_RATIO,
+    RESULT_REPORT_COMPRESSION_THRESHOLD,
+    RESULT_REPORT_COMPRESSION_THRESHOLD_PER_CHANNEL,
+    RESULT_REPORT_EXPANSION_THRESHOLD,
+    RESULT_REPORT_EXPANSION_THRESHOLD_PER_CHANNEL,
+    RESULT_REPORT_INPUT_BOLT,
+    RESULT_REPORT_INPUT_BOLT_PER_CHANNEL,
+    RESULT_REPORT_CT_OUTPUT,
+    RESULT_REPORT_ET_OUTPUT,
+    RESULT_REPORT_TEREO,
+    RESULT_REPORT_TEREO_LESS_REUG,
+    RESULT_REPORT_COUNT
+};
+
+// Reports already made for a result. A list is kept only when no
+// allocation failed while it was made, and only while the store it was read
+// from is current: a new data file empties the cache at the next report.
+struct Report_Cache {
+    Level_List* lists[RESULT_REPORT_COUNT];  // owned; null for a report that gives none
+    bool made[RESULT_REPORT_COUNT];
+    std::uint64_t generation;  // store generation the lists belong to
+};
+
 struct Fitting_Result {
     std::uint16_t age;     // from the assessment record
     std::int32_t circuit;  // 0 linear, 1 compression
@@ -31,6 +64,17 @@ struct Fitting_Result {
     Typed_Record* recd;     // RECD with the style's coupling, or null
     Typed_Record* reug;     // REUG at azimuth "0"
     Level_List* tereo;      // hearing-aid correction, or null
+    std::uint64_t generation;  // store generation the result was built with
+    bool whole;                // no allocation failed while it was built
+    // The request's other inputs, so a request for another signal only can
+    // take the result over (fitting_result_retarget).
+    std::int32_t program;
+    std::int32_t client;
+    std::int32_t binaural;
+    Level_List* et_override;  // copies, or null
+    Level_List* ct_override;
+    bool assessment_changed;  // the assessment was redefined or given a transform since
+    mutable Report_Cache reports;
 };
 
 // A new result for the assessment and signal, or none. The override lists
@@ -40,6 +84,23 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
                                      std::int32_t binaural, std::int32_t circuit,
                                      const Cutoff_List* channels, const Level_List* et_override,
                                      const Level_List* ct_override);
+
+// Takes the result over for a request that differs from the one it was
+// built for in the signal only: the configuration, the signal-independent
+// lists of the target record, the transforms and the reports that read
+// neither signal nor style are kept; the targets are made for the new
+// signal. False, with the result unchanged, when anything else differs
+// (assessment, tables, options, channels, overrides) or the result was
+// built during a shortage; the caller then builds a new one. The result
+// then holds exactly what fitting_result_build would give.
+bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* assessment,
+                             const Signal_Record* signal, std::int32_t program,
+                             std::int32_t client, std::int32_t binaural, std::int32_t circuit,
+                             const Cutoff_List* channels, const Level_List* et_override,
+                             const Level_List* ct_override);
+
+// Marks that the assessment the result was built from has changed.
+void fitting_result_assessment_changed(Fitting_Result* result);
 
 // Completes the result for the style and vent (recd, tereo) and gives the
 // targets in the verification format, or none.
@@ -51,6 +112,13 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
 void fitting_result_free(Fitting_Result* result);
 
 using Fitting_Result_Ptr = Owned<Fitting_Result, fitting_result_free>;
+
+// The list of a result report, made now or kept from an earlier call; null
+// when the report gives none. Owned by the result, unless memory ran out
+// while it was made: then it is handed to `scratch` and not kept. Valid until
+// the next report of the result or its release.
+const Level_List* fitting_result_report(const Fitting_Result* result, Result_Report which,
+                                        Level_List_Ptr* scratch);
 
 // Engine side of the result reports. Each gives a new list, or none when a
 // field it needs is missing. Null results are accepted.

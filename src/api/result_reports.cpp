@@ -8,81 +8,76 @@
 namespace Tarvik {
 namespace {
 
-using Result_Report = kelvra::Level_List* (*)(const kelvra::Fitting_Result*);
+using kelvra::Result_Report;
 
 // The common shape: skip a null container, clear it, set the unit, and
 // write the engine's list when there is a result.
 void write_report(DataContainer* out, DataContainer::Units unit,
                   const kelvra::Fitting_Result* result, Result_Report report) {
     if (!kelvra::report_open(out, unit) || result == nullptr) return;
-    kelvra::Level_List_Ptr list(report(result));
-    kelvra::copy_to_container(list.get(), out);
-}
-
-void write_report(DataContainer* out, DataContainer::Units unit,
-                  const kelvra::Fitting_Result* result, bool per_channel,
-                  kelvra::Level_List* (*report)(const kelvra::Fitting_Result*, bool)) {
-    if (!kelvra::report_open(out, unit) || result == nullptr) return;
-    kelvra::Level_List_Ptr list(report(result, per_channel));
-    kelvra::copy_to_container(list.get(), out);
+    kelvra::Level_List_Ptr scratch;
+    kelvra::copy_to_container(kelvra::fitting_result_report(result, report, &scratch), out);
 }
 
 }  // namespace
 
 void Kelvra::report_2cc_threshold(DataContainer* out) const {
-    write_report(out, DataContainer::NONE, m_result, kelvra::fitting_result_2cc_threshold);
+    write_report(out, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_2CC_THRESHOLD);
 }
 
 void Kelvra::report_2cc_ucl(DataContainer* out) const {
-    write_report(out, DataContainer::NONE, m_result, kelvra::fitting_result_2cc_ucl);
+    write_report(out, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_2CC_UCL);
 }
 
 void Kelvra::report_adult_equivalent_hl(DataContainer* out) const {
-    write_report(out, DataContainer::HL, m_result, kelvra::fitting_result_adult_equivalent_hl);
+    write_report(out, DataContainer::HL, m_result, kelvra::RESULT_REPORT_ADULT_EQUIVALENT_HL);
 }
 
 void Kelvra::report_bolt(DataContainer* out) const {
-    write_report(out, DataContainer::reSPL, m_result, kelvra::fitting_result_bolt);
+    write_report(out, DataContainer::reSPL, m_result, kelvra::RESULT_REPORT_BOLT);
 }
 
 void Kelvra::report_compression_ratio(DataContainer* out) const {
-    write_report(out, DataContainer::NONE, m_result, kelvra::fitting_result_compression_ratio);
+    write_report(out, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_COMPRESSION_RATIO);
 }
 
 void Kelvra::report_compression_threshold(DataContainer* out, bool per_channel) const {
-    write_report(out, DataContainer::reSPL, m_result, per_channel,
-                 kelvra::fitting_result_compression_threshold);
+    write_report(out, DataContainer::reSPL, m_result,
+                 per_channel ? kelvra::RESULT_REPORT_COMPRESSION_THRESHOLD_PER_CHANNEL
+                             : kelvra::RESULT_REPORT_COMPRESSION_THRESHOLD);
 }
 
 void Kelvra::report_compression_threshold_output(DataContainer* out) const {
-    write_report(out, DataContainer::reSPL, m_result, kelvra::fitting_result_ct_output);
+    write_report(out, DataContainer::reSPL, m_result, kelvra::RESULT_REPORT_CT_OUTPUT);
 }
 
 void Kelvra::report_expansion_threshold(DataContainer* out, bool per_channel) const {
-    write_report(out, DataContainer::reSPL, m_result, per_channel,
-                 kelvra::fitting_result_expansion_threshold);
+    write_report(out, DataContainer::reSPL, m_result,
+                 per_channel ? kelvra::RESULT_REPORT_EXPANSION_THRESHOLD_PER_CHANNEL
+                             : kelvra::RESULT_REPORT_EXPANSION_THRESHOLD);
 }
 
 void Kelvra::report_expansion_threshold_output(DataContainer* out) const {
-    write_report(out, DataContainer::reSPL, m_result, kelvra::fitting_result_et_output);
+    write_report(out, DataContainer::reSPL, m_result, kelvra::RESULT_REPORT_ET_OUTPUT);
 }
 
 void Kelvra::report_input_bolt(DataContainer* out, bool per_channel) const {
-    write_report(out, DataContainer::reSPL, m_result, per_channel,
-                 kelvra::fitting_result_input_bolt);
+    write_report(out, DataContainer::reSPL, m_result,
+                 per_channel ? kelvra::RESULT_REPORT_INPUT_BOLT_PER_CHANNEL
+                             : kelvra::RESULT_REPORT_INPUT_BOLT);
 }
 
 void Kelvra::report_raw_compression_ratio(DataContainer* out) const {
-    write_report(out, DataContainer::NONE, m_result, kelvra::fitting_result_raw_compression_ratio);
+    write_report(out, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_RAW_COMPRESSION_RATIO);
 }
 
 void Kelvra::report_recd(DataContainer* out) const {
-    write_report(out, DataContainer::reSPL, m_result, kelvra::fitting_result_coupler_recd);
+    write_report(out, DataContainer::reSPL, m_result, kelvra::RESULT_REPORT_COUPLER_RECD);
 }
 
 void Kelvra::report_tereo(DataContainer* first, DataContainer* second) const {
-    write_report(first, DataContainer::NONE, m_result, kelvra::fitting_result_tereo);
-    write_report(second, DataContainer::NONE, m_result, kelvra::fitting_result_tereo_less_reug);
+    write_report(first, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_TEREO);
+    write_report(second, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_TEREO_LESS_REUG);
 }
 
 void Kelvra::report_hearing_aid_data(DataContainer* recd, DataContainer* tereo_second,
@@ -92,9 +87,9 @@ void Kelvra::report_hearing_aid_data(DataContainer* recd, DataContainer* tereo_s
                                      DataContainer* real_ear_signal,
                                      DataContainer* sound_field_signal) const {
     report_recd(recd);
-    write_report(tereo_first, DataContainer::NONE, m_result, kelvra::fitting_result_tereo);
+    write_report(tereo_first, DataContainer::NONE, m_result, kelvra::RESULT_REPORT_TEREO);
     write_report(tereo_second, DataContainer::NONE, m_result,
-                 kelvra::fitting_result_tereo_less_reug);
+                 kelvra::RESULT_REPORT_TEREO_LESS_REUG);
     report_compression_ratio(compression_ratio);
     report_compression_threshold(compression_threshold, false);
     report_expansion_threshold(expansion_threshold, false);

@@ -103,7 +103,10 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     } shortage{kelvra::mem_failures(), m_result, targets};
     targets->clear();
     targets->set_unit(DataContainer::NONE);
-    kelvra::fitting_result_free(m_result);
+    // The previous result is gone whatever this call does; a request that
+    // differs from it in the signal only takes it over instead of building
+    // the same configuration and rule again.
+    kelvra::Fitting_Result_Ptr previous(m_result);
     m_result = nullptr;
     if (m_assessment == nullptr) return;
 
@@ -133,10 +136,20 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const std::uint32_t engine_client = kelvra::check_client(client);
     const std::uint32_t engine_program = kelvra::check_program(program);
 
-    m_result = kelvra::fitting_result_build(
-        m_assessment, signal_record.get(), static_cast<std::int32_t>(engine_program),
-        static_cast<std::int32_t>(engine_client), static_cast<std::int32_t>(engine_binaural),
-        static_cast<std::int32_t>(engine_circuit), cutoffs, et_list.get(), ct_list.get());
+    const auto program_value = static_cast<std::int32_t>(engine_program);
+    const auto client_value = static_cast<std::int32_t>(engine_client);
+    const auto binaural_value = static_cast<std::int32_t>(engine_binaural);
+    const auto circuit_value = static_cast<std::int32_t>(engine_circuit);
+    if (kelvra::fitting_result_retarget(previous.get(), m_assessment, signal_record.get(),
+                                        program_value, client_value, binaural_value,
+                                        circuit_value, cutoffs, et_list.get(), ct_list.get())) {
+        m_result = previous.release();
+    } else {
+        previous.reset();
+        m_result = kelvra::fitting_result_build(m_assessment, signal_record.get(), program_value,
+                                                client_value, binaural_value, circuit_value,
+                                                cutoffs, et_list.get(), ct_list.get());
+    }
     ct_list.reset();
     et_list.reset();
 

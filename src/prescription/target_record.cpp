@@ -248,50 +248,54 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
     return STATUS_OK;
 }
 
+Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32_t binaural,
+                         const Signal_Record* signal) {
+    if (record == nullptr || signal == nullptr) return STATUS_MISSING;
+    Signal_Record* copy = signal_record_copy(signal);
+    if (copy == nullptr) return STATUS_NOT_POSSIBLE;
+    signal_record_free(record->signal);
+    record->signal = copy;
+    level_list_clear(record->input_bolt);
+    apply_io_rule(record, circuit, binaural);
+    if (record->targets != nullptr) return STATUS_OK;
+    double level = 0.0;
+    if (signal_record_type(record->signal) == signal_tag_PURETONE() &&
+        signal_record_overall(record->signal, &level) == STATUS_OK && level >= 85.0) {
+        apply_loud_tone_rule(record, circuit, level);
+    }
+    return STATUS_OK;
+}
+
 Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::int32_t binaural,
                                   const Signal_Record* signal, const Fitting_Config* config,
                                   const Cutoff_List* channels) {
     if (age == 0 || signal == nullptr || config == nullptr) return nullptr;
     Target_Record_Ptr record(target_record_build(age, config, channels));
     if (!record) return nullptr;
-    record->signal = signal_record_copy(signal);
-    if (record->signal == nullptr) return nullptr;
-    apply_io_rule(record.get(), circuit, binaural);
-    if (record->targets != nullptr) return record.release();
-    double level = 0.0;
-    if (signal_record_type(record->signal) == signal_tag_PURETONE() &&
-        signal_record_overall(record->signal, &level) == STATUS_OK && level >= 85.0) {
-        apply_loud_tone_rule(record.get(), circuit, level);
-    }
+    if (target_record_run(record.get(), circuit, binaural, signal) != STATUS_OK) return nullptr;
     return record.release();
 }
 
-Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
-                                        std::int32_t circuit, const Cutoff_List* channels) {
-    if (age == 0 || config == nullptr) return nullptr;
-    if (circuit == CIRCUIT_TYPE_LINEAR) {
-        Level_List_Ptr ratio(compression_ratio_list(config, channels));
-        if (!ratio) return nullptr;
-        for (std::uint32_t i = 0; i < ratio->count; ++i) ratio->elements[i].level = 1.0;
-        return ratio.release();
-    }
-    // Per-frequency ratios in both runs: the channels play no part here. The
-    // rule reads nothing it writes, so one record serves both runs: the soft
-    // run's targets are taken out before the loud signal goes in.
-    Target_Record_Ptr record(target_record_build(age, config, nullptr));
-    if (!record) return nullptr;
+namespace {
+
+// The soft and the loud speech run through the rule of `record`, whose
+// signal, targets and stage codes are the runs' own: ratio of the input
+// range to the output range. The rule reads nothing it writes, so one
+// record serves both runs; the soft run's targets are taken out before the
+// loud signal goes in.
+Level_List* soft_to_loud_ratio(Target_Record* record, std::uint16_t age, std::int32_t circuit) {
     Signal_Record_Ptr soft(signal_record_create(signal_tag_SPEECH()));
     Signal_Record_Ptr loud(signal_record_create(signal_tag_SPEECH()));
     if (!soft || !loud) return nullptr;
     signal_record_load_speech(soft.get(), age, speech_level_tag_Soft());
     signal_record_load_speech(loud.get(), age, speech_level_tag_Loud());
     record->signal = soft.release();
-    apply_io_rule(record.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    apply_io_rule(record, circuit, BINAURAL_TYPE_MONAURAL);
     Level_List_Ptr soft_targets(record->targets);
     record->targets = nullptr;
     soft.reset(record->signal);
     record->signal = loud.release();
-    apply_io_rule(record.get(), circuit, BINAURAL_TYPE_MONAURAL);
+    apply_io_rule(record, circuit, BINAURAL_TYPE_MONAURAL);
     const Level_List* loud_targets = record->targets;
 
     const Level_List* s1 = signal_record_levels(soft.get());
@@ -310,6 +314,55 @@ Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config*
     }
     if (level_list_count(ratio.get()) == 0) return nullptr;
     return ratio.release();
+}
+
+Level_List* linear_ratio(const Fitting_Config* config, const Cutoff_List* channels) {
+    Level_List_Ptr ratio(compression_ratio_list(config, channels));
+    if (!ratio) return nullptr;
+    for (std::uint32_t i = 0; i < ratio->count; ++i) ratio->elements[i].level = 1.0;
+    return ratio.release();
+}
+
+}  // namespace
+
+Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
+                                        std::int32_t circuit, const Cutoff_List* channels) {
+    if (age == 0 || config == nullptr) return nullptr;
+    if (circuit == CIRCUIT_TYPE_LINEAR) return linear_ratio(config, channels);
+    // Per-frequency ratios in both runs: the channels play no part here.
+    Target_Record_Ptr record(target_record_build(age, config, nullptr));
+    if (!record) return nullptr;
+    return soft_to_loud_ratio(record.get(), age, circuit);
+}
+
+Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint16_t age,
+                                           std::int32_t circuit, const Cutoff_List* channels) {
+    if (built == nullptr || built->config == nullptr) return nullptr;
+    if (age == 0 || circuit == CIRCUIT_TYPE_LINEAR) {
+        return effective_compression_ratio(age, built->config, circuit, channels);
+    }
+    // A record that borrows the built one's lists; what the channels shaped
+    // (the ratios and both threshold outputs) is made again without them.
+    Target_Record runs = *built;
+    runs.signal = nullptr;
+    runs.targets = nullptr;
+    runs.stage_codes = nullptr;
+    runs.stage_count = 0;
+    runs.input_bolt = nullptr;  // not read by the ratio
+    Level_List_Ptr ratios, ct_output, et_output;
+    if (channels != nullptr) {
+        ratios.reset(compression_ratio_list(built->config, nullptr));
+        runs.compression_ratio = ratios.get();
+        ct_output.reset(compression_threshold_output(&runs));
+        runs.ct_output = ct_output.get();
+        et_output.reset(expansion_threshold_output(&runs));
+        runs.et_output = et_output.get();
+    }
+    Level_List* ratio = soft_to_loud_ratio(&runs, age, circuit);
+    signal_record_free(runs.signal);
+    level_list_free(runs.targets);
+    mem_free(runs.stage_codes);
+    return ratio;
 }
 
 void target_record_free(Target_Record* record) {

@@ -48,6 +48,11 @@ struct Target_Record {
 Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::int32_t binaural,
                                   const Signal_Record* signal, const Fitting_Config* config,
                                   const Cutoff_List* channels);
+// Puts a copy of the signal into a record (replacing its signal, targets,
+// stage codes and input BOLT) and runs it through the rule as
+// target_record_make does. 1 when the copy cannot be made, 7 for null.
+Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32_t binaural,
+                         const Signal_Record* signal);
 // Every derived list, without signal and targets.
 Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
                                    const Cutoff_List* channels);
@@ -60,6 +65,11 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
 // 1.0 everywhere for a linear circuit. Null for age 0 or a null config.
 Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
                                         std::int32_t circuit, const Cutoff_List* channels);
+// The same ratio for the age and configuration that `built` was built with
+// (with `channels`), sharing the lists of its rule that the channels play no
+// part in: the tables must be the ones it was built from. Null as above.
+Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint16_t age,
+                                           std::int32_t circuit, const Cutoff_List* channels);
 void target_record_free(Target_Record* record);
 
 // Fresh copies, or null.

@@ -30,6 +30,8 @@ constexpr char PATH_SEPARATOR = '/';
 // the stores it retired on unload. Loads take the lock; lookups only read.
 std::atomic<Reference_Store*> g_current{nullptr};
 std::mutex g_loading;
+// Moves on with every change of g_current.
+std::atomic<std::uint64_t> g_generation{1};
 
 void free_bytes(std::uint8_t* p) { mem_free(p); }
 using Buffer_Ptr = Owned<std::uint8_t, free_bytes>;
@@ -105,11 +107,14 @@ Reference_Store* store_open_file(const char* path) {
     if (loaded != nullptr) {
         loaded->retired = g_current.load(std::memory_order_relaxed);
         g_current.store(loaded, std::memory_order_release);
+        g_generation.fetch_add(1, std::memory_order_acq_rel);
     }
     return g_current.load(std::memory_order_relaxed);
 }
 
 Reference_Store* current_store() { return g_current.load(std::memory_order_acquire); }
+
+std::uint64_t store_generation() { return g_generation.load(std::memory_order_acquire); }
 
 void store_close(Reference_Store* store) {
     if (store == nullptr) return;
@@ -120,6 +125,7 @@ void store_close(Reference_Store* store) {
 void store_release_current() {
     const std::lock_guard<std::mutex> lock(g_loading);
     Reference_Store* store = g_current.exchange(nullptr, std::memory_order_acq_rel);
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
     while (store != nullptr) {
         Reference_Store* retired = store->retired;
         store_close(store);

@@ -4,6 +4,7 @@
 #define KELVRA_STORE_DATA_LOCATION_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "store/record_table.h"
 
@@ -40,6 +41,11 @@ Reference_Store* store_open_file(const char* path);
 
 // The current store, or null when none has been loaded.
 Reference_Store* current_store();
+
+// A number that changes whenever the current store is replaced or released,
+// so that lists derived from the tables can tell whether they are still
+// what a lookup would give now. Never 0.
+std::uint64_t store_generation();
 
 // Releases a store and its record table (not the stores it retired); null is
 // ignored.
