@@ -120,12 +120,40 @@ void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
     }
 }
 
-// The result reports after a targets call, in catalogue order.
-void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s) {
+// Reports that read neither the signal nor its targets: for every signal of
+// a client whose targets call made a result they give the same levels.
+bool signal_independent(const std::string& name) {
+    static const char* const kNames[] = {"bolt",
+                                         "compression_threshold",
+                                         "compression_threshold_per_channel",
+                                         "compression_threshold_output",
+                                         "expansion_threshold",
+                                         "expansion_threshold_per_channel",
+                                         "expansion_threshold_output",
+                                         "compression_ratio",
+                                         "raw_compression_ratio",
+                                         "adult_equivalent_hl"};
+    for (const char* n : kNames) {
+        if (name == n) return true;
+    }
+    return false;
+}
+
+// The result reports after a targets call, in catalogue order. `same` holds
+// the reports of an earlier signal of the client when both targets calls
+// made a result: the signal-independent ones are then taken from there.
+void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s,
+                    const SignalFit* same) {
     DataContainer a, b;
     // Reports read one container at a time.
     const auto one = [&](const char* name, auto report) {
         if (!want.wants(name)) return;
+        if (same != nullptr && signal_independent(name)) {
+            if (const Quantity* q = find_quantity(same->quantities, name)) {
+                s.quantities.push_back(*q);
+                return;
+            }
+        }
         report(&a);
         s.quantities.push_back(read(name, a));
     };
@@ -315,6 +343,10 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         const auto vent = make_vent(c);
         const auto ct = override_container(c.compression_override);
         const auto et = override_container(c.expansion_override);
+        // The first signal whose targets call made a result.
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t reference = kNone;
+        const SignalFit* with_result = nullptr;
         for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
             const auto signal = make_signal(c, s);
             SignalFit sf{valid_utf8(s.label), {}};
@@ -325,8 +357,14 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
                 static_cast<Circuit_Type>(c.circuit), channels, vent.get(), ct.get(), et.get());
             if (reports.wants("targets")) sf.quantities.push_back(read("targets", targets));
-            result_reports(k, reports, sf);
+            // Targets are written only when the call made a result, and the
+            // signal-independent reports of two results of the same request
+            // but for the signal are the same.
+            const bool has_result = targets.size() > 0;
+            result_reports(k, reports, sf, has_result ? with_result : nullptr);
             fit.signals.push_back(std::move(sf));
+            if (has_result && with_result == nullptr) reference = fit.signals.size() - 1;
+            if (reference != kNone) with_result = &fit.signals[reference];
         }
     } catch (const Exception::io& e) {
         throw InputError("", std::string("the library rejected the client: ") + e.what());

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -35,24 +36,54 @@ std::string cell(const Quantity* q, unsigned short f) {
     return "-";
 }
 
-// The CSV rows of one quantity, appended to `out`.
-void append_quantity(std::string& out, const std::string& id, const std::string& name,
-                     const Quantity& q) {
+// The "frequency,level,unit" ends of a quantity's CSV rows, each with its
+// newline, and where each ends in `text`.
+struct Row_Ends {
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
+void format_row_ends(const Quantity& q, Row_Ends* r) {
     const std::string unit = csv_field(q.unit);
     char frequency[8];
+    r->text.clear();
+    r->ends.clear();
     for (const auto& e : q.levels) {
+        r->text.append(frequency,
+                       std::to_chars(frequency, frequency + sizeof frequency, e.frequency).ptr);
+        r->text += ',';
+        append_level_text(r->text, e.level);
+        r->text += ',';
+        r->text += unit;
+        r->text += '\n';
+        r->ends.push_back(r->text.size());
+    }
+}
+
+// The CSV rows of one quantity, appended to `out`.
+void append_rows(std::string& out, const std::string& id, const std::string& name,
+                 const Row_Ends& r) {
+    std::size_t begin = 0;
+    for (std::size_t end : r.ends) {
         out += id;
         out += ',';
         out += name;
         out += ',';
-        out.append(frequency,
-                   std::to_chars(frequency, frequency + sizeof frequency, e.frequency).ptr);
-        out += ',';
-        append_level_text(out, e.level);
-        out += ',';
-        out += unit;
-        out += '\n';
+        out.append(r.text, begin, end - begin);
+        begin = end;
     }
+}
+
+// Same unit and the very same levels, bit for bit.
+bool same_levels(const Quantity& a, const Quantity& b) {
+    if (a.unit != b.unit || a.levels.size() != b.levels.size()) return false;
+    for (std::size_t i = 0; i < a.levels.size(); ++i) {
+        if (a.levels[i].frequency != b.levels[i].frequency ||
+            std::memcmp(&a.levels[i].level, &b.levels[i].level, sizeof(double)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -153,10 +184,32 @@ void write_csv_header(std::ostream& out) { out << "client,quantity,frequency,lev
 
 void append_csv_rows(std::string& out, const Fit& fit) {
     const std::string id = csv_field(fit.id);
-    for (const Quantity& q : fit.assessment) append_quantity(out, id, csv_field(q.name), q);
+    Row_Ends rows;
+    for (const Quantity& q : fit.assessment) {
+        format_row_ends(q, &rows);
+        append_rows(out, id, csv_field(q.name), rows);
+    }
+    // A quantity that the signal before gave with the same levels (BOLT,
+    // thresholds and ratios are the same for every signal) has the same
+    // row ends: they are formatted once.
+    std::vector<Row_Ends> before, now;
+    const SignalFit* previous = nullptr;
     for (const SignalFit& s : fit.signals) {
-        for (const Quantity& q : s.quantities)
-            append_quantity(out, id, csv_field(q.name + "@" + s.label), q);
+        now.resize(s.quantities.size());
+        for (std::size_t i = 0; i < s.quantities.size(); ++i) {
+            const Quantity& q = s.quantities[i];
+            const bool same = previous != nullptr && i < previous->quantities.size() &&
+                              previous->quantities[i].name == q.name &&
+                              same_levels(previous->quantities[i], q);
+            if (same) {
+                std::swap(now[i], before[i]);
+            } else {
+                format_row_ends(q, &now[i]);
+            }
+            append_rows(out, id, csv_field(q.name + "@" + s.label), now[i]);
+        }
+        std::swap(before, now);
+        previous = &s;
     }
 }
 
