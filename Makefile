@@ -66,11 +66,17 @@ web-test: web
 install: build
 	cmake --install build/default --prefix $(PREFIX)
 
-# Benchmarks (optimised build): every benchmark, its JSON, and the ratios that matter.
+# Benchmarks (optimised build): every benchmark BENCH_REPS times, its JSON, and
+# the ratios that matter (medians, with the spread of the repetitions).
+# BENCH_ARGS passes more options, e.g. BENCH_ARGS=--benchmark_filter=Batch.
+BENCH_REPS ?= 5
+BENCH_ARGS ?=
 bench: setup
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss
-	./build/bench/bench/kelvra_bench --benchmark_out=build/bench/bench.json --benchmark_out_format=json
+	./build/bench/bench/kelvra_bench --benchmark_repetitions=$(BENCH_REPS) \
+	  --benchmark_enable_random_interleaving=true \
+	  --benchmark_out=build/bench/bench.json --benchmark_out_format=json $(BENCH_ARGS)
 	python3 bench/ratios.py build/bench/bench.json
 	bench/batch_memory.sh build/bench
 

@@ -1,13 +1,18 @@
 // The batch path of kelvra-fit on a file of varied clients, next to its own
-// I/O floor: reading the same input line by line and writing an output of the
-// same size, with the fitting replaced by nothing.
+// I/O floor: the same rows read, split, parsed, formatted and written, with
+// the fitting replaced by a lookup.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "batch.h"
+#include "client.h"
+#include "fitting.h"
+#include "input_error.h"
+#include "output.h"
 
 namespace {
 
@@ -24,16 +29,6 @@ kelvra_fit::BatchSummary batch_once(unsigned threads) {
     return kelvra_fit::run_batch(in, out, errors, options);
 }
 
-// Size of the batch output, measured once.
-std::size_t output_bytes() {
-    static const std::size_t bytes = [] {
-        batch_once(0);
-        std::ifstream out(kOutput, std::ios::binary | std::ios::ate);
-        return static_cast<std::size_t>(out.tellg());
-    }();
-    return bytes;
-}
-
 void BM_Batch(benchmark::State& state) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     std::size_t clients = 0;
@@ -48,34 +43,58 @@ void BM_Batch(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(clients));
 }
 // 0: one worker per core, as kelvra-fit runs by default.
-BENCHMARK(BM_Batch)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(
+BENCHMARK(BM_Batch)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
+// The batch's own I/O floor: everything the batch does except fitting, on
+// the same rows. Each row is read, split into cells and parsed into a client;
+// the fitting is replaced by a lookup of that client's fit (made before the
+// timing); its CSV rows are formatted and written. What is left above this
+// is the fitting itself.
 void BM_BatchIoFloor(benchmark::State& state) {
-    const std::size_t total = output_bytes();
-    std::size_t rows = 0;
+    using namespace kelvra_client;
+    std::vector<Fit> fits;
+    BatchHeader header;
     {
         std::ifstream in(kInput, std::ios::binary);
         std::string line;
-        while (std::getline(in, line)) ++rows;
+        std::getline(in, line);
+        header = parse_batch_header(line);
+        std::size_t row = 1;
+        while (std::getline(in, line)) {
+            ++row;
+            if (is_blank_row(line)) continue;
+            try {
+                fits.push_back(
+                    fit_client(client_from_row(header, split_csv_line(line), row), Reports::MAIN));
+            } catch (const InputError&) {
+                fits.emplace_back();  // a bad row writes nothing
+            }
+        }
     }
-    const std::size_t per_row = rows > 1 ? total / (rows - 1) : total;
-    const std::string filler(per_row, 'x');
     std::size_t clients = 0;
     for (auto _ : state) {
         std::ifstream in(kInput, std::ios::binary);
         std::ofstream out(kOutput, std::ios::binary | std::ios::trunc);
-        std::string line;
-        std::size_t written = 0;
+        std::string line, rows;
         std::getline(in, line);  // header
+        write_csv_header(out);
+        std::size_t row = 1, i = 0;
         while (std::getline(in, line)) {
-            out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
-            written += filler.size();
+            ++row;
+            if (is_blank_row(line)) continue;
+            try {
+                const Client c = client_from_row(header, split_csv_line(line), row);
+                benchmark::DoNotOptimize(c.age_months);
+            } catch (const InputError&) {
+            }
+            rows.clear();
+            if (i < fits.size() && !fits[i].id.empty()) append_csv_rows(rows, fits[i]);
+            ++i;
+            out << rows;
             ++clients;
         }
-        out.write(filler.data(), static_cast<std::streamsize>(total - written));
         out.flush();
-        benchmark::DoNotOptimize(written);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(clients));
 }

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     kelvra_bench::register_fitting_benchmarks();
+    // The benchmark library reports its own build type; this is the project's.
+    benchmark::AddCustomContext("kelvra_build_type", KELVRA_BENCH_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,5 @@
-// Loading the shipped data file, next to the floor of loading: reading the
-// same file into memory in one piece.
+// Loading the shipped data file, next to the floor of loading (reading the
+// same file into memory in one piece), and a cold start.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,5 +39,19 @@ void BM_SetTarvikPath(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetTarvikPath);
+
+// Cold start: a fresh load and the first complete fitting after it, which
+// pays for deciphering every table it reads for the first time.
+void BM_ColdStart(benchmark::State& state) {
+    const std::string folder = kelvra_bench::data_folder();
+    for (auto _ : state) {
+        if (!Tarvik::Kelvra::set_tarvik_path(folder.c_str())) {
+            state.SkipWithError("kelvra.dat missing");
+            break;
+        }
+        benchmark::DoNotOptimize(kelvra_bench::complete_fitting());
+    }
+}
+BENCHMARK(BM_ColdStart);
 
 }  // namespace

@@ -9,20 +9,34 @@ import sys
 
 
 def load(path):
+    """Every benchmark's repetitions: name -> (median run, times in ns)."""
     with open(path) as f:
         doc = json.load(f)
-    runs = {}
+    times, first = {}, {}
     for b in doc["benchmarks"]:
-        if b.get("error_occurred"):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
             continue
         name = b.get("run_name", b["name"])
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") != "median":
-                continue
-        elif name in runs:
-            continue  # keep the median aggregate when repetitions were run
-        runs[name] = b
+        times.setdefault(name, []).append(ns(b))
+        first.setdefault(name, []).append(b)
+    runs = {}
+    for name, ts in times.items():
+        order = sorted(range(len(ts)), key=lambda i: ts[i])
+        runs[name] = (first[name][order[len(order) // 2]], sorted(ts))
     return doc.get("context", {}), runs
+
+
+def median(ts):
+    n = len(ts)
+    return ts[n // 2] if n % 2 else (ts[n // 2 - 1] + ts[n // 2]) / 2
+
+
+def spread(ts):
+    """The repetitions' range around their median, in per cent."""
+    m = median(ts)
+    if len(ts) < 2 or m == 0:
+        return ""
+    return "-%.0f%%/+%.0f%%" % (100 * (m - ts[0]) / m, 100 * (ts[-1] - m) / m)
 
 
 def ns(b):
@@ -32,12 +46,12 @@ def ns(b):
 
 def find(runs, pattern):
     rx = re.compile(pattern)
-    return [(n, b) for n, b in runs.items() if rx.fullmatch(n)]
+    return [(n, r) for n, r in runs.items() if rx.fullmatch(n)]
 
 
 def one(runs, pattern):
     found = find(runs, pattern)
-    return found[0][1] if found else None
+    return found[0][1][1] if found else None
 
 
 def human(t):
@@ -47,31 +61,50 @@ def human(t):
     return "%.3g ns" % t
 
 
-def row(label, value, goal=""):
-    print("  %-44s %14s   %s" % (label, value, goal))
+def row(label, value, note=""):
+    print("  %-44s %14s   %s" % (label, value, note))
+
+
+def timed(label, ts, note=""):
+    row(label, human(median(ts)), ("spread " + spread(ts) + "  " + note).strip())
+
+
+def ratio(label, a, b, goal=""):
+    if a and b:
+        row(label, "%.2fx" % (median(a) / median(b)), goal)
 
 
 def main():
     context, runs = load(sys.argv[1])
-    print("kelvra_bench: %s CPUs reported by the benchmark library, %s" %
-          (context.get("num_cpus", "?"), context.get("library_build_type", "")))
+    reps = max((len(ts) for _, ts in runs.values()), default=0)
+    print("kelvra_bench: kelvra built as %s; %s CPUs; medians of %d repetition%s "
+          "(the benchmark library itself is a %s build)" %
+          (context.get("kelvra_build_type", "?"), context.get("num_cpus", "?"), reps,
+           "" if reps == 1 else "s", context.get("library_build_type", "?")))
     load_run, read_run = one(runs, r"BM_SetTarvikPath"), one(runs, r"BM_PlainRead")
-    if load_run and read_run:
-        row("load / plain read of kelvra.dat", "%.2fx" % (ns(load_run) / ns(read_run)), "goal <= 5x")
-        row("  set_tarvik_path", human(ns(load_run)))
-        row("  plain read", human(ns(read_run)))
+    ratio("load / plain read of kelvra.dat", load_run, read_run, "goal <= 5x")
+    if load_run:
+        timed("  set_tarvik_path", load_run)
+    if read_run:
+        timed("  plain read", read_run)
+    cold = one(runs, r"BM_ColdStart")
+    if cold:
+        timed("cold start (load + first complete fitting)", cold)
     fitting = one(runs, r"BM_CompleteFitting/single")
     if fitting:
-        row("complete fitting, single thread", human(ns(fitting)))
+        timed("complete fitting, single thread", fitting, "goal <= 50 us")
     floor = one(runs, r"BM_BatchIoFloor.*")
-    for label, pattern in (("1 thread", r"BM_Batch/threads:1.*"), ("all cores", r"BM_Batch/threads:0.*")):
+    for label, pattern, goal in (("1 worker", r"BM_Batch/threads:1/.*", "goal <= 2x"),
+                                 ("2 workers", r"BM_Batch/threads:2/.*", ""),
+                                 ("all cores", r"BM_Batch/threads:0/.*", "goal <= 1.3x")):
         batch = one(runs, pattern)
-        if batch and floor:
-            row("batch (%s) / its I/O floor" % label, "%.2fx" % (ns(batch) / ns(floor)), "goal <= 2x")
+        if batch:
+            timed("batch (%s)" % label, batch)
+            ratio("batch (%s) / its I/O floor" % label, batch, floor, goal)
     if floor:
-        row("  I/O floor of the batch", human(ns(floor)))
+        timed("  I/O floor of the batch (split, parse, format, write)", floor)
     threaded = []
-    for name, b in find(runs, r"BM_CompleteFitting/.*threads:(\d+).*"):
+    for name, (b, ts) in find(runs, r"BM_CompleteFitting/.*threads:(\d+).*"):
         threaded.append((int(re.search(r"threads:(\d+)", name).group(1)), b))
     threaded.sort(key=lambda x: x[0])
     if threaded and threaded[0][0] == 1:
