@@ -165,7 +165,8 @@ def test_bad_calls_name_the_problem(change, error, message):
 
 
 def test_other_python_threads_run_while_it_fits():
-    th = audiograms(200, seed=11)
+    # Enough clients that one call outlasts the 10 ms margin on a fast build.
+    th = audiograms(2000, seed=11)
     base = kelvra.Client(age_months=600, frequencies=FREQUENCIES, thresholds=th[0]).record
     kelvra.fit_many(FREQUENCIES, th[:1], age_months=600)  # loads the data
     ticks, windows = [], []
