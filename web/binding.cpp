@@ -38,6 +38,7 @@ std::string load_data(const std::string& folder) {
 }
 
 int library_version() { return Tarvik::Kelvra::get_tarvik_version(); }
+std::string version() { return KELVRA_VERSION; }
 
 // Every vocabulary the client format uses, as {"transducer": [{"word", "value"}], ...}.
 std::string vocabulary() {
@@ -115,6 +116,7 @@ EMSCRIPTEN_BINDINGS(kelvra_web) {
         .field("svg", &FitResult::svg);
     emscripten::function("loadData", &load_data);
     emscripten::function("libraryVersion", &library_version);
+    emscripten::function("version", &version);
     emscripten::function("vocabulary", &vocabulary);
     emscripten::function("fit", &fit);
 }
