@@ -8,7 +8,7 @@
 // refit time after an edit, and keeps screenshots in the page's folder.
 //
 // node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -203,9 +203,11 @@ try {
   const bad = await page.evaluate(() => {
     const row = document.querySelectorAll('#grid tr.level-row')[1];
     const freq = row.querySelector('input.freq');
-    freq.value = document.querySelector('#grid tr.level-row input.freq').value; // the first row's frequency again
+    const first = document.querySelector('#grid tr.level-row input.freq').value;
+    freq.value = first; // the first row's frequency again
     freq.dispatchEvent(new Event('input', { bubbles: true }));
     return {
+      first,
       message: row.msgRow.textContent,
       invalid: freq.getAttribute('aria-invalid'),
       describedBy: (freq.getAttribute('aria-describedby') ?? '').split(' ').map((id) => document.getElementById(id)?.textContent ?? ''),
@@ -213,10 +215,16 @@ try {
     };
   });
   const afterBad = await shown();
-  const first = JSON.parse(fs.readFileSync(example, 'utf8')).assessment.thresholds.map((e) => e.frequency).sort((a, b) => a - b)[0];
-  check(bad.message === `frequency ${first} given twice`, `bad frequency: message "${bad.message}"`);
+  // kelvra-fit's verdict on the same document, downloaded from the page as it stands.
+  await page.click('#dl-client');
+  const badFile = path.join(downloads, 'school-child-insert-binaural.json');
+  for (let i = 0; i < 100 && !fs.existsSync(badFile); i++) await new Promise((r) => setTimeout(r, 50));
+  const verdict = spawnSync(kelvraFit, [badFile], { encoding: 'utf8' });
+  const [, pointer, message] = verdict.stderr.trim().match(/^kelvra-fit: [^:]*: (\/[^:]*): (.*)$/) ?? [];
+  check(verdict.status === 2 && pointer === '/assessment/thresholds/1/frequency', `bad frequency: kelvra-fit says "${verdict.stderr.trim()}"`);
+  check(bad.message === message, `bad frequency: the page says "${bad.message}", kelvra-fit "${message}"`);
   check(bad.invalid === 'true' && bad.describedBy.includes(bad.message), 'bad frequency: the field is not marked invalid and described by its message');
-  check(bad.kept === String(first), 'bad frequency: the typed value was not kept');
+  check(bad.kept === bad.first, 'bad frequency: the typed value was not kept');
   check(afterBad.stale && JSON.stringify(afterBad.curves) === JSON.stringify(loaded.curves), 'bad frequency: the last SPLogram was not kept');
   await page.screenshot({ path: path.join(pageDir, 'screenshot-error.png'), fullPage: true });
 
