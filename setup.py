@@ -3,10 +3,12 @@ CMake build (the one place that lists sources and flags) for this
 interpreter, builds the Python module, installs it with the library and the
 data file into a staging folder laid out as the package, and copies that
 into the wheel. The module finds the library beside itself ($ORIGIN) and the
-data in kelvra/share/kelvra."""
+data in kelvra/share/kelvra. CMAKE names the cmake to run, KELVRA_CMAKE_ARGS
+adds settings to the configure step."""
 
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -29,7 +31,9 @@ class CMakeBuild(build_ext):
                         f"-DPython_EXECUTABLE={sys.executable}",
                         # Everything lands in one package folder: pkg/kelvra.
                         "-DKELVRA_PYTHON_INSTALL_DIR=pkg", "-DCMAKE_INSTALL_LIBDIR=pkg/kelvra",
-                        "-DCMAKE_INSTALL_DATADIR=pkg/kelvra/share"], check=True)
+                        "-DCMAKE_INSTALL_DATADIR=pkg/kelvra/share",
+                        # More settings, e.g. KELVRA_CMAKE_ARGS="-DKELVRA_DATA_KEY=..."
+                        *shlex.split(os.environ.get("KELVRA_CMAKE_ARGS", ""))], check=True)
         subprocess.run([cmake, "--build", str(build), "--target", "kelvra_python_core", "-j", jobs], check=True)
         shutil.rmtree(stage, ignore_errors=True)
         for component in COMPONENTS:

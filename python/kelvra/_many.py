@@ -9,7 +9,7 @@ from ._data import ensure_data
 from ._results import CATALOGUE, ManyFit, RowIds
 
 
-def _matrix(thresholds: Any, axis: np.ndarray) -> np.ndarray:
+def _matrix(thresholds: Any, axis: np.ndarray, first: int = 0) -> np.ndarray:
     try:
         matrix = np.asarray(thresholds, dtype=float)
     except (TypeError, ValueError):
@@ -23,11 +23,11 @@ def _matrix(thresholds: Any, axis: np.ndarray) -> np.ndarray:
     if bad.size:
         i, j = bad[0]
         what = "NaN" if np.isnan(matrix[i, j]) else "infinite"
-        raise ValueError(f"thresholds: client {i}, {axis[j]} Hz: the level is {what}")
+        raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is {what}")
     out = np.argwhere(np.abs(matrix) > 200)
     if out.size:
         i, j = out[0]
-        raise ValueError(f"thresholds: client {i}, {axis[j]} Hz: the level is {matrix[i, j]:g}; "
+        raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is {matrix[i, j]:g}; "
                          "expected a level in dB from -200 to 200")
     return matrix
 
@@ -155,7 +155,7 @@ def fit_iter(frequencies: Sequence[int], thresholds: Any, *, chunk_size: int = 1
         blocks = iter(thresholds)
     first = 0
     for block in blocks:
-        matrix = _matrix(block, axis)
+        matrix = _matrix(block, axis, first)
         for start in range(0, matrix.shape[0], size):
             part = matrix[start:start + size]
             own = None if per_client is None else per_client[first:first + len(part)]

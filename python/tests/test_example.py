@@ -1,12 +1,20 @@
 """docs/python_example.py runs, prints a target row for each standard audiogram
 and renders their SPLograms to PNG (matplotlib's Agg backend)."""
 
-import importlib.util
+import importlib
 import os
 import subprocess
 import sys
 
 from conftest import SOURCE_DIR
+
+
+def available(module):
+    try:
+        importlib.import_module(module)
+    except ImportError:
+        return False
+    return True
 
 
 def test_example_fits_the_ten_standard_audiograms(tmp_path):
@@ -20,14 +28,14 @@ def test_example_fits_the_ten_standard_audiograms(tmp_path):
     # Flat losses N1..N7 grow, and so do their targets at 1 kHz.
     at_1k = [float(r[3]) for r in rows[:7]]
     assert at_1k == sorted(at_1k)
-    if importlib.util.find_spec("pandas") is None:
+    if not available("pandas"):
         assert "pandas is not installed" in out.stdout
     else:
         # The tidy frame's mean over the 21 grid frequencies rises with the flat losses too.
         means = out.stdout.split("mean average-speech target (dB SPL): ")[1].splitlines()[0].split(", ")
         assert [m.split()[0] for m in means] == [r[0] for r in rows]
         assert [float(m.split()[1]) for m in means[:7]] == sorted(float(m.split()[1]) for m in means[:7])
-    if importlib.util.find_spec("matplotlib") is None:
+    if not available("matplotlib"):
         assert "matplotlib is not installed" in out.stdout
     else:
         assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n" and plot.stat().st_size > 50000

@@ -45,6 +45,8 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     python = tmp_path / "v" / "bin" / "python"
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")}
     env["CMAKE"] = os.environ["KELVRA_CMAKE"]
+    # Unoptimised: the test checks what gets built and packed, and compiles in half the time.
+    env["KELVRA_CMAKE_ARGS"] = "-DCMAKE_BUILD_TYPE=None"
     pip = [str(python), "-m", "pip", "--disable-pip-version-check", "--no-input"]
     subprocess.run([*pip, "wheel", "--no-build-isolation", "--no-index", "--no-deps", "-w", str(tmp_path / "dist"),
                     str(src)], check=True, capture_output=True, env=env)
