@@ -24,7 +24,7 @@ struct FitResult {
     std::string errors = "[]";
     std::string client;   // the client as read, every default filled in, in words
     std::string reports;  // kelvra-fit --output json
-    std::string csv;      // kelvra-fit --output csv
+    std::string csv;      // kelvra-fit --output csv, when asked for
     std::string svg;      // kelvra-fit --plot
 };
 
@@ -83,17 +83,21 @@ std::string error_list(const InputError& e) {
     return json::array({{{"path", e.where()}, {"message", message}}}).dump();
 }
 
-FitResult fit(const std::string& text, const std::string& default_id) {
+// The CSV rows cost more than the fitting itself here (emscripten's printf
+// works in software long double), so the page asks for them on download only.
+FitResult fit(const std::string& text, const std::string& default_id, bool with_csv) {
     FitResult r;
     try {
         const Client client = client_from_json_text(text, default_id);
         const Fit fit = fit_client(client);
         r.client = client_words(client, fit).dump();
         r.reports = fit_to_json(fit).dump(2) + "\n";
-        std::ostringstream csv;
-        write_csv_header(csv);
-        write_csv_rows(csv, fit);
-        r.csv = csv.str();
+        if (with_csv) {
+            std::ostringstream csv;
+            write_csv_header(csv);
+            write_csv_rows(csv, fit);
+            r.csv = csv.str();
+        }
         r.svg = client_splogram_svg(client, fit);
         r.ok = true;
     } catch (const InputError& e) {

@@ -354,7 +354,7 @@ if (typeof document !== 'undefined') {
     }
     const text = JSON.stringify(doc, null, 2) + '\n';
     const id = doc.id ?? defaultId;
-    const r = kelvra.fit(text, defaultId);
+    const r = kelvra.fit(text, defaultId, false);
     if (!r.ok) {
       for (const e of JSON.parse(r.errors)) {
         const control = controlFor(at, e.path);
@@ -501,7 +501,7 @@ if (typeof document !== 'undefined') {
     if (!file || !kelvra) return;
     const text = await file.text();
     const stem = file.name.replace(/\.[^.]*$/, '');
-    const r = kelvra.fit(text, stem);
+    const r = kelvra.fit(text, stem, false);
     $('f-load-msg').textContent = '';
     if (!r.ok) {
       // The form keeps what it holds; the file's problem is named.
@@ -520,7 +520,8 @@ if (typeof document !== 'undefined') {
     download(`${fileStem(doc.id ?? defaultId)}.json`, 'application/json', JSON.stringify(doc, null, 2) + '\n');
   });
   $('dl-json').addEventListener('click', () => download(`${fileStem(lastGood.id)}-results.json`, 'application/json', lastGood.result.reports));
-  $('dl-csv').addEventListener('click', () => download(`${fileStem(lastGood.id)}-results.csv`, 'text/csv', lastGood.result.csv));
+  $('dl-csv').addEventListener('click', () =>
+    download(`${fileStem(lastGood.id)}-results.csv`, 'text/csv', kelvra.fit(lastGood.text, defaultId, true).csv));
   $('dl-svg').addEventListener('click', () => download(`${fileStem(lastGood.id)}-splogram.svg`, 'image/svg+xml', lastGood.result.svg));
 
   start();

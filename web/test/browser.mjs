@@ -174,6 +174,18 @@ try {
   for (let i = 0; i < 100 && !fs.existsSync(downloaded); i++) await new Promise((r) => setTimeout(r, 50));
   if (check(fs.existsSync(downloaded), 'client JSON was not downloaded')) {
     compareWith('downloaded client', gain, JSON.parse(fs.readFileSync(downloaded, 'utf8')));
+    // The results as CSV: kelvra-fit's rows, levels to within the last-bit
+    // differences of the two C libraries (see same_numbers.mjs).
+    await page.click('#dl-csv');
+    const csv = path.join(downloads, 'adult-sloping-bte-results.csv');
+    for (let i = 0; i < 100 && !fs.existsSync(csv); i++) await new Promise((r) => setTimeout(r, 50));
+    const mine = fs.existsSync(csv) ? fs.readFileSync(csv, 'utf8').trim().split('\n') : [];
+    const theirs = execFileSync(kelvraFit, [downloaded, '--output', 'csv'], { encoding: 'utf8' }).trim().split('\n');
+    const rowsDiffer = mine.length !== theirs.length || mine.some((line, i) => {
+      const a = line.split(','), b = theirs[i].split(',');
+      return a.length !== b.length || a.some((x, j) => x !== b[j] && !(j === 3 && Math.abs(Number(x) - Number(b[j])) <= 1e-9));
+    });
+    check(theirs.length > 100 && !rowsDiffer, `results CSV: ${mine.length} rows differ from kelvra-fit's ${theirs.length}`);
   }
 
   // 5. Refit time after an edit: a threshold changed, the fitting and the

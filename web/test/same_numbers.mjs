@@ -64,7 +64,7 @@ function native(file, ...args) {
 function compare(name, text) {
   const file = path.join(work, `${name}.json`);
   fs.writeFileSync(file, text);
-  const r = kelvra.fit(text, name);
+  const r = kelvra.fit(text, name, true);
   if (!r.ok) return fail(name, `the module rejected the client: ${r.errors}`);
   const plot = path.join(work, `${name}.svg`);
   const outputs = [
@@ -126,7 +126,7 @@ for (const [name, edit, pointer] of bad) {
   const text = JSON.stringify(client);
   const file = path.join(work, 'bad.json');
   fs.writeFileSync(file, text);
-  const r = kelvra.fit(text, 'bad');
+  const r = kelvra.fit(text, 'bad', false);
   const run = spawnSync(kelvraFit, [file], { encoding: 'utf8' });
   const expected = run.stderr.trim(); // kelvra-fit: FILE: POINTER: MESSAGE
   if (r.ok || run.status !== 2) { fail(name, `accepted (module ok ${r.ok}, kelvra-fit exit ${run.status})`); continue; }
