@@ -9,6 +9,7 @@
 namespace kelvra {
 struct Assessment_Record;
 struct Fitting_Result;
+struct Fitting_Access;
 }  // namespace kelvra
 
 namespace Tarvik {
@@ -152,6 +153,8 @@ class TARVIK_API Kelvra {
     void report_ucl(DataContainer* out) const;
 
   private:
+    friend struct kelvra::Fitting_Access;  // the library's own readers of the result
+
     unsigned short m_age;
     Input_Signal* m_inputSignal;              // owned copy, or null
     kelvra::Assessment_Record* m_assessment;  // owned, or null

@@ -7,6 +7,7 @@
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
+#include <tarvik/speech_intelligibility.h>
 #include <tarvik/venting_correction.h>
 
 #endif

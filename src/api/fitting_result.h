@@ -4,6 +4,8 @@
 #ifndef KELVRA_API_FITTING_RESULT_H
 #define KELVRA_API_FITTING_RESULT_H
 
+#include <tarvik/kelvra.h>
+
 #include <cstdint>
 
 #include "levels/level_list.h"
@@ -60,17 +62,17 @@ struct Fitting_Result {
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
     Target_Record* target;
     Signal_Record* signal;
-    Cutoff_List* channels;  // or null
-    Typed_Record* recd;     // RECD with the style's coupling, or null
-    Typed_Record* reug;     // REUG at azimuth "0"
-    Level_List* tereo;      // hearing-aid correction, or null
+    Cutoff_List* channels;     // or null
+    Typed_Record* recd;        // RECD with the style's coupling, or null
+    Typed_Record* reug;        // REUG at azimuth "0"
+    Level_List* tereo;         // hearing-aid correction, or null
     std::uint64_t generation;  // store generation the result was built with
     bool whole;                // no allocation failed while it was built
     // The request's other inputs, so a request for another signal only can
     // take the result over (fitting_result_retarget).
     std::int32_t program;
     std::int32_t client;
-    std::int32_t binaural;
+    std::int32_t binaural;    // 1 when binaural listening was asked for (any age)
     Level_List* et_override;  // copies, or null
     Level_List* ct_override;
     bool assessment_changed;  // the assessment was redefined or given a transform since
@@ -94,8 +96,8 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
 // built during a shortage; the caller then builds a new one. The result
 // then holds exactly what fitting_result_build would give.
 bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* assessment,
-                             const Signal_Record* signal, std::int32_t program,
-                             std::int32_t client, std::int32_t binaural, std::int32_t circuit,
+                             const Signal_Record* signal, std::int32_t program, std::int32_t client,
+                             std::int32_t binaural, std::int32_t circuit,
                              const Cutoff_List* channels, const Level_List* et_override,
                              const Level_List* ct_override);
 
@@ -119,6 +121,12 @@ using Fitting_Result_Ptr = Owned<Fitting_Result, fitting_result_free>;
 // the next report of the result or its release.
 const Level_List* fitting_result_report(const Fitting_Result* result, Result_Report which,
                                         Level_List_Ptr* scratch);
+
+// The library's way into a fitting object's stored result, for readers that
+// live beside the class (the SII of a prescription).
+struct Fitting_Access {
+    static const Fitting_Result* result(const Tarvik::Kelvra& fitting) { return fitting.m_result; }
+};
 
 // Engine side of the result reports. Each gives a new list, or none when a
 // field it needs is missing. Null results are accepted.

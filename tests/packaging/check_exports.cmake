@@ -39,7 +39,9 @@ foreach(_wanted
     "Tarvik::Exception::io::m_errorCodeMessage"
     "Tarvik::Exception::Internal::m_errorCodeMessage"
     "vtable for Tarvik::DataContainer"
-    "typeinfo for Tarvik::Exception::io")
+    "typeinfo for Tarvik::Exception::io"
+    "Tarvik::speech_intelligibility_index(double const*, double const*, double const*, Tarvik::Speech_Intelligibility_Bands*)"
+    "Tarvik::prescription_speech_levels(Tarvik::Kelvra const&, Tarvik::Prescription_Speech_Levels*)")
   string(FIND "${_demangled}" " ${_wanted}\n" _at)
   if(_at EQUAL -1)
     string(APPEND _failures "  missing export: ${_wanted}\n")

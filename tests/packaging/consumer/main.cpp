@@ -38,6 +38,14 @@ int main() {
         check(std::strcmp(e.what(), "Channel_Array Bound limits") == 0, "exception text");
     }
 
+    // Normal hearing, standard speech at normal effort, in quiet.
+    const double speech[SII_BAND_COUNT] = {32.41, 34.48, 34.75, 33.98, 34.59, 34.27,
+                                           32.06, 28.30, 25.01, 23.00, 20.15, 17.32,
+                                           13.18, 11.55, 9.33,  5.31,  2.59,  1.13};
+    const double normal[SII_BAND_COUNT] = {};
+    check(std::fabs(speech_intelligibility_index(speech, nullptr, normal) - 0.9958251667) < 1e-6,
+          "speech intelligibility index");
+
     if (failures == 0) std::printf("consumer ok\n");
     return failures == 0 ? 0 : 1;
 }

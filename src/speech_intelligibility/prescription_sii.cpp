@@ -1,0 +1,83 @@
+// The SII of a fitting object's last prescription: its speech signal in the
+// sound field, unaided and raised by the insertion-gain targets, against the
+// client's thresholds as hearing levels in the sound field.
+#include <tarvik/kelvra.h>
+#include <tarvik/speech_intelligibility.h>
+
+#include "api/fitting_result.h"
+#include "assessment/hl_to_spl.h"
+#include "prescription/verification_formats.h"
+#include "signals/signal_record.h"
+#include "speech_intelligibility/sii_bands.h"
+#include "transforms/typed_record.h"
+
+namespace kelvra {
+namespace {
+
+// The thresholds the prescription used, in ear-canal SPL, as hearing levels
+// of this ear in the sound field: the ear-canal level less the client's open
+// ear gain is the free-field level at threshold, and less the normal
+// threshold in the sound field it is the hearing level. Both the speech
+// (a sound-field spectrum plus insertion gain, which is relative to the same
+// open ear) and the threshold thus stand in the same free-field frame. For
+// an adult without a measured open-ear gain this is the adult-equivalent
+// hearing level, ear-canal SPL less the average eardrum SPL at 0 dB HL.
+Level_List* sound_field_hearing_levels(const Fitting_Result* result) {
+    const Unit_Level_List* spl = result->assessment_threshold_spl;
+    if (spl == nullptr || spl->list == nullptr || spl->unit != unit_tag_reSPL()) return nullptr;
+    Level_List_Ptr open_ear(transform_values(result->reug));
+    Unit_Level_List_Ptr normal(normal_threshold_sound_field());
+    Level_List_Ptr out(level_list_create());
+    if (!open_ear || !normal || !out) return nullptr;
+    for (std::uint32_t i = 0; i < spl->list->count; ++i) {
+        const Element& e = spl->list->elements[i];
+        double gain = 0.0, zero = 0.0;
+        if (!level_at(open_ear.get(), e.frequency, &gain) ||
+            !level_at(normal->list, e.frequency, &zero) ||
+            level_list_set(out.get(), e.frequency, e.level - gain - zero) != STATUS_OK) {
+            return nullptr;
+        }
+    }
+    return out.release();
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace Tarvik {
+
+bool prescription_speech_levels(const Kelvra& fitting, Prescription_Speech_Levels* out) {
+    using namespace kelvra;
+    const Fitting_Result* result = Fitting_Access::result(fitting);
+    if (out == nullptr || result == nullptr || result->target == nullptr ||
+        result->signal == nullptr || result->reug == nullptr ||
+        signal_record_type(result->signal) != signal_tag_SPEECH()) {
+        return false;
+    }
+    Unit_Level_List_Ptr sound_field(signal_record_sound_field(result->signal));
+    Level_List_Ptr real_ear(real_ear_targets(result->target));
+    Level_List_Ptr gain(insertion_gain(real_ear.get(), result->signal, result->reug));
+    Level_List_Ptr threshold(sound_field_hearing_levels(result));
+    if (!sound_field) return false;
+
+    Prescription_Speech_Levels levels;
+    if (!levels_at_bands(sound_field->list, levels.speech) ||
+        !levels_at_bands(gain.get(), levels.insertion_gain) ||
+        !levels_at_bands(threshold.get(), levels.threshold)) {
+        return false;
+    }
+    levels.binaural = result->binaural == 1;
+    double aided[SII_BAND_COUNT];
+    for (int i = 0; i < SII_BAND_COUNT; ++i) {
+        levels.speech[i] -= SII_BANDWIDTH_DB[i];
+        if (levels.binaural) levels.threshold[i] -= SII_BINAURAL_ADVANTAGE;
+        aided[i] = levels.speech[i] + levels.insertion_gain[i];
+    }
+    levels.unaided = speech_intelligibility_index(levels.speech, nullptr, levels.threshold);
+    levels.aided = speech_intelligibility_index(aided, nullptr, levels.threshold);
+    if (levels.unaided == SII_NO_VALUE || levels.aided == SII_NO_VALUE) return false;
+    *out = levels;
+    return true;
+}
+
+}  // namespace Tarvik
