@@ -33,6 +33,12 @@ struct Override {
     std::optional<double> overall;
 };
 
+// A measured response for one test signal, in the client's format.
+struct Measured {
+    std::string signal;  // the label of the signal it was measured with
+    Levels levels;       // in the order given (error paths count in it)
+};
+
 struct Client {
     std::string id;
     unsigned age_months = 0;
@@ -57,6 +63,7 @@ struct Client {
     std::vector<Signal> signals;  // empty: soft, average and loud speech
     std::optional<Override> compression_override;
     std::optional<Override> expansion_override;
+    std::vector<Measured> measured;  // at most one per signal
 };
 
 // The default test signals: speech at soft, average and loud vocal effort.

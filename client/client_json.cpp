@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "verification.h"
 #include "vocabulary.h"
 
 namespace kelvra_client {
@@ -238,20 +239,6 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
     }
 }
 
-// Escapes a key for a JSON pointer ("~" and "/").
-std::string pointer_token(const std::string& key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
-
 // Iterates over the text for the parser and remembers the last character it
 // read, so that the builder below knows where the parser is.
 struct Tracking_Iterator {
@@ -373,12 +360,24 @@ class Strict_Dom_Builder : public nlohmann::detail::json_sax_dom_parser<json> {
     std::vector<Level> levels_;
 };
 
+// Measured responses by signal label, each a list of levels.
+void read_measured(const json& v, const std::string& path, Client& c) {
+    if (!v.is_object())
+        throw InputError(
+            path, std::string("expected an object of levels by signal name, got ") + type_name(v));
+    for (auto it = v.begin(); it != v.end(); ++it) c.measured.push_back({it.key(), {}});
+    check_measured_signals(c);  // names first: a level list for no signal is wrong as a whole
+    std::size_t i = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++i)
+        c.measured[i].levels = levels(it.value(), path + "/" + pointer_token(it.key()), true);
+}
+
 }  // namespace
 
 Client client_from_json(const json& doc, const std::string& default_id) {
     require_object(doc, "",
                    {"id", "age_months", "client_type", "binaural", "assessment", "transforms",
-                    "hearing_aid", "signal", "format", "overrides"});
+                    "hearing_aid", "signal", "format", "overrides", "measured"});
     Client c;
     c.id = default_id;
     if (doc.contains("id")) {
@@ -432,6 +431,7 @@ Client client_from_json(const json& doc, const std::string& default_id) {
                 override_value(o["expansion_threshold"], "/overrides/expansion_threshold");
     }
     check_can_yield_targets(c, "/age_months", "/assessment/thresholds", "/assessment/ucl");
+    if (doc.contains("measured")) read_measured(doc["measured"], "/measured", c);
     return c;
 }
 

@@ -7,6 +7,7 @@
 
 #include "input_error.h"
 #include "text.h"
+#include "verification.h"
 #include "vocabulary.h"
 
 namespace kelvra_client {
@@ -225,6 +226,15 @@ const std::vector<ReportInfo>& report_catalogue() {
         {"recd", true, false},
         {"tereo", true, false},
         {"tereo_minus_reug", true, false},
+        {"measured", true, true},
+        {"deviation", true, true},
+        {"sii_unaided", true, true, true},
+        {"sii_aided", true, true, true},
+        {"sii_measured", true, true, true},
+        {"deviation_rms", true, true, true},
+        {"deviation_largest", true, true, true},
+        {"deviation_within_5db", true, true, true},
+        {"deviation_bands", true, true, true},
     };
     return catalogue;
 }
@@ -317,10 +327,31 @@ const Quantity* find_quantity(const std::vector<Quantity>& list, const std::stri
     return nullptr;
 }
 
+const Value* find_value(const std::vector<Value>& list, const std::string& name) {
+    for (const Value& v : list) {
+        if (v.name == name) return &v;
+    }
+    return nullptr;
+}
+
+Fit real_ear_spl_fit(const Client& client, const Fit& fit) {
+    if (client.format == 0) return fit;
+    Client c = client;
+    c.format = 0;
+    c.measured.clear();
+    Fit spl = fit_client(c);
+    for (std::size_t i = 0; i < spl.signals.size() && i < fit.signals.size(); ++i) {
+        if (const Quantity* d = find_quantity(fit.signals[i].quantities, "deviation"))
+            spl.signals[i].quantities.push_back(*d);
+    }
+    return spl;
+}
+
 Fit fit_client(const Client& c, const ReportSelection& reports) {
     Fit fit;
     fit.id = valid_utf8(c.id);
     fit.format = formats().word_of(c.format);
+    check_measured_signals(c);
     try {
         Kelvra k(static_cast<unsigned short>(c.age_months));
         auto thresholds = container(c.thresholds, c.unit);
@@ -349,7 +380,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         const SignalFit* with_result = nullptr;
         for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
             const auto signal = make_signal(c, s);
-            SignalFit sf{valid_utf8(s.label), {}};
+            SignalFit sf{valid_utf8(s.label), {}, {}};
             DataContainer targets;
             k.report_Kelvra_targets(
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),
@@ -362,6 +393,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
             // but for the signal are the same.
             const bool has_result = targets.size() > 0;
             result_reports(k, reports, sf, has_result ? with_result : nullptr);
+            add_verification(k, c, targets, reports, sf);
             fit.signals.push_back(std::move(sf));
             if (has_result && with_result == nullptr) reference = fit.signals.size() - 1;
             if (reference != kNone) with_result = &fit.signals[reference];

@@ -15,10 +15,20 @@ struct Quantity {
     Levels levels;
 };
 
+// One number of a fitting for one test signal: an SII or a summary of how
+// far a measured response is from its targets.
+struct Value {
+    std::string name;  // e.g. "sii_aided"
+    std::string unit;  // "SII", "dB", "bands"
+    double value;
+    unsigned short frequency = 0;  // where the value was found; 0 for none
+};
+
 // The prescription for one test signal, and the result reports read after it.
 struct SignalFit {
     std::string label;
     std::vector<Quantity> quantities;  // "targets" first
+    std::vector<Value> values;         // in catalogue order, after the quantities
 };
 
 struct Fit {
@@ -35,6 +45,7 @@ struct ReportInfo {
     const char* name;
     bool per_signal;
     bool main;
+    bool value = false;  // one number per signal (a Value), not levels by frequency
 };
 
 // Every report, in the order a fitting reads and writes them.
@@ -67,6 +78,14 @@ std::string no_targets_reason(const Fit& fit);
 
 // The quantity of that name, or null.
 const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name);
+// The value of that name, or null.
+const Value* find_value(const std::vector<Value>& list, const std::string& name);
+
+// The fit with targets in real-ear SPL (what the SPLogram draws): `fit`
+// itself when the client's format is real-ear SPL, otherwise the client fitted
+// again in real-ear SPL, carrying over each signal's deviation (the same in
+// every format) so that measured responses can be drawn at target + deviation.
+Fit real_ear_spl_fit(const Client& client, const Fit& fit);
 
 // Text of a unit value of DataContainer::Units.
 const char* unit_text(int unit);

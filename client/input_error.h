@@ -19,6 +19,20 @@ class InputError : public std::runtime_error {
     std::string m_where;
 };
 
+// A key as one token of a JSON pointer: "~" becomes "~0", "/" becomes "~1".
+inline std::string pointer_token(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
+}
+
 }  // namespace kelvra_client
 
 #endif

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "level_append.h"
+#include "verification.h"
 
 namespace kelvra_client {
 namespace {
@@ -86,6 +87,108 @@ bool same_levels(const Quantity& a, const Quantity& b) {
     return true;
 }
 
+// A value row: the frequency where it was found, 0 for a value of no
+// frequency (the column stays a column of integers).
+void append_value(std::string& out, const std::string& id, const std::string& name,
+                  const Value& v) {
+    out += id;
+    out += ',';
+    out += name;
+    out += ',';
+    out += std::to_string(v.frequency);
+    out += ',';
+    append_level_text(out, v.value);
+    out += ',';
+    out += csv_field(v.unit);
+    out += '\n';
+}
+
+// A count as an integer, a value found at a frequency with it, else the number.
+json value_json(const Value& v) {
+    if (v.unit == "bands") return static_cast<long long>(v.value);
+    if (v.frequency != 0) return {{"frequency", v.frequency}, {"level", v.value}};
+    return v.value;
+}
+
+std::string fixed(double value, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+// Under the targets table: the SII of every speech signal, and for measured
+// responses the deviation by frequency and its summary.
+void write_verification(std::ostream& out, const Fit& fit) {
+    char buf[96];
+    bool any_sii = false, any_measured = false;
+    for (const SignalFit& s : fit.signals) {
+        any_sii = any_sii || find_value(s.values, "sii_unaided") != nullptr;
+        any_measured = any_measured || find_quantity(s.quantities, "deviation") != nullptr;
+    }
+    if (any_sii) {
+        out << "\nSpeech Intelligibility Index (ANSI S3.5-1997, average speech, in quiet):\n";
+        std::snprintf(buf, sizeof buf, "%24s %9s %9s %9s\n", "signal", "unaided", "aided",
+                      "measured");
+        out << buf;
+        for (const SignalFit& s : fit.signals) {
+            const Value* u = find_value(s.values, "sii_unaided");
+            if (u == nullptr) continue;
+            const Value* a = find_value(s.values, "sii_aided");
+            const Value* m = find_value(s.values, "sii_measured");
+            std::snprintf(buf, sizeof buf, "%24s %9s %9s %9s\n", s.label.c_str(),
+                          fixed(u->value, 3).c_str(), a ? fixed(a->value, 3).c_str() : "-",
+                          m ? fixed(m->value, 3).c_str() : "-");
+            out << buf;
+        }
+        out << "Unaided: the signal's sound-field spectrum; aided: raised by the insertion-gain "
+               "targets.\nThresholds: the ear-canal thresholds less the open-ear gain and the "
+               "normal threshold in\nthe sound field, interpolated against log frequency"
+            << "; binaural fittings 1.7 dB lower.\n";
+    }
+    if (!any_measured) return;
+    std::vector<const SignalFit*> measured;
+    std::set<unsigned short> frequencies;
+    for (const SignalFit& s : fit.signals) {
+        const Quantity* d = find_quantity(s.quantities, "deviation");
+        if (d == nullptr) continue;
+        measured.push_back(&s);
+        for (const auto& e : d->levels) frequencies.insert(e.frequency);
+    }
+    out << "\nMeasured minus target (dB):\n";
+    std::snprintf(buf, sizeof buf, "%8s", "Hz");
+    out << buf;
+    for (const SignalFit* s : measured) {
+        std::snprintf(buf, sizeof buf, " %15s", s->label.c_str());
+        out << buf;
+    }
+    out << '\n';
+    for (unsigned short f : frequencies) {
+        std::snprintf(buf, sizeof buf, "%8u", f);
+        out << buf;
+        for (const SignalFit* s : measured) {
+            std::snprintf(buf, sizeof buf, " %15s",
+                          cell(find_quantity(s->quantities, "deviation"), f).c_str());
+            out << buf;
+        }
+        out << '\n';
+    }
+    out << "Over " << kDeviationLow << "-" << kDeviationHigh << " Hz:\n";
+    for (const SignalFit* s : measured) {
+        const Value* rms = find_value(s->values, "deviation_rms");
+        const Value* largest = find_value(s->values, "deviation_largest");
+        const Value* within = find_value(s->values, "deviation_within_5db");
+        const Value* bands = find_value(s->values, "deviation_bands");
+        out << "  " << s->label << ": ";
+        if (rms == nullptr || largest == nullptr || within == nullptr || bands == nullptr) {
+            out << "no measured band\n";
+            continue;
+        }
+        out << "RMS " << fixed(rms->value, 1) << " dB, largest " << fixed(largest->value, 1)
+            << " dB at " << largest->frequency << " Hz, " << static_cast<long long>(within->value)
+            << " of " << static_cast<long long>(bands->value) << " bands within 5 dB\n";
+    }
+}
+
 }  // namespace
 
 std::string csv_field(const std::string& text) {
@@ -157,6 +260,7 @@ void write_table(std::ostream& out, const Fit& fit) {
         << "; BOLT, CT, ET in dB SPL";
     if (reference != nullptr) out << " (for " << reference->label << ")";
     out << "; CR compression ratio.\n";
+    write_verification(out, fit);
 }
 
 json fit_to_json(const Fit& fit) {
@@ -170,7 +274,9 @@ json fit_to_json(const Fit& fit) {
     for (const SignalFit& s : fit.signals) {
         json reports = json::object();
         for (const Quantity& q : s.quantities) reports[q.name] = levels_json(q);
-        signals.push_back({{"signal", s.label}, {"reports", reports}});
+        json signal = {{"signal", s.label}, {"reports", reports}};
+        for (const Value& v : s.values) signal[v.name] = value_json(v);
+        signals.push_back(std::move(signal));
     }
     doc["signals"] = signals;
     return doc;
@@ -210,6 +316,7 @@ void append_csv_rows(std::string& out, const Fit& fit) {
         }
         std::swap(before, now);
         previous = &s;
+        for (const Value& v : s.values) append_value(out, id, csv_field(v.name + "@" + s.label), v);
     }
 }
 

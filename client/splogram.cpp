@@ -26,7 +26,8 @@ struct Frame {
 struct Style {
     const char* colour;
     const char* dash;
-    const char* marker;  // "", "circle", "cross"
+    const char* marker;  // "", "circle", "cross", "diamond"
+    bool line = true;    // false: markers only (measured points)
 };
 
 std::string escape(const std::string& text) {
@@ -58,6 +59,21 @@ std::string num(double v) {
     return buf;
 }
 
+void marker(std::ostream& out, const Style& st, double x, double y) {
+    if (std::string(st.marker) == "circle") {
+        out << "<circle cx=\"" << num(x) << "\" cy=\"" << num(y)
+            << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
+    } else if (std::string(st.marker) == "cross") {
+        out << "<path d=\"M" << num(x - 5) << " " << num(y - 5) << " L" << num(x + 5) << " "
+            << num(y + 5) << " M" << num(x - 5) << " " << num(y + 5) << " L" << num(x + 5) << " "
+            << num(y - 5) << "\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
+    } else if (std::string(st.marker) == "diamond") {
+        out << "<path d=\"M" << num(x) << " " << num(y - 6) << " L" << num(x + 6) << " " << num(y)
+            << " L" << num(x) << " " << num(y + 6) << " L" << num(x - 6) << " " << num(y)
+            << " Z\" fill=\"" << st.colour << "\" stroke=\"" << st.colour << "\"/>\n";
+    }
+}
+
 void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::string& name,
            const std::string& label, const Style& st, int legend_row) {
     std::string d;
@@ -70,23 +86,23 @@ void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::str
     if (points.empty()) return;
     for (std::size_t i = 0; i < points.size(); ++i)
         d += (i == 0 ? "M" : " L") + num(points[i].first) + " " + num(points[i].second);
+    const double lx = kWidth - kRight + 20, ly = kTop + 10 + legend_row * 24;
+    if (!st.line) {
+        // Measured points: markers beside the targets, no line.
+        out << "<g class=\"points\" data-quantity=\"" << escape(name) << "\" data-label=\""
+            << escape(label) << "\">\n";
+        for (const auto& p : points) marker(out, st, p.first, p.second);
+        out << "</g>\n<g class=\"legend-entry\">";
+        marker(out, st, lx + 15, ly);
+        out << "<text x=\"" << num(lx + 38) << "\" y=\"" << num(ly + 4) << "\" font-size=\"12\">"
+            << escape(label) << "</text></g>\n";
+        return;
+    }
     out << "<path class=\"curve\" data-quantity=\"" << escape(name) << "\" data-label=\""
         << escape(label) << "\" d=\"" << d << "\" fill=\"none\" stroke=\"" << st.colour
         << "\" stroke-width=\"2\""
         << (st.dash[0] ? std::string(" stroke-dasharray=\"") + st.dash + "\"" : "") << "/>\n";
-    for (const auto& p : points) {
-        if (std::string(st.marker) == "circle") {
-            out << "<circle cx=\"" << num(p.first) << "\" cy=\"" << num(p.second)
-                << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour
-                << "\" stroke-width=\"2\"/>\n";
-        } else if (std::string(st.marker) == "cross") {
-            out << "<path d=\"M" << num(p.first - 5) << " " << num(p.second - 5) << " L"
-                << num(p.first + 5) << " " << num(p.second + 5) << " M" << num(p.first - 5) << " "
-                << num(p.second + 5) << " L" << num(p.first + 5) << " " << num(p.second - 5)
-                << "\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
-        }
-    }
-    const double lx = kWidth - kRight + 20, ly = kTop + 10 + legend_row * 24;
+    for (const auto& p : points) marker(out, st, p.first, p.second);
     out << "<g class=\"legend-entry\"><line x1=\"" << num(lx) << "\" y1=\"" << num(ly) << "\" x2=\""
         << num(lx + 30) << "\" y2=\"" << num(ly) << "\" stroke=\"" << st.colour
         << "\" stroke-width=\"2\""
@@ -117,6 +133,26 @@ std::string splogram_svg(const Fit& fit) {
                                "targets",
                                "Targets, " + fit.signals[i].label,
                                {kTargetColours[i % 5], "", ""}});
+    }
+    // Measured responses at target + deviation, in the colour of their targets.
+    std::vector<Quantity> measured;
+    measured.reserve(fit.signals.size());
+    for (std::size_t i = 0; i < fit.signals.size(); ++i) {
+        const Quantity* t = find_quantity(fit.signals[i].quantities, "targets");
+        const Quantity* d = find_quantity(fit.signals[i].quantities, "deviation");
+        if (t == nullptr || d == nullptr) continue;
+        Quantity m{"measured", t->unit, {}};
+        for (const auto& e : d->levels) {
+            for (const auto& target : t->levels) {
+                if (target.frequency == e.frequency)
+                    m.levels.push_back({e.frequency, target.level + e.level});
+            }
+        }
+        measured.push_back(std::move(m));
+        entries.push_back({&measured.back(),
+                           "measured",
+                           "Measured, " + fit.signals[i].label,
+                           {kTargetColours[i % 5], "", "diamond", false}});
     }
     if (ref != nullptr) {
         if (const Quantity* q = find_quantity(ref->quantities, "bolt"))
@@ -186,10 +222,7 @@ std::string splogram_svg(const Fit& fit) {
 }
 
 std::string client_splogram_svg(const Client& client, const Fit& fit) {
-    if (client.format == 0) return splogram_svg(fit);
-    Client spl = client;
-    spl.format = 0;
-    return splogram_svg(fit_client(spl));
+    return splogram_svg(real_ear_spl_fit(client, fit));
 }
 
 }  // namespace kelvra_client

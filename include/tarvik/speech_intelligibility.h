@@ -6,6 +6,7 @@
 #define TARVIK_SPEECH_INTELLIGIBILITY_H
 
 #include <tarvik/export.h>
+#include <tarvik/levels.h>
 
 namespace Tarvik {
 
@@ -51,6 +52,12 @@ TARVIK_API double speech_intelligibility_index(const double* speech, const doubl
 // 10 log10 of the width in Hz of band `index` (0 to 17), from 15.65 dB at
 // 160 Hz in steps of 1 dB; 0 for an index outside the bands.
 TARVIK_API double sii_bandwidth_db(int index);
+
+// Levels by frequency (ascending, `count` of them) at the 18 band centres,
+// written to `bands`: linear in dB against log frequency between the listed
+// frequencies, the nearest one held outside them. False, with `bands`
+// untouched, for no levels or frequencies not ascending.
+TARVIK_API bool sii_band_levels(const element* levels, int count, double* bands);
 
 // The levels of the last report_Kelvra_targets call of a fitting object,
 // brought to the 18 bands.

@@ -36,7 +36,7 @@ from ._data import default_data_folder, load_data
 from ._frame import fit_frame, tidy_meta
 from ._many import DEFAULT_REPORTS, fit_iter, fit_many
 from ._options import words
-from ._results import CATALOGUE, Fit, ManyFit, ManyReport, Report, RowIds, SignalFit
+from ._results import CATALOGUE, Fit, ManyFit, ManyReport, ManyValue, Report, RowIds, SignalFit, Value
 
 # The enumerators at module level, as they are at namespace scope in C++.
 for _enum in (Transducer_Type, Acoustic_Transform_Type, Acoustic_Transform_Procedures, Client_Type,
@@ -48,7 +48,8 @@ del _enum
 __version__ = "1.0.0"
 
 __all__ = [
-    "Client", "Fit", "ManyFit", "ManyReport", "Report", "RowIds", "SignalFit", "CATALOGUE",
+    "Client", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",
+    "CATALOGUE",
     "DEFAULT_REPORTS", "default_data_folder", "fit_frame", "fit_iter", "fit_many", "load_data",
     "tidy_meta", "words",
     "Kelvra", "Container", "DataContainer", "Input_Signal", "Venting_Correction", "Channel_Array",

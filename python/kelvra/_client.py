@@ -15,6 +15,10 @@ class Client:
     array, or a 1-D sequence of levels at ``frequencies``. Bad options raise
     TypeError or ValueError naming the option.
 
+    ``measured`` maps signal labels ("average speech") to measured responses
+    in the client's ``format``; the fit then reports their deviation from the
+    targets and the SII they give.
+
     Example::
 
         c = Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
@@ -29,7 +33,7 @@ class Client:
                  binaural: bool = False, style: str = "bte", circuit: str = "compression",
                  channels: Any = None, vent: Any = "none", program: str = "standard",
                  format: str = "real-ear-spl", signals: Any = None, compression_threshold: Any = None,
-                 expansion_threshold: Any = None) -> None:
+                 expansion_threshold: Any = None, measured: Any = None) -> None:
         options = dict(locals())
         del options["self"]
         self._record = _options.record(options)

@@ -17,7 +17,7 @@ OPTION_NAMES = (
     "id", "age_months", "thresholds", "frequencies", "transducer", "unit", "ucl",
     "bone_conduction", "abr_correction", "transforms", "client_type", "binaural", "style",
     "circuit", "channels", "vent", "program", "format", "signals", "compression_threshold",
-    "expansion_threshold",
+    "expansion_threshold", "measured",
 )
 
 DEFAULTS: Dict[str, Any] = {
@@ -25,7 +25,7 @@ DEFAULTS: Dict[str, Any] = {
     "bone_conduction": None, "abr_correction": None, "transforms": None, "client_type": None,
     "binaural": False, "style": "bte", "circuit": "compression", "channels": None, "vent": "none",
     "program": "standard", "format": "real-ear-spl", "signals": None,
-    "compression_threshold": None, "expansion_threshold": None,
+    "compression_threshold": None, "expansion_threshold": None, "measured": None,
 }
 
 _ABR = (2, 3)
@@ -257,6 +257,20 @@ def _transforms(value: Any) -> List[Tuple[int, int, np.ndarray]]:
     return out
 
 
+def _measured(value: Any, frequencies: Optional[np.ndarray]) -> List[Tuple[str, np.ndarray]]:
+    """Measured responses: {signal label: levels} in the client's format."""
+    if value is None:
+        return []
+    if not isinstance(value, Mapping):
+        raise TypeError(f"measured: expected a dict of levels by signal label, got {type(value).__name__}")
+    out = []
+    for label, levels_ in value.items():
+        if not isinstance(label, str):
+            raise TypeError(f"measured: expected signal labels as keys, got {type(label).__name__}")
+        out.append((label, levels(levels_, f"measured[{label!r}]", frequencies, required=True)))
+    return out
+
+
 def check_names(options: Mapping[str, Any], where: str) -> None:
     for name in options:
         if name not in OPTION_NAMES:
@@ -307,4 +321,5 @@ def record(options: Mapping[str, Any], where: str = "Client()") -> Any:
     r.signals = signals(o["signals"])
     r.compression_override = _override(o["compression_threshold"], "compression_threshold")
     r.expansion_override = _override(o["expansion_threshold"], "expansion_threshold")
+    r.measured = _measured(o["measured"], frequencies)
     return r

@@ -1,7 +1,7 @@
 """Fitting results as NumPy arrays: one client's reports, and many clients'
 reports on one frequency grid."""
 
-from typing import TYPE_CHECKING, Any, Dict, Iterator, List, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -14,6 +14,8 @@ if TYPE_CHECKING:
 # Every report, in the order a fitting reads them: {name: read once per signal}.
 CATALOGUE: Tuple[Tuple[str, bool, bool], ...] = tuple(_core.report_catalogue())
 PER_SIGNAL: Dict[str, bool] = {name: per_signal for name, per_signal, _ in CATALOGUE}
+# The reports that are one number per signal (an SII, a deviation summary): {name: unit}.
+VALUE_UNITS: Dict[str, str] = dict(_core.value_reports())
 UNIT_TEXTS: List[str] = list(_core.unit_texts())
 NO_UNIT = 255
 
@@ -54,18 +56,50 @@ def _reports(items: Sequence[Tuple[str, str, np.ndarray, np.ndarray]]) -> Dict[s
     return {name: Report(name, unit, f, v) for name, unit, f, v in items}
 
 
+class Value(NamedTuple):
+    """One number of a signal's fitting: its name, unit ("SII", "dB", "bands"),
+    value and the frequency it was found at (0 for none)."""
+    name: str
+    unit: str
+    value: float
+    frequency: int
+
+
 class SignalFit:
-    """The prescription for one test signal: "targets" and the reports read after it."""
+    """The prescription for one test signal: "targets" and the reports read
+    after it (with a measured response also "measured" and "deviation"), and
+    its values: the SII and the deviation summary."""
 
-    __slots__ = ("label", "reports")
+    __slots__ = ("label", "reports", "values")
 
-    def __init__(self, label: str, reports: Dict[str, Report]) -> None:
+    def __init__(self, label: str, reports: Dict[str, Report],
+                 values: Optional[Dict[str, Value]] = None) -> None:
         self.label = label
         self.reports = reports
+        self.values = values or {}
 
     @property
     def targets(self) -> Report:
         return self.reports["targets"]
+
+    def _value(self, name: str) -> float:
+        v = self.values.get(name)
+        return v.value if v is not None else float("nan")
+
+    @property
+    def sii_unaided(self) -> float:
+        """SII of the speech signal without aid, in quiet (NaN for a signal that is not speech)."""
+        return self._value("sii_unaided")
+
+    @property
+    def sii_aided(self) -> float:
+        """SII of the speech signal raised by the insertion-gain targets (NaN when not speech)."""
+        return self._value("sii_aided")
+
+    @property
+    def sii_measured(self) -> float:
+        """SII with the measured response (NaN without one)."""
+        return self._value("sii_measured")
 
     def __getitem__(self, name: str) -> Report:
         return self.reports[name]
@@ -97,7 +131,8 @@ class Fit:
     @classmethod
     def _from_core(cls, fit: dict, client: Any = None) -> "Fit":
         return cls(fit["id"], fit["format"], _reports(fit["assessment"]),
-                   [SignalFit(label, _reports(items)) for label, items in fit["signals"]], client)
+                   [SignalFit(label, _reports(items), {v[0]: Value(*v) for v in values})
+                    for label, items, values in fit["signals"]], client)
 
     def plot(self, ax: Any = None) -> Any:
         """Draws the SPLogram with matplotlib as kelvra-fit's ``--plot`` does:
@@ -120,14 +155,27 @@ class Fit:
                 return s
         raise KeyError(f"no signal {label!r} (signals: {', '.join(s.label for s in self.signals)})")
 
+    def deviation(self, label: str) -> Report:
+        """Measured minus target, dB, of the signal of that label, at every
+        measured frequency (KeyError when that signal has no measured response)."""
+        s = self.signal(label)
+        if "deviation" not in s.reports:
+            raise KeyError(f"no measured response for {label!r}")
+        return s.reports["deviation"]
+
     def to_frame(self, signal_column: bool = False) -> "pandas.DataFrame":
         """kelvra-fit's tidy table (``--output csv``) as a DataFrame: columns
         client, quantity, frequency, level, unit, a signal's reports named
-        "name@signal"; ``signal_column=True`` gives the signal a column of its
+        "name@signal" and then its values (frequency 0 for a value of no
+        frequency); ``signal_column=True`` gives the signal a column of its
         own (client, signal, quantity, ...; "" for the assessment)."""
         pd = _pandas()
         parts = [("", name, r) for name, r in self.assessment.items()]
-        parts += [(s.label, name, r) for s in self.signals for name, r in s.reports.items()]
+        for s in self.signals:
+            parts += [(s.label, name, r) for name, r in s.reports.items()]
+            parts += [(s.label, v.name, Report(v.name, v.unit, np.array([v.frequency], dtype=np.uint16),
+                                               np.array([v.value])))
+                      for v in s.values.values()]
         columns: Dict[str, list] = {"client": [], "signal": [], "quantity": [], "frequency": [],
                                     "level": [], "unit": []}
         for label, name, r in parts:
@@ -181,6 +229,29 @@ class ManyReport:
         return f"ManyReport({self.name!r}, shape {self.levels.shape})"
 
 
+class ManyValue:
+    """One value of many clients: ``values`` is (clients, signals), NaN where
+    a client has none (the SII of a signal that is not speech, a deviation
+    summary without a measured response); ``frequencies`` holds the
+    frequency each was found at (0 for none)."""
+
+    __slots__ = ("name", "unit", "values", "frequencies")
+
+    def __init__(self, name: str, values: np.ndarray, frequencies: np.ndarray) -> None:
+        self.name = name
+        self.unit = VALUE_UNITS[name]
+        self.values = _frozen(values)
+        self.frequencies = _frozen(frequencies)
+
+    @property
+    def levels(self) -> np.ndarray:
+        """The values (the name every report's numbers go by)."""
+        return self.values
+
+    def __repr__(self) -> str:
+        return f"ManyValue({self.name!r}, shape {self.values.shape})"
+
+
 class RowIds(Sequence[str]):
     """The ids of clients named by their row numbers: str(first), str(first + 1), ..."""
 
@@ -214,10 +285,12 @@ class ManyFit:
 
     ``frequencies`` is the shared grid (uint16), ``signals`` the labels of
     the test signals, ``reports`` and ``assessment`` map report names to
-    ManyReport (``many["targets"]`` finds either), ``fitted`` marks the
-    clients that were fitted (False for rows skipped for an error)."""
+    ManyReport and ``values`` value names ("sii_aided", ...) to ManyValue
+    (``many["targets"]`` finds any), ``fitted`` marks the clients that were
+    fitted (False for rows skipped for an error)."""
 
-    __slots__ = ("ids", "format_codes", "frequencies", "signals", "assessment", "reports", "fitted")
+    __slots__ = ("ids", "format_codes", "frequencies", "signals", "assessment", "reports", "values",
+                 "fitted")
 
     def __init__(self, result: dict, ids: Sequence[str]) -> None:
         self.ids = ids
@@ -227,7 +300,11 @@ class ManyFit:
         self.fitted: np.ndarray = _frozen(result["status"] == 0)
         self.assessment: Dict[str, ManyReport] = {}
         self.reports: Dict[str, ManyReport] = {}
+        self.values: Dict[str, ManyValue] = {}
         for name, (levels, units) in result["reports"].items():
+            if name in VALUE_UNITS:
+                self.values[name] = ManyValue(name, levels, units)
+                continue
             target = self.reports if PER_SIGNAL[name] else self.assessment
             target[name] = ManyReport(name, units, levels)
 
@@ -238,12 +315,14 @@ class ManyFit:
         table = np.array([words.get(c, "") for c in range(256)], dtype=object)
         return tuple(table[self.format_codes])
 
-    def __getitem__(self, name: str) -> ManyReport:
+    def __getitem__(self, name: str) -> Any:
         if name in self.reports:
             return self.reports[name]
         if name in self.assessment:
             return self.assessment[name]
-        raise KeyError(f"no report {name!r} (reports: {', '.join([*self.assessment, *self.reports])})")
+        if name in self.values:
+            return self.values[name]
+        raise KeyError(f"no report {name!r} (reports: {', '.join([*self.assessment, *self.reports, *self.values])})")
 
     def __len__(self) -> int:
         return len(self.ids)
@@ -256,18 +335,37 @@ class ManyFit:
         client, signal, quantity, frequency, level, unit ("" for reports read
         once per client)."""
         pd = _pandas()
+        # Columns: frequency 0 (values of no frequency), then the grid.
+        axis = np.concatenate([[0], self.frequencies]).astype(np.int64)
+        n, g = len(self.ids), len(self.frequencies)
+        value_units = {text: len(UNIT_TEXTS) + i for i, text in enumerate(sorted(set(VALUE_UNITS.values())))}
+
+        def padded(levels: np.ndarray) -> np.ndarray:
+            return np.concatenate([np.full((levels.shape[0], 1), np.nan), levels], axis=1)
+
+        def scattered(v: ManyValue, s: int) -> np.ndarray:
+            block = np.full((n, g + 1), np.nan)
+            rows = np.flatnonzero(~np.isnan(v.values[:, s]))
+            block[rows, np.searchsorted(axis, v.frequencies[rows, s])] = v.values[rows, s]
+            return block
+
         blocks, names, signals, units = [], [], [], []
         for name, r in self.assessment.items():
-            blocks.append(r.levels)
+            blocks.append(padded(r.levels))
             names.append(name)
             signals.append("")
             units.append(r.unit_codes)
         for s, label in enumerate(self.signals):
             for name, r in self.reports.items():
-                blocks.append(r.levels[:, s, :])
+                blocks.append(padded(r.levels[:, s, :]))
                 names.append(name if signal_column else f"{name}@{label}")
                 signals.append(label)
                 units.append(r.unit_codes)
+            for name, v in self.values.items():
+                blocks.append(scattered(v, s))
+                names.append(name if signal_column else f"{name}@{label}")
+                signals.append(label)
+                units.append(np.full(n, value_units[v.unit], dtype=np.int64))
         if blocks:
             levels = np.stack(blocks, axis=1)
             i, q, f = np.nonzero(~np.isnan(levels))
@@ -276,12 +374,13 @@ class ManyFit:
         else:
             i = q = f = unit = np.empty(0, dtype=np.intp)
             values = np.empty(0)
-        unit_table = np.array(UNIT_TEXTS + [""] * (256 - len(UNIT_TEXTS)), dtype=object)
+        unit_table = np.array(UNIT_TEXTS + sorted(value_units) + [""] * (256 - len(UNIT_TEXTS) - len(value_units)),
+                              dtype=object)
         columns = {"client": np.asarray(list(self.ids), dtype=object)[i] if len(i) else np.empty(0, dtype=object)}
         if signal_column:
             columns["signal"] = np.array(signals, dtype=object)[q]
         columns["quantity"] = np.array(names, dtype=object)[q]
-        columns["frequency"] = self.frequencies[f].astype(np.int64)
+        columns["frequency"] = axis[f]
         columns["level"] = values
         columns["unit"] = unit_table[unit]
         return pd.DataFrame(columns)

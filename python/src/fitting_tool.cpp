@@ -89,7 +89,10 @@ py::dict fit_to_python(const Fit& fit) {
     for (const kelvra_client::SignalFit& s : fit.signals) {
         py::list reports;
         for (const Quantity& q : s.quantities) reports.append(quantity_to_python(q));
-        signals.append(py::make_tuple(s.label, reports));
+        py::list values;
+        for (const kelvra_client::Value& v : s.values)
+            values.append(py::make_tuple(v.name, v.unit, v.value, v.frequency));
+        signals.append(py::make_tuple(s.label, reports, values));
     }
     py::dict out;
     out["id"] = fit.id;
@@ -185,7 +188,22 @@ void bind_client_record(py::module_& m) {
             [](Client& self, py::handle v) {
                 self.expansion_override = override_from_python(v, "expansion_threshold");
             },
-            "None, an overall level (float) or levels.");
+            "None, an overall level (float) or levels.")
+        .def_property(
+            "measured",
+            [](const Client& self) {
+                py::list out;
+                for (const auto& m : self.measured)
+                    out.append(py::make_tuple(m.signal, elements_to_array(m.levels)));
+                return out;
+            },
+            [](Client& self, const std::vector<std::pair<std::string, py::object>>& list) {
+                std::vector<kelvra_client::Measured> out;
+                for (const auto& [signal, levels] : list)
+                    out.push_back({signal, elements_from_python(levels, "measured")});
+                self.measured = std::move(out);
+            },
+            "(signal label, levels) pairs: measured responses in the client's format.");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "fitting.h"
 #include "input_error.h"
 #include "store_lock.h"
+#include "verification.h"
 
 namespace kelvra_python {
 namespace {
@@ -244,8 +245,9 @@ template <class T>
 struct Slot {
     std::string name;
     bool per_signal;
-    T* levels;            // (n, G) or (n, S, G)
-    std::uint8_t* units;  // (n,)
+    T* levels;                             // (n, G) or (n, S, G); (n, S) for a value
+    std::uint8_t* units;                   // (n,); null for a value
+    std::uint16_t* frequencies = nullptr;  // a value's: (n, S), 0 for none
 };
 
 struct Outcome {
@@ -262,6 +264,13 @@ template <class T>
 void blank(std::size_t i, std::size_t signal_count, const std::vector<Slot<T>>& slots) {
     const std::size_t g = grid().size;
     for (const Slot<T>& slot : slots) {
+        if (slot.frequencies != nullptr) {
+            T* base = slot.levels + i * signal_count;
+            std::fill(base, base + signal_count, std::numeric_limits<T>::quiet_NaN());
+            std::fill(slot.frequencies + i * signal_count,
+                      slot.frequencies + (i + 1) * signal_count, std::uint16_t{0});
+            continue;
+        }
         const std::size_t rows = slot.per_signal ? signal_count : 1;
         T* base = slot.levels + i * rows * g;
         std::fill(base, base + rows * g, std::numeric_limits<T>::quiet_NaN());
@@ -275,6 +284,16 @@ void write_fit(const Fit& fit, std::size_t i, std::size_t signal_count,
     const Grid& g = grid();
     blank(i, signal_count, slots);
     for (const Slot<T>& slot : slots) {
+        if (slot.frequencies != nullptr) {
+            for (std::size_t s = 0; s < signal_count && s < fit.signals.size(); ++s) {
+                const kelvra_client::Value* v =
+                    kelvra_client::find_value(fit.signals[s].values, slot.name);
+                if (v == nullptr) continue;
+                slot.levels[i * signal_count + s] = static_cast<T>(v->value);
+                slot.frequencies[i * signal_count + s] = v->frequency;
+            }
+            continue;
+        }
         const std::size_t rows = slot.per_signal ? signal_count : 1;
         T* base = slot.levels + i * rows * g.size;
         for (std::size_t s = 0; s < rows; ++s) {
@@ -395,6 +414,14 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     std::vector<Slot<T>> slots;
     for (const kelvra_client::ReportInfo& info : kelvra_client::report_catalogue()) {
         if (!chosen.wants(info.name)) continue;
+        if (info.value) {
+            // One number per client and signal, with the frequency it was found at.
+            py::array_t<T> values({sn, ss});
+            py::array_t<std::uint16_t> at({sn, ss});
+            slots.push_back({info.name, true, values.mutable_data(), nullptr, at.mutable_data()});
+            reports[py::str(info.name)] = py::make_tuple(values, at);
+            continue;
+        }
         py::array_t<T> levels =
             info.per_signal ? py::array_t<T>({sn, ss, sg}) : py::array_t<T>({sn, sg});
         py::array_t<std::uint8_t> units(sn);
@@ -459,6 +486,16 @@ void bind_population(py::module_& m) {
             return out;
         },
         "Every report a fitting reads: (name, per signal, main), in the order they are read.");
+    m.def(
+        "value_reports",
+        [] {
+            py::list out;
+            for (const auto& r : kelvra_client::report_catalogue())
+                if (r.value) out.append(py::make_tuple(r.name, kelvra_client::value_unit(r.name)));
+            return out;
+        },
+        "The reports that are one number per signal (an SII, a deviation summary), not levels: "
+        "(name, unit).");
     m.def(
         "unit_texts",
         [] {

@@ -38,6 +38,8 @@ def client_from_file(path):
     if "signal" in doc:
         kw["signals"] = doc["signal"]
     kw.update(doc.get("overrides", {}))
+    if "measured" in doc:
+        kw["measured"] = doc["measured"]
     return kelvra.Client(**kw)
 
 

@@ -26,7 +26,41 @@ def test_examples_equal_kelvra_fit(path):
         assert sorted(signal.reports) == sorted(want["reports"])
         for name, report in signal.reports.items():
             assert_report_equals(report, want["reports"][name])
+        values = {k: v for k, v in want.items() if k not in ("signal", "reports")}
+        assert sorted(signal.values) == sorted(values)
+        for name, v in signal.values.items():
+            expected_value = values[name]
+            if isinstance(expected_value, dict):
+                assert (v.value, v.frequency) == (expected_value["level"], expected_value["frequency"])
+            else:
+                assert (v.value, v.frequency) == (expected_value, 0)
     assert len(fit.signal(fit.signals[0].label).targets) > 0
+
+
+def test_measured_responses_give_deviation_and_sii():
+    base = dict(age_months=720, frequencies=[250, 500, 1000, 2000, 4000], thresholds=[30, 35, 45, 55, 65],
+                transducer="headphone", binaural=True, format="real-ear-insertion-gain")
+    targets = kelvra.Client(**base).fit().signal("average speech").targets
+    measured = {f: targets.level(f) + d for f, d in [(500, 2.0), (1000, -1.0), (2000, -7.0), (4000, 3.0)]}
+    fit = kelvra.Client(**base, measured={"average speech": measured}).fit()
+    deviation = fit.deviation("average speech")
+    assert deviation.frequencies.tolist() == [500, 1000, 2000, 4000]
+    np.testing.assert_allclose(deviation.levels, [2.0, -1.0, -7.0, 3.0], atol=1e-9)
+    s = fit.signal("average speech")
+    assert s.values["deviation_largest"].frequency == 2000
+    assert s.values["deviation_within_5db"].value == 3
+    assert np.isclose(s.values["deviation_rms"].value, np.sqrt((4 + 1 + 49 + 9) / 4))
+    # 7 dB short at 2000 Hz costs audibility; the rating with the prescribed gain stays.
+    assert 0 < s.sii_unaided < s.sii_measured < s.sii_aided <= 1
+    with pytest.raises(KeyError, match="no measured response"):
+        fit.deviation("soft speech")
+    assert np.isnan(fit.signal("soft speech").sii_measured)
+    with pytest.raises(ValueError, match=r"/measured/shouted speech: no signal named"):
+        kelvra.Client(**base, measured={"shouted speech": measured}).fit()
+    with pytest.raises(ValueError, match=r"/measured/average speech/0/frequency: no target at 3500 Hz"):
+        kelvra.Client(**base, measured={"average speech": {3500: 10}}).fit()
+    with pytest.raises(TypeError, match="measured: expected a dict"):
+        kelvra.Client(**base, measured=[(1000, 3)])
 
 
 def test_level_forms_give_the_same_client():

@@ -108,7 +108,7 @@ def test_every_report_equals_single_fittings_and_float32_rounds_them():
                        format=["real-ear-spl", "coupler-gain"][i % 2]) for i in range(12)]
     per_client[5]["transducer"] = "abr-foamtip"
     many = kelvra.fit_many(FREQUENCIES, th, per_client=per_client, threads=3, reports="all", channels=4)
-    assert [n for n, _, _ in kelvra.CATALOGUE] == [*many.assessment, *many.reports]
+    assert [n for n, _, _ in kelvra.CATALOGUE] == [*many.assessment, *many.reports, *many.values]
     for i, own in enumerate(per_client):
         fit = kelvra.Client(frequencies=FREQUENCIES, thresholds=th[i], channels=4, **own).fit()
         assert (many.ids[i], many.formats[i]) == (fit.id, fit.format)
@@ -122,6 +122,9 @@ def test_every_report_equals_single_fittings_and_float32_rounds_them():
                 row = np.full(len(GRID), np.nan)
                 row[[GRID.index(f) for f in report.frequencies.tolist()]] = report.levels
                 np.testing.assert_array_equal(many[name].levels[i, s], row, err_msg=name)
+            assert signal.values, "every speech signal has its SII"
+            for name, v in signal.values.items():
+                assert (many[name].values[i, s], many[name].frequencies[i, s]) == (v.value, v.frequency)
     assert many["targets"].units[:2] == ("dB SPL", "dB")
     with pytest.raises(ValueError, match="units differ"):
         many["targets"].unit

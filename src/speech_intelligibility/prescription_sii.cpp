@@ -5,7 +5,7 @@
 #include <tarvik/speech_intelligibility.h>
 
 #include "api/fitting_result.h"
-#include "assessment/hl_to_spl.h"
+#include "hearing_aid/fitting_config.h"
 #include "prescription/verification_formats.h"
 #include "signals/signal_record.h"
 #include "speech_intelligibility/sii_bands.h"
@@ -25,10 +25,12 @@ namespace {
 Level_List* sound_field_hearing_levels(const Fitting_Result* result) {
     const Unit_Level_List* spl = result->assessment_threshold_spl;
     if (spl == nullptr || spl->list == nullptr || spl->unit != unit_tag_reSPL()) return nullptr;
+    // The configuration holds the normal threshold in the sound field.
+    const Unit_Level_List* normal =
+        result->config != nullptr ? result->config->normal_threshold_sf : nullptr;
     Level_List_Ptr open_ear(transform_values(result->reug));
-    Unit_Level_List_Ptr normal(normal_threshold_sound_field());
     Level_List_Ptr out(level_list_create());
-    if (!open_ear || !normal || !out) return nullptr;
+    if (normal == nullptr || !open_ear || !out) return nullptr;
     for (std::uint32_t i = 0; i < spl->list->count; ++i) {
         const Element& e = spl->list->elements[i];
         double gain = 0.0, zero = 0.0;

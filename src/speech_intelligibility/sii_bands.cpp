@@ -1,27 +1,8 @@
 #include "speech_intelligibility/sii_bands.h"
 
-#include <cmath>
+#include <tarvik/speech_intelligibility.h>
 
 namespace kelvra {
-
-bool level_at(const Level_List* list, double frequency, double* level) {
-    if (list == nullptr || list->count == 0) return false;
-    const Element* e = list->elements;
-    const std::uint32_t n = list->count;
-    if (frequency <= e[0].frequency) {
-        *level = e[0].level;
-        return true;
-    }
-    for (std::uint32_t i = 1; i < n; ++i) {
-        if (frequency > e[i].frequency) continue;
-        const double span = std::log(static_cast<double>(e[i].frequency) / e[i - 1].frequency);
-        const double part = std::log(frequency / e[i - 1].frequency) / span;
-        *level = e[i - 1].level + (e[i].level - e[i - 1].level) * part;
-        return true;
-    }
-    *level = e[n - 1].level;
-    return true;
-}
 
 bool levels_at_bands(const Level_List* list, double* bands) {
     for (int i = 0; i < SII_BANDS; ++i) {
@@ -31,3 +12,18 @@ bool levels_at_bands(const Level_List* list, double* bands) {
 }
 
 }  // namespace kelvra
+
+namespace Tarvik {
+
+bool sii_band_levels(const element* levels, int count, double* bands) {
+    if (levels == nullptr || bands == nullptr || count <= 0) return false;
+    for (int i = 1; i < count; ++i) {
+        if (levels[i].frequency <= levels[i - 1].frequency) return false;
+    }
+    for (int i = 0; i < SII_BAND_COUNT; ++i)
+        kelvra::level_at(levels, static_cast<std::uint32_t>(count), SII_BAND_FREQUENCIES[i],
+                         &bands[i]);
+    return true;
+}
+
+}  // namespace Tarvik

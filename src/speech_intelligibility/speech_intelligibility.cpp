@@ -13,6 +13,8 @@ namespace {
 
 using kelvra::SII_BANDS;
 
+constexpr double kTenthLn10 = 0.23025850929940456840;  // ln(10) / 10
+
 // log10(0.89 f_i / f_k) for every band i above band k: the distance over
 // which band k's masking spreads upward, from the nominal centres.
 struct Spread_Distance {
@@ -67,9 +69,10 @@ double speech_intelligibility_index(const double* speech, const double* noise,
             w.masking[i] = b[0];
         } else {
             // The band's own noise and the masking spread up from every band below it.
-            double power = std::pow(10.0, 0.1 * n[i]);
+            // 10^(x/10) as exp(x ln10 / 10), which is cheaper than pow.
+            double power = std::exp(kTenthLn10 * n[i]);
             for (int k = 0; k < i; ++k)
-                power += std::pow(10.0, 0.1 * (b[k] + 3.32 * slope[k] * spread.log_ratio[i][k]));
+                power += std::exp(kTenthLn10 * (b[k] + 3.32 * slope[k] * spread.log_ratio[i][k]));
             w.masking[i] = 10.0 * std::log10(power);
         }
         w.internal_noise[i] = kelvra::SII_INTERNAL_NOISE[i] + threshold[i];

@@ -70,7 +70,7 @@ c_fit_client to_c(const Client& client, std::vector<c_fit_transform>& transforms
         const int kind = s.kind == kelvra_client::Signal::SPEECH_EFFORT  ? C_FIT_EFFORT
                          : s.kind == kelvra_client::Signal::SPEECH_LEVEL ? C_FIT_LEVEL
                          : s.kind == kelvra_client::Signal::PURE_TONE    ? C_FIT_PURE_TONE
-                                                                      : C_FIT_COMPOSITE;
+                                                                         : C_FIT_COMPOSITE;
         signals.push_back({kind, s.effort, s.level});
     }
     c.signals = signals.data();
@@ -91,6 +91,8 @@ std::vector<Reported> flatten(const kelvra_client::Fit& fit) {
     for (const Quantity& q : fit.assessment) out.push_back({q.name, -1, q.unit, q.levels});
     for (std::size_t s = 0; s < fit.signals.size(); ++s) {
         for (const Quantity& q : fit.signals[s].quantities) {
+            // A measured response and its deviation come from the client file, not the library.
+            if (q.name == "measured" || q.name == "deviation") continue;
             out.push_back({q.name, static_cast<int>(s), q.unit, q.levels});
         }
     }
@@ -112,7 +114,7 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
         ++examples;
         SCOPED_TRACE(entry.path().filename().string());
         const Client client = kelvra_client::client_from_json_text(read_file(entry.path()),
-                                                                entry.path().stem().string());
+                                                                   entry.path().stem().string());
         const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
 
         std::vector<c_fit_transform> transforms;

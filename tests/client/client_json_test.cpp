@@ -23,6 +23,20 @@ std::string error_of(const std::string& text) {
 
 }  // namespace
 
+TEST(ClientJson, MeasuredResponsesKeepTheirSignalAndOrder) {
+    const Client c = client_from_json_text(
+        R"({"age_months": 600, "assessment": {"transducer": "headphone",
+  "thresholds": [{"frequency": 500, "level": 40}]},
+  "signal": [{"type": "speech", "effort": "average"}, {"type": "pure-tone", "level": 60}],
+  "measured": {"pure tone 60 dB": [{"frequency": 2000, "level": 30}, {"frequency": 500, "level": 20}]}})",
+        "x");
+    ASSERT_EQ(c.measured.size(), 1u);
+    EXPECT_EQ(c.measured[0].signal, "pure tone 60 dB");
+    ASSERT_EQ(c.measured[0].levels.size(), 2u);
+    EXPECT_EQ(c.measured[0].levels[0].frequency, 2000);
+    EXPECT_EQ(c.measured[0].levels[1].level, 20.0);
+}
+
 TEST(ClientJson, MinimalClientTakesTheDefaults) {
     const Client c = client_from_json_text(kMinimal, "file-stem");
     EXPECT_EQ(c.id, "file-stem");
@@ -110,6 +124,21 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
          "/signal: speech needs exactly one of"},
         {base + R"({"frequency": 500, "level": 1}]}, "format": "2cc"})",
          "/format: unknown format \"2cc\""},
+        {base + R"({"frequency": 500, "level": 1}]}, "measured": []})",
+         "/measured: expected an object of levels by signal name, got an array"},
+        {base + R"({"frequency": 500, "level": 1}]}, "measured": {"speech/1": []}})",
+         "/measured/speech~11: no signal named \"speech/1\" (signals: \"soft speech\", "
+         "\"average speech\", \"loud speech\")"},
+        {base + R"({"frequency": 500, "level": 1}]}, "measured": {"soft speech": []}})",
+         "/measured/soft speech: expected at least one level"},
+        {base +
+             R"({"frequency": 500, "level": 1}]}, "measured": {"soft speech": [{"frequency": 500, "level": "x"}]}})",
+         "/measured/soft speech/0/level: expected a level in dB"},
+        {base +
+             R"({"frequency": 500, "level": 1}]}, "measured": {"tone": [{"frequency": 500, "level": 1}]},)"
+             R"( "signal": [{"type": "pure-tone", "level": 60, "label": "tone"},)"
+             R"( {"type": "speech", "effort": "soft", "label": "tone"}]})",
+         "/measured/tone: two signals are named \"tone\""},
     };
     for (const auto& c : cases) {
         EXPECT_NE(error_of(c.text).find(c.message), std::string::npos)

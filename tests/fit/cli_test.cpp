@@ -242,3 +242,86 @@ TEST(KelvraFitCli, SplogramUnaidedSpeechLiesAboveTheSoundField) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// A client with measured responses: the SII of every speech signal, the
+// deviation measured - target by frequency, and the measured points in the SPLogram.
+TEST(KelvraFitCli, MeasuredResponsesAreComparedWithTheirTargets) {
+    const std::string file = example("adult-verification-measured.json");
+    const json client = json::parse(read_text(file));
+    const CommandResult r = run_fit("--output json " + file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json doc = json::parse(r.out);
+    int measured_signals = 0;
+    for (const json& s : doc["signals"]) {
+        const std::string label = s["signal"];
+        ASSERT_TRUE(s["sii_unaided"].is_number()) << label;
+        EXPECT_GT(s["sii_unaided"].get<double>(), 0.0) << label;
+        EXPECT_LT(s["sii_unaided"].get<double>(), s["sii_aided"].get<double>()) << label;
+        EXPECT_LE(s["sii_aided"].get<double>(), 1.0) << label;
+        if (!client["measured"].contains(label)) {
+            EXPECT_FALSE(s["reports"].contains("deviation")) << label;
+            EXPECT_FALSE(s.contains("sii_measured")) << label;
+            continue;
+        }
+        ++measured_signals;
+        std::map<int, double> target;
+        for (const json& e : s["reports"]["targets"]["levels"]) target[e["frequency"]] = e["level"];
+        std::map<int, double> deviation;
+        for (const json& e : s["reports"]["deviation"]["levels"])
+            deviation[e["frequency"]] = e["level"];
+        int in_range = 0, within = 0;
+        for (const json& e : client["measured"][label]) {
+            const int f = e["frequency"];
+            const double d = e["level"].get<double>() - target.at(f);
+            EXPECT_DOUBLE_EQ(deviation.at(f), d) << label << " " << f;
+            if (f >= 500 && f <= 4000) {
+                ++in_range;
+                within += std::fabs(d) <= 5.0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(deviation.size(), client["measured"][label].size());
+        EXPECT_EQ(s["deviation_bands"], in_range) << label;
+        EXPECT_EQ(s["deviation_within_5db"], within) << label;
+        EXPECT_TRUE(s["sii_measured"].is_number()) << label;
+    }
+    EXPECT_EQ(measured_signals, 2);
+
+    const CommandResult csv = run_fit("--output csv " + file);
+    EXPECT_NE(csv.out.find("\nadult-verification-measured,sii_aided@average speech,0,"),
+              std::string::npos);
+    EXPECT_NE(csv.out.find("\nadult-verification-measured,deviation@average speech,4000,"),
+              std::string::npos);
+    const CommandResult table = run_fit(file);
+    EXPECT_NE(table.out.find("Speech Intelligibility Index"), std::string::npos);
+    EXPECT_NE(table.out.find("Measured minus target (dB):"), std::string::npos);
+
+    const std::string dir = temp_folder();
+    ASSERT_EQ(run_fit("--plot " + dir + "/fit.svg " + file).exit_code, 0);
+    const std::string svg = read_text(dir + "/fit.svg");
+    const std::string group =
+        "<g class=\"points\" data-quantity=\"measured\" data-label=\"Measured, average speech\">\n";
+    const auto at = svg.find(group);
+    ASSERT_NE(at, std::string::npos);
+    const std::string points =
+        svg.substr(at + group.size(), svg.find("</g>", at) - at - group.size());
+    EXPECT_EQ(std::count(points.begin(), points.end(), '\n'),
+              static_cast<long>(client["measured"]["average speech"].size()));
+
+    // A level at a frequency without a target, and a name that is no signal.
+    json off = client;
+    off["measured"]["average speech"][0]["frequency"] = 3500;
+    write_text(dir + "/off.json", off.dump());
+    const CommandResult e1 = run_fit(dir + "/off.json");
+    EXPECT_EQ(e1.exit_code, 2);
+    EXPECT_NE(e1.err.find("/measured/average speech/0/frequency: no target at 3500 Hz"),
+              std::string::npos)
+        << e1.err;
+    json unknown = client;
+    unknown["measured"]["shouted speech"] = client["measured"]["soft speech"];
+    write_text(dir + "/unknown.json", unknown.dump());
+    const CommandResult e2 = run_fit(dir + "/unknown.json");
+    EXPECT_EQ(e2.exit_code, 2);
+    EXPECT_NE(e2.err.find("/measured/shouted speech: no signal named"), std::string::npos)
+        << e2.err;
+    std::filesystem::remove_all(dir);
+}
