@@ -26,7 +26,7 @@ std::string error_of(const std::string& text) {
 TEST(ClientJson, MeasuredResponsesKeepTheirSignalAndOrder) {
     const Client c = client_from_json_text(
         R"({"age_months": 600, "assessment": {"transducer": "headphone",
-  "thresholds": [{"frequency": 500, "level": 40}]},
+  "thresholds": [{"frequency": 500, "level": 40}, {"frequency": 1000, "level": 40}]},
   "signal": [{"type": "speech", "effort": "average"}, {"type": "pure-tone", "level": 60}],
   "measured": {"pure tone 60 dB": [{"frequency": 2000, "level": 30}, {"frequency": 500, "level": 20}]}})",
         "x");
@@ -94,6 +94,8 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
 TEST(ClientJson, ErrorsNameThePathAndTheReason) {
     const std::string base =
         R"({"age_months": 600, "assessment": {"transducer": "headphone", "thresholds": [)";
+    const std::string two =
+        base + R"({"frequency": 500, "level": 1}, {"frequency": 1000, "level": 1}]})";
     const struct {
         std::string text;
         std::string message;
@@ -124,20 +126,18 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
          "/signal: speech needs exactly one of"},
         {base + R"({"frequency": 500, "level": 1}]}, "format": "2cc"})",
          "/format: unknown format \"2cc\""},
-        {base + R"({"frequency": 500, "level": 1}]}, "measured": []})",
+        {two + R"(, "measured": []})",
          "/measured: expected an object of levels by signal name, got an array"},
-        {base + R"({"frequency": 500, "level": 1}]}, "measured": {"speech/1": []}})",
+        {two + R"(, "measured": {"speech/1": []}})",
          "/measured/speech~11: no signal named \"speech/1\" (signals: \"soft speech\", "
          "\"average speech\", \"loud speech\")"},
-        {base + R"({"frequency": 500, "level": 1}]}, "measured": {"soft speech": []}})",
+        {two + R"(, "measured": {"soft speech": []}})",
          "/measured/soft speech: expected at least one level"},
-        {base +
-             R"({"frequency": 500, "level": 1}]}, "measured": {"soft speech": [{"frequency": 500, "level": "x"}]}})",
+        {two + R"(, "measured": {"soft speech": [{"frequency": 500, "level": "x"}]}})",
          "/measured/soft speech/0/level: expected a level in dB"},
-        {base +
-             R"({"frequency": 500, "level": 1}]}, "measured": {"tone": [{"frequency": 500, "level": 1}]},)"
-             R"( "signal": [{"type": "pure-tone", "level": 60, "label": "tone"},)"
-             R"( {"type": "speech", "effort": "soft", "label": "tone"}]})",
+        {two + R"(, "measured": {"tone": [{"frequency": 500, "level": 1}]},)"
+               R"( "signal": [{"type": "pure-tone", "level": 60, "label": "tone"},)"
+               R"( {"type": "speech", "effort": "soft", "label": "tone"}]})",
          "/measured/tone: two signals are named \"tone\""},
     };
     for (const auto& c : cases) {
