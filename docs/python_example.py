@@ -62,7 +62,7 @@ def main():
     except ImportError:
         print("\npandas is not installed: no table")
     else:
-        average = frame[frame.quantity == "targets@average speech"]
+        average = frame[(frame.quantity == "targets") & (frame.signal == "average speech")]
         print("\nmean average-speech target (dB SPL):",
               ", ".join(f"{k} {v:.1f}" for k, v in average.groupby("client", sort=False)["level"].mean().items()))
 

@@ -57,7 +57,10 @@ class Client:
     def fit(self, **changes: Any) -> Fit:
         """Every report for every test signal, as NumPy arrays; ``changes``
         fit a copy with those options changed (e.g. ``format="coupler-gain"``).
-        Loads the shipped data first when no reference data is loaded."""
+        Loads the shipped data first when no reference data is loaded. A
+        client the library prescribes no targets for (age 0, fewer than two
+        usable thresholds, a UCL below threshold everywhere, ...) raises
+        ValueError with kelvra-fit's reason instead of giving an empty fit."""
         client = self.replace(**changes) if changes else self
         ensure_data()
         return Fit._from_core(_core.fit(client._record), client)

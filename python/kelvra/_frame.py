@@ -36,7 +36,7 @@ def _column(series: "pandas.Series") -> Union[np.ndarray, List[str]]:
     return [_cell(v) for v in series.to_numpy(dtype=object)]
 
 
-def tidy_meta(signal_column: bool = False) -> "pandas.DataFrame":
+def tidy_meta(signal_column: bool = True) -> "pandas.DataFrame":
     """An empty tidy table with the columns and dtypes fit_frame returns (e.g.
     Dask's ``meta=``)."""
     pd = _pandas()
@@ -49,10 +49,11 @@ def tidy_meta(signal_column: bool = False) -> "pandas.DataFrame":
 
 
 def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any = "main",
-              threads: Optional[int] = None, signal_column: bool = False) -> Any:
+              threads: Optional[int] = None, signal_column: bool = True) -> Any:
     """Fits one client per row of a DataFrame with the columns of a batch file
-    and returns kelvra-fit batch's tidy table (client, quantity, frequency,
-    level, unit) as a DataFrame, the same rows as ``kelvra-fit batch`` writes
+    and returns kelvra-fit batch's tidy table as a DataFrame (client, signal,
+    quantity, frequency, level, unit; ``signal_column=False`` for the batch
+    file's own columns), the same rows as ``kelvra-fit batch`` writes
     for that table (``reports``: "main" by default as the batch, "all" as
     its ``--all``, or a list of report names).
 

@@ -163,12 +163,14 @@ class Fit:
             raise KeyError(f"no measured response for {label!r}")
         return s.reports["deviation"]
 
-    def to_frame(self, signal_column: bool = False) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table (``--output csv``) as a DataFrame: columns
-        client, quantity, frequency, level, unit, a signal's reports named
-        "name@signal" and then its values (frequency 0 for a value of no
-        frequency); ``signal_column=True`` gives the signal a column of its
-        own (client, signal, quantity, ...; "" for the assessment)."""
+    def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
+        """kelvra-fit's tidy table (``--output csv``) as a DataFrame with the
+        signal in a column of its own: client, signal, quantity, frequency,
+        level, unit ("" as the signal of the assessment's reports), a signal's
+        reports and then its values (frequency 0 for a value of no frequency).
+        ``signal_column=False`` gives kelvra-fit's CSV columns exactly (client,
+        quantity, frequency, level, unit; a signal's reports named
+        "name@signal")."""
         pd = _pandas()
         parts = [("", name, r) for name, r in self.assessment.items()]
         for s in self.signals:
@@ -327,13 +329,13 @@ class ManyFit:
     def __len__(self) -> int:
         return len(self.ids)
 
-    def to_frame(self, signal_column: bool = False) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table as a DataFrame: one row per client, quantity
-        and frequency with columns client, quantity, frequency, level, unit,
-        in kelvra-fit's order (a signal's reports are named "name@signal").
-        ``signal_column=True`` gives the signal a column of its own instead:
-        client, signal, quantity, frequency, level, unit ("" for reports read
-        once per client)."""
+    def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
+        """kelvra-fit's tidy table as a DataFrame, one row per client, quantity
+        and frequency in kelvra-fit's order, with the signal in a column of
+        its own: client, signal, quantity, frequency, level, unit ("" for
+        reports read once per client). ``signal_column=False`` gives
+        kelvra-fit's CSV columns exactly (client, quantity, frequency, level,
+        unit; a signal's reports named "name@signal")."""
         pd = _pandas()
         # Columns: frequency 0 (values of no frequency), then the grid.
         axis = np.concatenate([[0], self.frequencies]).astype(np.int64)

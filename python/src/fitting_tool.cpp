@@ -102,13 +102,18 @@ py::dict fit_to_python(const Fit& fit) {
     return out;
 }
 
+// One client's fitting, or ValueError with the reason when it cannot have
+// targets (as kelvra-fit refuses it): never an empty result that looks fitted.
 Fit fit_one(const Client& client) {
+    kelvra_client::check_can_yield_targets(client, "age_months", "thresholds", "ucl");
     Fit fit;
     {
         py::gil_scoped_release release;
         std::shared_lock<std::shared_mutex> lock(store_mutex());
         fit = kelvra_client::fit_client(client);
     }
+    const std::string no_targets = kelvra_client::no_targets_reason(fit);
+    if (!no_targets.empty()) throw kelvra_client::InputError(client.id, no_targets);
     return fit;
 }
 

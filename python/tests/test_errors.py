@@ -52,6 +52,23 @@ def test_bad_client_options(change, error, message):
         kelvra.Client(**{**GOOD, **change})
 
 
+# Clients the library prescribes nothing for: fit() raises with the reason
+# kelvra-fit gives, never returns a fit without targets.
+NO_TARGET_CASES = [
+    (dict(age_months=0), "age_months: no targets at age 0"),
+    (dict(frequencies=[1000], thresholds=[40]), "thresholds: no targets: fewer than two thresholds"),
+    (dict(frequencies=[100, 10000], thresholds=[40, 50]), "fewer than two thresholds"),
+    (dict(ucl=[20, 30, 40]), "no targets: UCL below threshold at every frequency"),
+]
+
+
+@pytest.mark.parametrize("change,message", NO_TARGET_CASES)
+def test_a_client_without_targets_is_an_error(change, message):
+    client = kelvra.Client(**{**GOOD, **change})
+    with pytest.raises(ValueError, match=message):
+        client.fit()
+
+
 MANY_CASES = [
     (dict(thresholds=[30, 40, 50]), ValueError, r"expected an \(n, 3\) array .* got shape \(3,\)"),
     (dict(thresholds=np.empty((0, 3))), ValueError, "no audiograms"),

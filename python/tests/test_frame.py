@@ -20,12 +20,12 @@ def test_fit_frame_equals_the_batch(clients, tmp_path, flags, reports):
     kelvra_fit("batch", clients, "-o", tmp_path / "out.csv", "--threads", 2, *flags)
     want = batch_table(tmp_path / "out.csv")
     as_text = pd.read_csv(clients, dtype=str, keep_default_na=False)
-    pd.testing.assert_frame_equal(kelvra.fit_frame(as_text, reports=reports, threads=3), want)
+    pd.testing.assert_frame_equal(kelvra.fit_frame(as_text, reports=reports, threads=3, signal_column=False), want)
     if reports == "main":
         # Read with pandas' own dtypes: numbers and NaN for the empty cells.
         typed = pd.read_csv(clients)
         assert typed["hl_500"].dtype.kind == "f" and typed["age_months"].dtype.kind == "i"
-        pd.testing.assert_frame_equal(kelvra.fit_frame(typed), want)
+        pd.testing.assert_frame_equal(kelvra.fit_frame(typed, signal_column=False), want)
 
 
 def test_chosen_reports_are_the_batch_rows_of_those_reports(clients, tmp_path):
@@ -46,8 +46,8 @@ def test_one_fit_as_a_frame_equals_the_csv_output(path, tmp_path):
     out = tmp_path / "fit.csv"
     out.write_text(kelvra_fit("--output", "csv", path).stdout)
     fit = client_from_file(path).fit()
-    pd.testing.assert_frame_equal(fit.to_frame(), batch_table(out))
-    split = fit.to_frame(signal_column=True)
+    pd.testing.assert_frame_equal(fit.to_frame(signal_column=False), batch_table(out))
+    split = fit.to_frame()
     assert set(split.signal) == {"", *[s.label for s in fit.signals]}
 
 
@@ -59,7 +59,8 @@ def test_many_to_frame_equals_the_batch_of_the_same_clients(tmp_path):
     (tmp_path / "in.csv").write_text(rows)
     kelvra_fit("batch", tmp_path / "in.csv", "-o", tmp_path / "out.csv")
     many = kelvra.fit_many(f, th, age_months=600, channels=4, vent="2mm", reports="main")
-    pd.testing.assert_frame_equal(many.to_frame(), batch_table(tmp_path / "out.csv"))
+    pd.testing.assert_frame_equal(many.to_frame(signal_column=False),
+                                  batch_table(tmp_path / "out.csv"))
 
 
 BAD_ROWS = {  # row position: (column, bad cell)
@@ -89,7 +90,7 @@ def test_bad_rows_are_skipped_with_the_batch_reasons(damaged, tmp_path):
     frame, path = damaged
     run = kelvra_fit("batch", path, "-o", tmp_path / "out.csv", "--on-error", "skip")
     reasons = [line[len("skipped "):] for line in run.stderr.splitlines() if line.startswith("skipped ")]
-    tidy, skipped = kelvra.fit_frame(frame, on_error="skip")
+    tidy, skipped = kelvra.fit_frame(frame, on_error="skip", signal_column=False)
     assert skipped.reason.tolist() == reasons and len(reasons) == 7
     assert skipped.index.tolist() == [1, 4, 5, 7, 9, 10, 11]
     assert "no targets" in reasons[-1]
