@@ -107,4 +107,49 @@ TEST_F(StandardAudiograms, TargetsExistAreFiniteAndWithinTheOutputLimit) {
     }
 }
 
+// The SII of average speech unaided and at the insertion-gain targets. A
+// prescription makes speech more audible wherever the loss is more than mild;
+// for the near-normal N1 (10 dB HL up to 1500 Hz) the targets lie below the
+// open ear's response at 160-2500 Hz (negative insertion gain), so aided and
+// unaided stay within a few hundredths, and either may be the larger.
+TEST_F(StandardAudiograms, PrescriptionMakesSpeechMoreAudibleBeyondMildLoss) {
+    const std::vector<Audiogram> audiograms = read_audiograms();
+    ASSERT_EQ(audiograms.size(), 10u);
+    std::printf("SII, average speech (60 dB), adult binaural BTE, compression, in quiet\n");
+    std::printf("%-4s  %-17s  %-17s\n", "", "headphone HL", "insert HL");
+    std::printf("%-4s  %8s %8s  %8s %8s\n", "", "unaided", "aided", "unaided", "aided");
+    const Tarvik::Transducer_Type transducers[] = {Tarvik::TRANSDUCER_HEADPHONE,
+                                                   Tarvik::TRANSDUCER_INSERT_FOAMTIP};
+    double previous_unaided[] = {1.0, 1.0}, previous_aided[] = {1.0, 1.0};
+    for (const Audiogram& a : audiograms) {
+        std::printf("%-4s", a.name.c_str());
+        for (int t = 0; t < 2; ++t) {
+            SCOPED_TRACE(a.name + (t == 0 ? " headphone" : " insert"));
+            constexpr unsigned short age = 600;
+            Kelvra kelvra(age);
+            DataContainer thresholds(a.thresholds.data(), static_cast<int>(a.thresholds.size()),
+                                     DataContainer::HL);
+            kelvra.define_assessment(transducers[t], &thresholds);
+            const Input_Signal speech(age, Tarvik::Conversation, Tarvik::SPEECH);
+            fit(kelvra, speech, Tarvik::FORMAT_REAL_EAR_SPL);
+            Tarvik::Prescription_Speech_Levels p;
+            ASSERT_TRUE(Tarvik::prescription_speech_levels(kelvra, &p));
+            if (a.name == "N1") {
+                EXPECT_NEAR(p.aided, p.unaided, 0.02);
+            } else {
+                EXPECT_GT(p.aided, p.unaided);
+            }
+            // Along the series N1 to N7 less and less is audible.
+            if (a.name[0] == 'N') {
+                EXPECT_LE(p.unaided, previous_unaided[t]);
+                EXPECT_LT(p.aided, previous_aided[t]);
+                previous_unaided[t] = p.unaided;
+                previous_aided[t] = p.aided;
+            }
+            std::printf("  %8.3f %8.3f", p.unaided, p.aided);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
