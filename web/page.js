@@ -144,6 +144,57 @@ if (typeof document !== 'undefined') {
   }
   const signalRows = () => [...signalBody.querySelectorAll('tr.signal-row')];
 
+  // ---------- measured responses ----------
+  // Levels typed as "frequency level" pairs separated by commas, semicolons or
+  // new lines; a pair that is not two numbers goes to the reader as it is.
+  function parsePairs(text) {
+    return text.split(/[,;\n]+/).map((p) => p.trim()).filter(Boolean).map((p) => {
+      const [f, level, ...rest] = p.split(/[\s:=]+/);
+      return rest.length === 0 && level !== undefined ? { frequency: value(f), level: value(level) } : { frequency: value(p), level: '' };
+    });
+  }
+  const pairsText = (levels) => (levels ?? []).map((e) => `${e.frequency} ${e.level}`).join(', ');
+  // A file of lines "frequency,level" (or separated by spaces, tabs or
+  // semicolons); lines that do not start with a number (a header) are skipped.
+  const filePairs = (text) => text.split(/\r?\n/).map((l) => l.trim().split(/[\s,;\t]+/))
+    .filter((cells) => cells.length >= 2 && /^\d/.test(cells[0])).map((cells) => `${cells[0]} ${cells[1]}`).join(', ');
+
+  const measuredBody = $('measured').tBodies[0];
+  function addMeasuredRow(name = '', levels = []) {
+    const row = el('tr', { class: 'measured-row' });
+    const msgRow = el('tr', { class: 'msg-row' }, el('td', { colspan: '4', class: 'msg' }));
+    const signal = el('input', { type: 'text', class: 'meas-signal', list: 'signal-names', value: name });
+    const pairs = el('input', { type: 'text', class: 'meas-levels', value: pairsText(levels) });
+    const file = el('input', { type: 'file', class: 'meas-file', accept: '.csv,.txt,text/plain,text/csv' });
+    const remove = el('button', { type: 'button', class: 'remove' }, '×');
+    row.append(el('td', {}, signal), el('td', {}, pairs), el('td', {}, file), el('td', {}, remove));
+    const n = () => [...measuredBody.querySelectorAll('tr.measured-row')].indexOf(row) + 1;
+    row.relabel = () => {
+      signal.setAttribute('aria-label', `Measured response ${n()}: signal`);
+      pairs.setAttribute('aria-label', `Measured response ${n()}: levels`);
+      file.setAttribute('aria-label', `Measured response ${n()}: load from a file`);
+      remove.setAttribute('aria-label', `Remove measured response ${n()}`);
+    };
+    Object.assign(row, { msgRow, signal, pairs });
+    file.addEventListener('change', async () => {
+      if (!file.files[0]) return;
+      pairs.value = filePairs(await file.files[0].text());
+      refit();
+    });
+    remove.addEventListener('click', () => {
+      row.remove();
+      msgRow.remove();
+      measuredRows().forEach((r) => r.relabel());
+      refit();
+      $('add-measured').focus();
+    });
+    measuredBody.append(row, msgRow);
+    row.relabel();
+    return row;
+  }
+  const measuredRows = () => [...measuredBody.querySelectorAll('tr.measured-row')];
+  const pointerToken = (key) => key.replace(/~/g, '~0').replace(/\//g, '~1');
+
   // ---------- form -> client document ----------
   // Returns the document and, for every JSON pointer it holds (and those the
   // reader may name when a value is missing), the control that made it.
@@ -228,6 +279,20 @@ if (typeof document !== 'undefined') {
     if (signals.length > 0) doc.signal = signals;
     set(doc, 'format', optional('f-format'), '/format', $('f-format'));
 
+    const measured = {};
+    at.set('/measured', $('add-measured'));
+    for (const row of measuredRows()) {
+      const name = row.signal.value;
+      if (name.trim() === '' && row.pairs.value.trim() === '') continue;
+      const path = `/measured/${pointerToken(name)}`;
+      measured[name] = parsePairs(row.pairs.value);
+      at.set(path, row.signal);
+      measured[name].forEach((_, i) => {
+        for (const tail of ['', '/frequency', '/level']) at.set(`${path}/${i}${tail}`, row.pairs);
+      });
+    }
+    if (Object.keys(measured).length > 0) doc.measured = measured;
+
     // The fields the form does not show, merged in as they are.
     let extraProblem = null;
     const extra = $('f-extra').value.trim();
@@ -284,7 +349,10 @@ if (typeof document !== 'undefined') {
     const signals = doc.signal === undefined ? [] : Array.isArray(doc.signal) ? doc.signal : [doc.signal];
     for (const s of signals) addSignalRow(s);
     $('f-format').value = doc.format ?? '';
-    const shown = new Set(['id', 'age_months', 'client_type', 'binaural', 'assessment', 'hearing_aid', 'signal', 'format']);
+    measuredBody.replaceChildren();
+    const measured = doc.measured !== null && typeof doc.measured === 'object' ? doc.measured : {};
+    for (const [name, levels] of Object.entries(measured)) addMeasuredRow(name, levels);
+    const shown = new Set(['id', 'age_months', 'client_type', 'binaural', 'assessment', 'hearing_aid', 'signal', 'format', 'measured']);
     const rest = Object.fromEntries(Object.entries(doc).filter(([k]) => !shown.has(k)));
     $('f-extra').value = Object.keys(rest).length > 0 ? JSON.stringify(rest, null, 2) : '';
     showColumns();
@@ -303,7 +371,7 @@ if (typeof document !== 'undefined') {
   // The message slot beside a control: its row's message row in a table, else
   // the .msg of its field (made when missing).
   function slotOf(control) {
-    const row = control.closest('tr.level-row, tr.signal-row');
+    const row = control.closest('tr.level-row, tr.signal-row, tr.measured-row');
     if (row) return row.msgRow.querySelector('.msg');
     if (control.id === 'grid-msg' || control.id === 'f-extra' || control.id === 'f-load') return $(`${control.id === 'grid-msg' ? 'grid' : control.id}-msg`);
     const field = control.closest('.field') || control.parentElement;
@@ -392,6 +460,40 @@ if (typeof document !== 'undefined') {
     const age = client.age_months;
     $('f-age-hint').textContent = `${Math.floor(age / 12)} years ${age % 12} months`;
     renderTable(reports, client);
+    renderVerification(reports);
+    $('signal-names').replaceChildren(...client.signals.map((label) => el('option', { value: label })));
+  }
+
+  // The SII of every signal and, for a measured response, its deviation
+  // summary: the values kelvra-fit's table shows under the targets.
+  function renderVerification(reports) {
+    const columns = [
+      ['SII unaided', 'sii_unaided', 3], ['SII aided', 'sii_aided', 3], ['SII measured', 'sii_measured', 3],
+      ['RMS deviation', 'deviation_rms', 1], ['Largest deviation', 'deviation_largest', 1],
+      ['Within 5 dB', 'deviation_within_5db', 0], ['Bands', 'deviation_bands', 0],
+    ];
+    const table = $('verification');
+    table.replaceChildren();
+    const head = el('tr', {}, el('th', { scope: 'col' }, 'Signal'));
+    for (const [title] of columns) head.append(el('th', { scope: 'col' }, title));
+    table.append(el('thead', {}, head));
+    const body = el('tbody');
+    for (const s of reports.signals) {
+      const tr = el('tr', {}, el('th', { scope: 'row' }, s.signal));
+      for (const [, key, decimals] of columns) {
+        const v = s[key];
+        const level = typeof v === 'object' && v !== null ? v.level : v;
+        const text = level === undefined ? '-' : level.toFixed(decimals) + (typeof v === 'object' ? ` at ${v.frequency} Hz` : '');
+        const td = el('td', { 'data-quantity': `${key}@${s.signal}` }, text);
+        if (level !== undefined) td.dataset.level = String(level);
+        tr.append(td);
+      }
+      body.append(tr);
+    }
+    table.append(body);
+    table.append(el('caption', {}, 'ANSI S3.5-1997, band importance of average speech, in quiet: unaided the signal in the ' +
+      'sound field, aided raised by the insertion-gain targets, measured by the gain a measured response gives. ' +
+      'Deviations (measured minus target, dB) over 500-4000 Hz; by frequency in the targets table.'));
   }
 
   // The targets table: the columns of kelvra-fit's table.
@@ -401,6 +503,8 @@ if (typeof document !== 'undefined') {
       ['Threshold', 'dB SPL', reports.assessment.threshold, 'threshold'],
       ['UCL', 'dB SPL', reports.assessment.ucl_spl, 'ucl_spl'],
       ...reports.signals.map((s) => [s.signal, s.reports.targets?.unit ?? '', s.reports.targets, `targets@${s.signal}`]),
+      ...reports.signals.filter((s) => s.reports.deviation)
+        .map((s) => [`${s.signal}, measured − target`, 'dB', s.reports.deviation, `deviation@${s.signal}`]),
     ];
     if (ref) {
       for (const [title, key] of [['BOLT', 'bolt'], ['CT', 'compression_threshold'], ['ET', 'expansion_threshold'], ['CR', 'compression_ratio']])
@@ -485,7 +589,7 @@ if (typeof document !== 'undefined') {
   }
 
   $('form').addEventListener('input', (e) => {
-    if (e.target.id !== 'f-load') refit();
+    if (e.target.id !== 'f-load' && !e.target.classList.contains('meas-file')) refit();
   });
   $('form').addEventListener('submit', (e) => e.preventDefault());
   $('add-row').addEventListener('click', () => {
@@ -495,6 +599,9 @@ if (typeof document !== 'undefined') {
   $('add-signal').addEventListener('click', () => {
     addSignalRow().type.focus();
     refit();
+  });
+  $('add-measured').addEventListener('click', () => {
+    addMeasuredRow().signal.focus();
   });
   $('f-load').addEventListener('change', async (e) => {
     const file = e.target.files[0];

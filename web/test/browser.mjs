@@ -1,7 +1,7 @@
 // The fitting page in a real browser: Debian's Chromium, headless, driven by
 // puppeteer-core, the page served from 127.0.0.1. An audiogram is entered by
 // keyboard, the vent and the format are changed, a client file is loaded and
-// a bad value is typed; after each step the SPLogram's curves and the targets
+// a bad value is typed, measured responses are loaded and typed; after each step the SPLogram's curves and the targets
 // table must equal what the native kelvra-fit gives for the same client. Also
 // checked: no request leaves 127.0.0.1, every control has a name, nothing
 // overflows at phone width. Prints the time to the first SPLogram and the
@@ -240,13 +240,55 @@ try {
   check(afterBad.stale && JSON.stringify(afterBad.curves) === JSON.stringify(loaded.curves), 'bad frequency: the last SPLogram was not kept');
   await page.screenshot({ path: path.join(pageDir, 'screenshot-error.png'), fullPage: true });
 
-  // 8. Every control has a name a screen reader can read.
+  // 8. Measured responses: a client file that has them is loaded, one more is
+  // typed; the SII of every signal, the deviations and the measured points
+  // equal kelvra-fit's.
+  const measuredFile = path.join(sourceDir, 'examples/adult-verification-measured.json');
+  await (await page.$('#f-load')).uploadFile(measuredFile);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Loaded adult-verification'), { timeout: 5000 });
+  await page.click('#add-measured');
+  await page.keyboard.type('loud speech');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('1000 5, 2000 12');
+  const measuredClient = JSON.parse(fs.readFileSync(measuredFile, 'utf8'));
+  measuredClient.measured['loud speech'] = [{ frequency: 1000, level: 5 }, { frequency: 2000, level: 12 }];
+  const measuredView = await shown();
+  check(!measuredView.stale, `measured typed: the page shows "${measuredView.status}"`);
+  compareWith('measured responses', measuredView, measuredClient);
+  const measuredPage = await page.evaluate(() => ({
+    values: [...document.querySelectorAll('#verification td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.level)]),
+    deviations: [...document.querySelectorAll('#targets td[data-level]')].filter((td) => td.dataset.quantity.startsWith('deviation@'))
+      .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
+    points: document.querySelectorAll('#splogram g.points[data-quantity=measured] path').length,
+  }));
+  const { reports: measuredReports, svg: measuredSvg } = native(measuredClient);
+  let values = 0, deviations = 0;
+  for (const s of measuredReports.signals) {
+    for (const key of ['sii_unaided', 'sii_aided', 'sii_measured', 'deviation_rms', 'deviation_largest', 'deviation_within_5db', 'deviation_bands']) {
+      if (s[key] === undefined) continue;
+      const want = typeof s[key] === 'object' ? s[key].level : s[key];
+      const got = measuredPage.values.find(([q]) => q === `${key}@${s.signal}`);
+      check(got && Math.abs(got[1] - want) <= 1e-9, `${key}@${s.signal}: page ${got?.[1]}, kelvra-fit ${want}`);
+      values++;
+    }
+    for (const e of s.reports.deviation?.levels ?? []) {
+      const got = measuredPage.deviations.find(([q, f]) => q === `deviation@${s.signal}` && f === e.frequency);
+      check(got && Math.abs(got[2] - e.level) <= 1e-9, `deviation@${s.signal} at ${e.frequency} Hz`);
+      deviations++;
+    }
+  }
+  check(values === 3 * 2 + 3 * 5 && deviations === 5 + 9 + 2, `measured responses: ${values} values and ${deviations} deviations compared`);
+  const nativePoints = (measuredSvg.match(/<g class="points"[^>]*>\n((?:<path[^\n]*\n)*)<\/g>/g) ?? []).join('').split('<path').length - 1;
+  check(measuredPage.points === 5 + 9 + 2 && measuredPage.points === nativePoints,
+    `measured points: page ${measuredPage.points}, kelvra-fit ${nativePoints}`);
+
+  // 9. Every control has a name a screen reader can read.
   const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, select, textarea, button')]
     .filter((c) => !(c.labels?.length || c.getAttribute('aria-label') || c.getAttribute('aria-labelledby') || c.textContent.trim()))
     .map((c) => c.id || c.className));
   check(unnamed.length === 0, `controls without a name: ${unnamed.join(', ')}`);
 
-  // 9. Phone width: nothing wider than the screen; screenshots kept.
+  // 10. Phone width: nothing wider than the screen; screenshots kept.
   await page.evaluate(() => {
     const row = document.querySelectorAll('#grid tr.level-row')[1];
     row.querySelector('input.freq').value = '750';
