@@ -226,15 +226,16 @@ const std::vector<ReportInfo>& report_catalogue() {
         {"recd", true, false},
         {"tereo", true, false},
         {"tereo_minus_reug", true, false},
-        {"measured", true, true},
-        {"deviation", true, true},
-        {"sii_unaided", true, true, true},
-        {"sii_aided", true, true, true},
-        {"sii_measured", true, true, true},
-        {"deviation_rms", true, true, true},
-        {"deviation_largest", true, true, true},
-        {"deviation_within_5db", true, true, true},
-        {"deviation_bands", true, true, true},
+        // Verification: not in a batch's default rows, which stay as fast as before.
+        {"measured", true, false},
+        {"deviation", true, false},
+        {"sii_unaided", true, false, true},
+        {"sii_aided", true, false, true},
+        {"sii_measured", true, false, true},
+        {"deviation_rms", true, false, true},
+        {"deviation_largest", true, false, true},
+        {"deviation_within_5db", true, false, true},
+        {"deviation_bands", true, false, true},
     };
     return catalogue;
 }
