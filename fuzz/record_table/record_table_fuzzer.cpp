@@ -1,6 +1,7 @@
-// Fuzzes the record-file parser and the level-table decoder. Each input is
-// tried twice: as the file bytes themselves, and as a plaintext enciphered
-// with the build key first (so the fuzzer can steer totals and lengths).
+// Fuzzes the record-file parser, the digest check and the level-table
+// decoder. Each input is tried twice: as the file bytes themselves, and as a
+// plaintext enciphered with the build key first (so the fuzzer can steer
+// totals and lengths).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "levels/level_list.h"
 #include "store/blowfish.h"
+#include "store/data_digest.h"
 #include "store/data_key.h"
 #include "store/record_table.h"
 
@@ -25,6 +27,12 @@ void parse_and_search(const std::uint8_t* bytes, std::size_t size) {
     check(table != nullptr);
     check(kelvra::record_table_parse(table.get(), bytes, size) == kelvra::STATUS_OK);
     check(table->count <= table->capacity);
+    // The digest check reads every value; it holds only for a record of 4 bytes.
+    kelvra::Digest_Check digest{};
+    check(kelvra::record_table_check_digest(table.get(), &digest) == kelvra::STATUS_OK);
+    if (digest.state == kelvra::Digest_State::HOLDS) {
+        check(digest.number < table->count && table->entries[digest.number].value_length == 4);
+    }
     for (std::uint32_t i = 0; i < table->count; ++i) {
         const kelvra::Record_Entry& entry = table->entries[i];
         kelvra::Byte_Blob_Ptr value(kelvra::record_table_find(table.get(), &entry.name));

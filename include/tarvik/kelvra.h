@@ -99,6 +99,8 @@ class TARVIK_API Kelvra {
     void set_age(unsigned short age);
 
     // Loads "kelvra.dat" from the folder; true when reference data is current.
+    // A file packed with its digest that no longer matches it (a damaged
+    // file) is refused like a missing one: the data loaded before stays.
     // It may run while other threads fit: a fit that overlaps a reload reads
     // each table whole from either the store before or the new one (so one
     // fit may mix tables of the two files), and it is never cut short. Stores

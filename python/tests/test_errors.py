@@ -177,9 +177,9 @@ def test_a_bad_data_folder_keeps_the_loaded_data(tmp_path):
 
 def test_a_damaged_data_file_is_refused_and_the_loaded_data_stays(tmp_path):
     shipped = (pathlib.Path(kelvra.default_data_folder()) / "kelvra.dat").read_bytes()
-    # The first third deciphers to the records stored first (sorted by name:
-    # "6cct" to "LTASS_..."), so the first library table, which sorts later, is gone.
+    # The first third deciphers to the records stored first, which no longer
+    # match the digest record the file starts with.
     (tmp_path / "kelvra.dat").write_bytes(shipped[: len(shipped) // 3])
-    with pytest.raises(ValueError, match='lacks the table "Tarvik5_Matrix_HL_RESPL"'):
+    with pytest.raises(ValueError, match="digest #crc does not match the records"):
         kelvra.load_data(tmp_path)
     assert kelvra.Client(**GOOD).fit().signals[0].targets.levels.size > 0

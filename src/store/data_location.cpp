@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "store/data_digest.h"
 #include "store/data_key.h"
 
 #if defined(_WIN32)
@@ -61,8 +62,9 @@ std::uint8_t* read_whole_file(const char* path, std::size_t* size) {
     return buffer.release();
 }
 
-// A new store made from the file bytes, or null when memory runs out or the
-// bytes yield no record at all (wrong key, damaged or empty record set).
+// A new store made from the file bytes, or null when memory runs out, the
+// bytes yield no record at all (wrong key, damaged or empty record set), or
+// they hold a digest record that does not match the other records.
 Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
     Store_Ptr store(mem_new<Reference_Store>());
     if (!store) return nullptr;
@@ -71,6 +73,9 @@ Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
     if (store->table == nullptr) return nullptr;
     if (record_table_parse(store->table, bytes, size) != STATUS_OK) return nullptr;
     if (store->table->count == 0) return nullptr;
+    Digest_Check digest{};
+    if (record_table_check_digest(store->table, &digest) != STATUS_OK) return nullptr;
+    if (digest.state == Digest_State::BROKEN) return nullptr;
     return store.release();
 }
 

@@ -34,7 +34,8 @@ void store_join_path(const char* folder, char* path);
 int load_reference_data(const char* folder);
 
 // Loads the file at `path`; a file that yields at least one record becomes the
-// current store (the one it replaces is retired). Returns the current store,
+// current store (the one it replaces is retired), unless it holds a digest
+// record that does not match its other records (store/data_digest.h). Returns the current store,
 // which may be an earlier one or null. A null path loads nothing. Loads may
 // run while other threads look tables up: each lookup reads one store whole.
 Reference_Store* store_open_file(const char* path);

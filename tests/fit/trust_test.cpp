@@ -11,6 +11,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "data_file_reader.h"
+#include "data_file_writer.h"
 #include "run_command.h"
 
 namespace fs = std::filesystem;
@@ -44,24 +46,36 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 }  // namespace
 
-// A data file cut short or with bytes overwritten still deciphers to some
-// records; it is refused, naming the first table the library reads that it
-// lacks, and nothing is fitted or written.
+// A data file cut short or with bytes overwritten is refused and nothing is
+// fitted or written: the shipped file because its digest no longer matches, a
+// file without a digest naming the first table the library reads that it lacks.
 TEST(KelvraFitTrust, DamagedDataFileIsRefusedNamingTheMissingTable) {
     const std::string dir = temp_folder();
     const std::string shipped = read_text(kShippedData);
     ASSERT_GT(shipped.size(), 10000u);
-    std::string overwritten = shipped;
-    for (std::size_t i = 100; i < 164; ++i) overwritten[i] = '\xff';  // inside "6cct", stored first
+    std::vector<kelvra_pack::Record> records;
+    std::string error;
+    ASSERT_TRUE(
+        kelvra_pack::read_data_file(kShippedData, kelvra_pack::build_key(), &records, &error))
+        << error;
+    const std::vector<std::uint8_t> bytes =
+        kelvra_pack::build_data_file(records, kelvra_pack::build_key());
+    const std::string unchecked(bytes.begin(), bytes.end());
+    auto overwrite = [](std::string s) {
+        for (std::size_t i = 100; i < 164; ++i) s[i] = '\xff';  // inside "6cct", stored first
+        return s;
+    };
     const struct {
         std::string name;
         std::string bytes;
         std::string message;
     } cases[] = {
+        {"third", shipped.substr(0, shipped.size() / 3), "digest #crc does not match the records"},
+        {"overwritten", overwrite(shipped), "digest #crc does not match the records"},
         // Records are stored sorted by name; the first third ends before "T".
-        {"third", shipped.substr(0, shipped.size() / 3),
+        {"third-unchecked", unchecked.substr(0, unchecked.size() / 3),
          "lacks the table \"Tarvik5_Matrix_HL_RESPL\""},
-        {"overwritten", overwritten, "the table \"6cct\" is damaged"},
+        {"overwritten-unchecked", overwrite(unchecked), "the table \"6cct\" is damaged"},
     };
     write_text(dir + "/in.csv", "age_months,hl_500,hl_1000,hl_2000\n600,40,50,60\n");
     for (const auto& c : cases) {

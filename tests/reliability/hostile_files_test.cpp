@@ -223,6 +223,68 @@ TEST_F(Hostile, EverySingleBitFlip) {
     }
 }
 
+// The small file as kelvra-pack writes it, digest first, followed by 16 bytes
+// that nothing reads. A flip in the packed part must be refused (the store
+// before it stays current); a flip in the bytes after it must give exactly
+// the lookups and reports of the unflipped file.
+TEST_F(Hostile, EverySingleBitFlipOfAPackedFileIsRefusedOrChangesNothing) {
+    Bytes file = kelvra_pack::build_data_file(kelvra_pack::with_digest(small_records()),
+                                              kelvra_test::data_key());
+    const std::size_t packed = file.size();
+    file.insert(file.end(), 16, 0xA5);
+
+    auto lookups = [] {
+        Snapshot s;
+        for (const auto& r : small_records()) {
+            kelvra::Level_List_Ptr list(kelvra::find_level_table(r.name.c_str()));
+            Snap x;
+            x.label = r.name;
+            x.unit = list ? 0 : -1;
+            for (std::uint32_t i = 0; list && i < list->count; ++i)
+                x.elements.emplace_back(list->elements[i].frequency, list->elements[i].level);
+            s.push_back(x);
+        }
+        return s;
+    };
+    ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(sentinel_.path().c_str()));
+    hostile_.write_bytes(file);
+    ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));
+    ASSERT_EQ(kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)), nullptr);
+    const Snapshot original_tables = lookups();
+    for (std::size_t i = 0; i < small_records().size(); ++i) {
+        const auto& value = small_records()[i].value;
+        ASSERT_EQ(original_tables[i].elements.size(), value.size() / 16) << small_records()[i].name;
+    }
+    const Snapshot original_reports = fit_on_current_store();
+
+    long refused = 0, unchanged = 0;
+    ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(sentinel_.path().c_str()));
+    for (std::size_t bit = 0; bit < file.size() * 8; ++bit) {
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        Bytes bytes = file;
+        bytes[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        // The sentinel store is current before each flip (a refusal keeps it).
+        hostile_.write_bytes(bytes);
+        ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));
+        if (kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)) != nullptr) {
+            ++refused;
+            ASSERT_LT(bit / 8, packed) << "a flip after the records was refused";
+            for (const Snap& x : lookups()) ASSERT_EQ(x.unit, -1) << x.label;
+            continue;
+        }
+        ++unchanged;
+        const Snapshot tables = lookups();
+        ASSERT_TRUE(same(tables, original_tables)) << differences(tables, original_tables);
+        const Snapshot reports = fit_on_current_store();
+        ASSERT_TRUE(same(reports, original_reports)) << differences(reports, original_reports);
+        ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(sentinel_.path().c_str()));
+    }
+    std::printf("[ hostile  ] %zu bit flips of a packed file: %ld refused, %ld changed nothing\n",
+                file.size() * 8, refused, unchanged);
+    EXPECT_EQ(refused, static_cast<long>(packed * 8));
+    EXPECT_EQ(unchanged, 16 * 8);
+}
+
 TEST_F(Hostile, OtherKeys) {
     const std::vector<std::string> keys = {"Kv7-Tablez", "WRONG-KEY!", "k", std::string(56, 'x'),
                                            std::string(57, 'y')};

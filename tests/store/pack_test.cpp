@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_file_writer.h"
 #include "pack_cli.h"
+#include "store/crc32c.h"
 #include "store/data_location.h"
 #include "store/named_tables.h"
 #include "support/data_file.h"
@@ -117,7 +120,8 @@ TEST_F(PackCommand, BuildWritesAFileTheLibraryLoadsAndDumpLists) {
     const std::string b = write("b.table", "table Tab_B\n500 0.1\nend\ntable Empty\nend\n");
     const std::string out = folder_.path() + "/kelvra.dat";
     ASSERT_EQ(0, run({"build", a, "-o", out, b})) << err_.str();
-    EXPECT_EQ("wrote " + out + ": 3 tables, 96 bytes\n", out_.str());
+    // 4 (total) + 16 (digest record) + 13 + 32 + 13 + 16 + 13 + 0 = 107, padded to 112.
+    EXPECT_EQ("wrote " + out + ": 3 tables, 112 bytes\n", out_.str());
 
     ASSERT_EQ(0, kelvra::load_reference_data(folder_.path().c_str()));
     kelvra::Level_List_Ptr tab(kelvra::find_level_table("Tab_B"));
@@ -126,12 +130,54 @@ TEST_F(PackCommand, BuildWritesAFileTheLibraryLoadsAndDumpLists) {
     EXPECT_EQ(500, kelvra::level_list_first(tab.get())->frequency);
     EXPECT_EQ(std::strtod("0.1", nullptr), kelvra::level_list_first(tab.get())->level);
 
-    ASSERT_EQ(0, run({"dump", out})) << err_.str();
-    EXPECT_EQ(
+    const std::string listing =
         "Tab_A: 2 elements\n  250 1.25\n  1000 -3.5\n"
         "Tab_B: 1 element\n  500 0.1\n"
         "Empty: 0 elements\n"
-        "3 records\n",
+        "3 records\n";
+    ASSERT_EQ(0, run({"dump", out})) << err_.str();
+    const std::vector<kelvra_pack::Record> tables = {
+        {"Tab_A", kelvra_pack::level_table_value({{250, 1.25}, {1000, -3.5}})},
+        {"Tab_B", kelvra_pack::level_table_value({{500, std::strtod("0.1", nullptr)}})},
+        {"Empty", {}}};
+    const std::vector<std::uint8_t> plain = kelvra_pack::records_plaintext(tables);
+    char crc[11];
+    std::snprintf(crc, sizeof crc, "0x%08x", kelvra::crc32c(plain.data() + 4, plain.size() - 4));
+    EXPECT_EQ(listing + "digest #crc " + crc + " holds\n", out_.str());
+}
+
+// Dump tells whether the digest holds; a file whose digest does not match is
+// still listed, and the dump fails.
+TEST_F(PackCommand, DumpChecksTheDigest) {
+    // The plaintext with its level changed, enciphered again: the digest record
+    // still holds the old digest.
+    auto records =
+        kelvra_pack::with_digest({{"Tab_A", kelvra_pack::level_table_value({{250, 1.25}})}});
+    const std::uint32_t stored = static_cast<std::uint32_t>(records[0].value[0]) |
+                                 static_cast<std::uint32_t>(records[0].value[1]) << 8 |
+                                 static_cast<std::uint32_t>(records[0].value[2]) << 16 |
+                                 static_cast<std::uint32_t>(records[0].value[3]) << 24;
+    records[1].value = kelvra_pack::level_table_value({{250, 2.5}});
+    const std::string damaged = folder_.path() + "/damaged.dat";
+    std::string error;
+    ASSERT_TRUE(kelvra_pack::write_file(
+        damaged, kelvra_pack::build_data_file(records, kelvra_test::data_key()), &error));
+    const std::vector<std::uint8_t> plain = kelvra_pack::records_plaintext({records[1]});
+    char digests[64];
+    std::snprintf(digests, sizeof digests, "it holds 0x%08x, they give 0x%08x", stored,
+                  kelvra::crc32c(plain.data() + 4, plain.size() - 4));
+    const std::string mismatch = std::string("digest #crc does not match the records (") + digests +
+                                 "): the file is damaged";
+    ASSERT_EQ(1, run({"dump", damaged}));
+    EXPECT_EQ("Tab_A: 1 element\n  250 2.5\n1 record\n" + mismatch + "\n", out_.str());
+    EXPECT_EQ("kelvra-pack: " + damaged + ": " + mismatch + "\n", err_.str());
+
+    const std::string legacy = folder_.path() + "/legacy.dat";
+    ASSERT_TRUE(kelvra_pack::write_file(
+        legacy, kelvra_pack::build_data_file({records[1]}, kelvra_test::data_key()), &error));
+    ASSERT_EQ(0, run({"dump", legacy})) << err_.str();
+    EXPECT_EQ(
+        "Tab_A: 1 element\n  250 2.5\n1 record\nno digest record: the file cannot be checked\n",
         out_.str());
 }
 

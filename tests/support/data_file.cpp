@@ -56,6 +56,11 @@ std::vector<std::uint8_t> data_file_bytes(const std::vector<Raw_Record>& raw,
     return kelvra_pack::build_data_file(records, key);
 }
 
+std::vector<std::uint8_t> packed_file_bytes(const std::vector<Table>& tables) {
+    return kelvra_pack::build_data_file(kelvra_pack::with_digest(to_records(tables)),
+                                        kelvra_pack::build_key());
+}
+
 TempDataFolder::TempDataFolder() : path_(make_temp_folder()) {}
 
 TempDataFolder::TempDataFolder(const std::vector<Table>& tables) : TempDataFolder() {

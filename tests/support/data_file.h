@@ -30,10 +30,15 @@ std::string data_key();
 // The 16-byte element encoding of a table's value.
 std::vector<std::uint8_t> table_value(const Table& table);
 
-// Whole file contents, enciphered with `key` (the build key by default).
+// Whole file contents without a digest record, enciphered with `key` (the
+// build key by default).
 std::vector<std::uint8_t> data_file_bytes(const std::vector<Table>& tables);
 std::vector<std::uint8_t> data_file_bytes(const std::vector<Raw_Record>& records,
                                           const std::string& key);
+
+// The file as kelvra-pack build writes it: the digest record first, then the
+// tables, enciphered with the build key.
+std::vector<std::uint8_t> packed_file_bytes(const std::vector<Table>& tables);
 
 // A fresh temporary folder, removed with everything in it on destruction.
 class TempDataFolder {

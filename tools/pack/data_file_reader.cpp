@@ -26,6 +26,14 @@ std::string printable(const std::string& name) {
     return out;
 }
 
+// 0x and eight lower-case hexadecimal digits.
+std::string hex(std::uint32_t v) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(digits[(v >> shift) & 15]);
+    return out;
+}
+
 // Shortest text that reads back as exactly this double.
 std::string format_level(double level) {
     char buffer[64];
@@ -35,47 +43,87 @@ std::string format_level(double level) {
 
 }  // namespace
 
-bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
-                      std::vector<Record>* records, std::string* error) {
+bool inspect_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
+                       Data_File* file, std::string* error) {
+    const std::string no_memory = "out of memory while deciphering";
     kelvra::Record_Table_Ptr table(
         kelvra::record_table_create(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     if (!table ||
         kelvra::record_table_parse(table.get(), bytes.data(), bytes.size()) != kelvra::STATUS_OK) {
-        *error = "out of memory while deciphering";
+        *error = no_memory;
         return false;
     }
     if (table->count == 0) {
         *error = "no record found (empty, damaged, or enciphered with another key)";
         return false;
     }
+    if (kelvra::record_table_check_digest(table.get(), &file->digest) != kelvra::STATUS_OK) {
+        *error = no_memory;
+        return false;
+    }
+    const bool has_digest = file->digest.state != kelvra::Digest_State::NONE;
     for (std::uint32_t i = 0; i < table->count; ++i) {
+        if (has_digest && i == file->digest.number) continue;
         const kelvra::Record_Entry& e = table->entries[i];
         kelvra::Byte_Blob_Ptr value(kelvra::record_table_value(table.get(), i));
         if (!value) {
-            *error = "out of memory while deciphering";
+            *error = no_memory;
             return false;
         }
         Record r;
         r.name.assign(reinterpret_cast<const char*>(e.name.bytes), e.name.length);
         r.value.assign(value->bytes, value->bytes + value->length);
-        records->push_back(std::move(r));
+        file->records.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::string digest_report(const kelvra::Digest_Check& digest) {
+    switch (digest.state) {
+        case kelvra::Digest_State::NONE:
+            return "no digest record: the file cannot be checked";
+        case kelvra::Digest_State::HOLDS:
+            return std::string("digest ") + kelvra::DIGEST_RECORD_NAME + " " + hex(digest.stored) +
+                   " holds";
+        case kelvra::Digest_State::BROKEN:
+            break;
+    }
+    return std::string("digest ") + kelvra::DIGEST_RECORD_NAME + " does not match the records (" +
+           "it holds " + hex(digest.stored) + ", they give " + hex(digest.computed) +
+           "): the file is damaged";
+}
+
+bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
+                      std::vector<Record>* records, std::string* error) {
+    Data_File file;
+    if (!inspect_data_file(bytes, key, &file, error)) return false;
+    if (file.digest.state == kelvra::Digest_State::BROKEN) {
+        *error = digest_report(file.digest);
+        return false;
+    }
+    for (Record& r : file.records) records->push_back(std::move(r));
+    return true;
+}
+
+bool read_file_bytes(const std::string& path, std::vector<std::uint8_t>* bytes,
+                     std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot open the file";
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = path + ": cannot read the file";
+        return false;
     }
     return true;
 }
 
 bool read_data_file(const std::string& path, const std::string& key, std::vector<Record>* records,
                     std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot open the file";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = path + ": cannot read the file";
-        return false;
-    }
+    std::vector<std::uint8_t> bytes;
+    if (!read_file_bytes(path, &bytes, error)) return false;
     if (!decode_data_file(bytes, key, records, error)) {
         *error = path + ": " + *error;
         return false;

@@ -10,13 +10,34 @@
 #include <vector>
 
 #include "data_file_writer.h"
+#include "store/data_digest.h"
 
 namespace kelvra_pack {
 
-// Deciphers file bytes with `key` into records, in file order. False with a
-// message when they yield no record (wrong key, damaged or empty record set).
+// A data file as read: its records in file order, without the digest record,
+// and what the digest record says.
+struct Data_File {
+    std::vector<Record> records;
+    kelvra::Digest_Check digest{};
+};
+
+// Deciphers file bytes with `key`. False with a message when they yield no
+// record (wrong key, damaged or empty record set) or memory runs out; a
+// digest that does not match is told in `file->digest`, not refused.
+bool inspect_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
+                       Data_File* file, std::string* error);
+
+// One line on the digest: that it holds, that it does not (with both values),
+// or that the file has none.
+std::string digest_report(const kelvra::Digest_Check& digest);
+
+// The records the library would take from these bytes, in file order: as
+// inspect_data_file, and also false when the digest does not match.
 bool decode_data_file(const std::vector<std::uint8_t>& bytes, const std::string& key,
                       std::vector<Record>* records, std::string* error);
+
+// The whole file at `path`; false with a message starting with the path.
+bool read_file_bytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
 
 // Reads the file at `path` and decodes it; messages start with the path.
 bool read_data_file(const std::string& path, const std::string& key, std::vector<Record>* records,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "store/blowfish.h"
+#include "store/data_digest.h"
 #include "store/data_key.h"
 
 namespace kelvra_pack {
@@ -37,6 +38,21 @@ std::vector<std::uint8_t> level_table_value(
         for (int b = 0; b < 8; ++b) e[8 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
     }
     return value;
+}
+
+std::vector<Record> with_digest(const std::vector<Record>& records) {
+    std::uint32_t digest = 0;
+    for (const Record& r : records) {
+        digest = kelvra::record_digest_add(
+            digest, reinterpret_cast<const std::uint8_t*>(r.name.data()),
+            checked_length(r.name.size()), r.value.data(), checked_length(r.value.size()));
+    }
+    std::vector<Record> out;
+    out.reserve(records.size() + 1);
+    out.push_back({kelvra::DIGEST_RECORD_NAME, {}});
+    put_u32(&out.back().value, digest);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
 }
 
 std::vector<std::uint8_t> records_plaintext(const std::vector<Record>& records) {

@@ -22,6 +22,10 @@ std::string build_key();
 std::vector<std::uint8_t> level_table_value(
     const std::vector<std::pair<std::uint16_t, double>>& elements);
 
+// The records with the digest record first: "#crc" holding the CRC-32C of
+// all of them (store/data_digest.h says what it covers and why it comes first).
+std::vector<Record> with_digest(const std::vector<Record>& records);
+
 // Total (u32 LE, counting itself) followed by every record as name length,
 // name, value length, value. Throws std::length_error past 4 GiB.
 std::vector<std::uint8_t> records_plaintext(const std::vector<Record>& records);
@@ -31,7 +35,7 @@ std::vector<std::uint8_t> records_plaintext(const std::vector<Record>& records);
 std::vector<std::uint8_t> encipher_data(std::vector<std::uint8_t> plaintext,
                                         const std::string& key);
 
-// records_plaintext + encipher_data.
+// records_plaintext + encipher_data (the records as given: no digest is added).
 std::vector<std::uint8_t> build_data_file(const std::vector<Record>& records,
                                           const std::string& key);
 

@@ -13,7 +13,10 @@ namespace {
 constexpr const char* USAGE =
     "usage: kelvra-pack build SOURCE... -o FILE   pack table sources into an enciphered data "
     "file\n"
-    "       kelvra-pack dump FILE                 decipher a data file and list its records\n";
+    "                                             that carries its own digest\n"
+    "       kelvra-pack dump FILE                 decipher a data file, list its records and "
+    "check\n"
+    "                                             its digest (exit 1 when it does not match)\n";
 
 int usage(std::ostream& err, const std::string& problem) {
     err << "kelvra-pack: " << problem << '\n' << USAGE;
@@ -55,7 +58,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     for (const Source_Table& t : tables) records.push_back({t.name, level_table_value(t.rows)});
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = build_data_file(records, build_key());
+        bytes = build_data_file(with_digest(records), build_key());
     } catch (const std::exception& e) {
         return failure(err, output + ": " + e.what());
     }
@@ -67,10 +70,17 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
 int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 2) return usage(err, "dump takes exactly one FILE");
-    std::vector<Record> records;
+    std::vector<std::uint8_t> bytes;
+    Data_File file;
     std::string error;
-    if (!read_data_file(args[1], build_key(), &records, &error)) return failure(err, error);
-    print_records(out, records);
+    if (!read_file_bytes(args[1], &bytes, &error)) return failure(err, error);
+    if (!inspect_data_file(bytes, build_key(), &file, &error))
+        return failure(err, args[1] + ": " + error);
+    print_records(out, file.records);
+    out << digest_report(file.digest) << '\n';
+    if (file.digest.state == kelvra::Digest_State::BROKEN) {
+        return failure(err, args[1] + ": " + digest_report(file.digest));
+    }
     return 0;
 }
 
