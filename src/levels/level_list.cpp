@@ -9,6 +9,8 @@
 namespace kelvra {
 namespace {
 
+bool uses_inline(const Level_List* list) { return list->elements == list->inline_elements; }
+
 // Doubles the element storage; the elements are unchanged on failure.
 Status grow(Level_List* list) {
     const std::uint32_t capacity = list->capacity == 0 ? 1 : list->capacity * 2;
@@ -16,7 +18,7 @@ Status grow(Level_List* list) {
     Element* bigger = mem_new_array<Element>(capacity);
     if (bigger == nullptr) return STATUS_NOT_POSSIBLE;
     if (list->count > 0) std::memcpy(bigger, list->elements, list->count * sizeof(Element));
-    mem_free(list->elements);
+    if (!uses_inline(list)) mem_free(list->elements);
     list->elements = bigger;
     list->capacity = capacity;
     return STATUS_OK;
@@ -75,10 +77,22 @@ void zero_slots(Level_List* list) {
     list->count = 0;
 }
 
+// Exchanges the contents of two lists, inline elements included.
+void swap_lists(Level_List* a, Level_List* b) {
+    Element* const a_storage = uses_inline(a) ? nullptr : a->elements;
+    Element* const b_storage = uses_inline(b) ? nullptr : b->elements;
+    std::swap(a->inline_elements, b->inline_elements);
+    a->elements = b_storage != nullptr ? b_storage : a->inline_elements;
+    b->elements = a_storage != nullptr ? a_storage : b->inline_elements;
+    std::swap(a->count, b->count);
+    std::swap(a->capacity, b->capacity);
+    std::swap(a->overall, b->overall);
+}
+
 // Puts the saved copy back when refilling a list failed half-way, so the
 // list is left as it was.
 Status restore(Level_List* list, Level_List* saved) {
-    std::swap(*list, *saved);
+    swap_lists(list, saved);
     return STATUS_NOT_POSSIBLE;
 }
 
@@ -102,13 +116,18 @@ Level_List* level_list_create() {
         Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0 ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES : 1;
     Level_List* list = mem_new<Level_List>();
     if (list == nullptr) return nullptr;
-    list->elements = mem_new_array<Element>(static_cast<std::size_t>(initial));
-    if (list->elements == nullptr) {
-        mem_delete(list);
-        return nullptr;
+    if (static_cast<std::uint32_t>(initial) <= LEVEL_LIST_INLINE) {
+        list->elements = list->inline_elements;
+        list->capacity = LEVEL_LIST_INLINE;
+    } else {
+        list->elements = mem_new_array<Element>(static_cast<std::size_t>(initial));
+        if (list->elements == nullptr) {
+            mem_delete(list);
+            return nullptr;
+        }
+        list->capacity = static_cast<std::uint32_t>(initial);
     }
     list->count = 0;
-    list->capacity = static_cast<std::uint32_t>(initial);
     list->overall = ENGINE_NO_LEVEL;
     return list;
 }
@@ -156,10 +175,14 @@ Level_List* level_list_copy(const Level_List* list) {
     if (list == nullptr || list->elements == nullptr) return nullptr;
     Level_List* copy = mem_new<Level_List>();
     if (copy == nullptr) return nullptr;
-    copy->elements = mem_new_array<Element>(list->capacity);
-    if (copy->elements == nullptr) {
-        mem_delete(copy);
-        return nullptr;
+    if (list->capacity <= LEVEL_LIST_INLINE) {
+        copy->elements = copy->inline_elements;
+    } else {
+        copy->elements = mem_new_array<Element>(list->capacity);
+        if (copy->elements == nullptr) {
+            mem_delete(copy);
+            return nullptr;
+        }
     }
     std::memcpy(copy->elements, list->elements, list->count * sizeof(Element));
     copy->count = list->count;
@@ -170,7 +193,7 @@ Level_List* level_list_copy(const Level_List* list) {
 
 void level_list_free(Level_List* list) {
     if (list == nullptr) return;
-    mem_free(list->elements);
+    if (!uses_inline(list)) mem_free(list->elements);
     mem_delete(list);
 }
 

@@ -26,11 +26,17 @@ static_assert(sizeof(Element) == 16, "element record is 16 bytes");
 static_assert(offsetof(Element, frequency) == 0, "frequency at offset 0");
 static_assert(offsetof(Element, level) == 8, "level at offset 8");
 
+// A list's first 21 elements (the grid of valid frequencies, which nearly
+// every list holds) live in the record itself, so a list is one allocation;
+// from the 22nd on the elements move to storage of their own, doubling.
+constexpr std::uint32_t LEVEL_LIST_INLINE = 21;
+
 struct Level_List {
-    Element* elements;
+    Element* elements;  // `inline_elements` or storage of its own
     std::uint32_t count;
     std::uint32_t capacity;
     double overall;  // explicit overall level, or ENGINE_NO_LEVEL
+    Element inline_elements[LEVEL_LIST_INLINE];
 };
 
 struct Unit_Level_List {

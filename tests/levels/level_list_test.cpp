@@ -198,7 +198,8 @@ TEST(LevelList, CopyIsDeep) {
     EXPECT_EQ(copy->capacity, list->capacity);
     level_list_set(copy.get(), 250, 9);
     EXPECT_EQ(get(list.get(), 250), 1.0);
-    Level_List no_storage{nullptr, 0, 0, ENGINE_NO_LEVEL};
+    Level_List no_storage{};
+    no_storage.overall = ENGINE_NO_LEVEL;
     EXPECT_EQ(level_list_copy(&no_storage), nullptr);
 }
 

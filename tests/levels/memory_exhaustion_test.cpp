@@ -171,8 +171,8 @@ TEST(MemoryExhaustion, AveragingGivesNone) {
 
 TEST(MemoryExhaustion, ContainerWithoutListBehavesEmpty) {
     using namespace Tarvik;
-    for (long n : {0L, 1L}) {
-        FailAfter fail(n);
+    {
+        FailAfter fail(0);  // a list is one allocation
         DataContainer d(DataContainer::HL);
         d.insert(1000, 50);
         EXPECT_EQ(d.size(), 0);
