@@ -1,40 +1,155 @@
 #include "runtime/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KELVRA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KELVRA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KELVRA_POISON(p, n) ((void)(p), (void)(n))
+#define KELVRA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace kelvra {
 namespace {
-thread_local long t_fail_after = -1;
-thread_local long t_count = 0;
-thread_local long t_fail_once = -1;
-thread_local long t_failures = 0;
+
+// Each block starts with a header naming its size class. A fitting makes and
+// frees hundreds of small records of a few sizes (mostly level lists), so
+// each thread keeps freed small blocks, by class, for its next allocations
+// instead of handing them back to the system allocator at once.
+struct Header {
+    std::size_t size_class;  // 0: not kept when freed
+    Header* next;            // while kept
+};
+constexpr std::size_t kHeaderBytes = 16;  // keeps the payload's alignment
+static_assert(sizeof(Header) <= kHeaderBytes, "block header");
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 32;              // payloads up to 512 bytes are kept
+constexpr std::size_t kKeptBytesMax = 64 * 1024;  // per thread
+
+struct Thread_State {
+    long fail_after;
+    long fail_once;
+    long count;
+    long failures;
+    Header* kept[kClasses];
+    std::size_t kept_bytes;
+    bool closing_registered;
+    bool closed;  // the thread is ending: blocks go straight back
+};
+thread_local Thread_State t_state = {-1, -1, 0, 0, {}, 0, false, false};
+
+constexpr std::size_t class_of(std::size_t size) {
+    const std::size_t k = size == 0 ? 1 : (size + kGranule - 1) / kGranule;
+    return k <= kClasses ? k : 0;
+}
+
+constexpr std::size_t block_bytes(std::size_t size_class) {
+    return kHeaderBytes + size_class * kGranule;
+}
+
+void* payload(Header* h) { return reinterpret_cast<unsigned char*>(h) + kHeaderBytes; }
+
+Header* header_of(void* p) {
+    return reinterpret_cast<Header*>(static_cast<unsigned char*>(p) - kHeaderBytes);
+}
+
+// Returns a thread's kept blocks to the system allocator when it ends;
+// blocks freed after that go straight back.
+struct Kept_Blocks_Closer {
+    ~Kept_Blocks_Closer() {
+        Thread_State& s = t_state;
+        s.closed = true;
+        for (Header*& head : s.kept) {
+            while (head != nullptr) {
+                Header* h = head;
+                head = h->next;
+                KELVRA_UNPOISON(payload(h), h->size_class * kGranule);
+                std::free(h);
+            }
+        }
+        s.kept_bytes = 0;
+    }
+};
+
+void register_closing(Thread_State& s) {
+    thread_local Kept_Blocks_Closer closer;
+    (void)closer;
+    s.closing_registered = true;
+}
+
+void* allocate(Thread_State& s, std::size_t size) {
+    const std::size_t k = class_of(size);
+    if (k != 0) {
+        if (Header* h = s.kept[k - 1]) {
+            s.kept[k - 1] = h->next;
+            s.kept_bytes -= block_bytes(k);
+            h->next = nullptr;
+            void* p = payload(h);
+            KELVRA_UNPOISON(p, k * kGranule);
+            std::memset(p, 0, size);
+            return p;
+        }
+        void* raw = std::calloc(block_bytes(k), 1);
+        if (raw == nullptr) return nullptr;
+        if (!s.closing_registered) register_closing(s);
+        static_cast<Header*>(raw)->size_class = k;
+        return payload(static_cast<Header*>(raw));
+    }
+    if (size > static_cast<std::size_t>(-1) - kHeaderBytes) return nullptr;
+    void* raw = std::calloc(kHeaderBytes + size, 1);
+    if (raw == nullptr) return nullptr;
+    return payload(static_cast<Header*>(raw));  // size class 0 from calloc
+}
+
 }  // namespace
 
 void* mem_alloc(std::size_t size) noexcept {
-    ++t_count;
+    Thread_State& s = t_state;
+    ++s.count;
     void* p = nullptr;
-    if (t_fail_once >= 0 && t_fail_once-- == 0) {
+    if (s.fail_once >= 0 && s.fail_once-- == 0) {
         p = nullptr;
-    } else if (t_fail_after == 0) {
+    } else if (s.fail_after == 0) {
         p = nullptr;
     } else {
-        if (t_fail_after > 0) --t_fail_after;
-        p = std::calloc(size == 0 ? 1 : size, 1);
+        if (s.fail_after > 0) --s.fail_after;
+        p = allocate(s, size);
     }
-    if (p == nullptr) ++t_failures;
+    if (p == nullptr) ++s.failures;
     return p;
 }
 
-void mem_free(void* p) noexcept { std::free(p); }
-
-void mem_fail_after(long successes) noexcept { t_fail_after = successes < 0 ? -1 : successes; }
-void mem_fail_once(long successes) noexcept { t_fail_once = successes < 0 ? -1 : successes; }
-void mem_fail_reset() noexcept {
-    t_fail_after = -1;
-    t_fail_once = -1;
+void mem_free(void* p) noexcept {
+    if (p == nullptr) return;
+    Header* h = header_of(p);
+    const std::size_t k = h->size_class;
+    Thread_State& s = t_state;
+    // A thread that made no small block of its own keeps none.
+    if (k != 0 && s.closing_registered && !s.closed &&
+        s.kept_bytes + block_bytes(k) <= kKeptBytesMax) {
+        h->next = s.kept[k - 1];
+        s.kept[k - 1] = h;
+        s.kept_bytes += block_bytes(k);
+        KELVRA_POISON(p, k * kGranule);
+        return;
+    }
+    std::free(h);
 }
-long mem_failures() noexcept { return t_failures; }
-long mem_count() noexcept { return t_count; }
-void mem_count_reset() noexcept { t_count = 0; }
+
+void mem_fail_after(long successes) noexcept {
+    t_state.fail_after = successes < 0 ? -1 : successes;
+}
+void mem_fail_once(long successes) noexcept { t_state.fail_once = successes < 0 ? -1 : successes; }
+void mem_fail_reset() noexcept {
+    t_state.fail_after = -1;
+    t_state.fail_once = -1;
+}
+long mem_failures() noexcept { return t_state.failures; }
+long mem_count() noexcept { return t_state.count; }
+void mem_count_reset() noexcept { t_state.count = 0; }
 
 }  // namespace kelvra
