@@ -24,53 +24,7 @@ Status grow(Level_List* list) {
     return STATUS_OK;
 }
 
-// Most lists hold exactly the 21 valid frequencies (tables, and every list
-// re-gridded onto them), so a frequency of that grid is first looked for at its
-// grid position; finding it there is proof, as frequencies are unique. Null
-// when the guess does not hold.
-constexpr std::uint16_t kGrid[] = {200,  250,  315,  400,  500,  630,  750,  800,  1000, 1250, 1500,
-                                   1600, 2000, 2500, 3000, 3150, 4000, 5000, 6000, 6300, 8000};
-constexpr std::uint32_t kGridSize = sizeof kGrid / sizeof kGrid[0];
-
-// A perfect hash of the grid: each grid frequency has a slot of its own.
-constexpr unsigned grid_slot(std::uint16_t frequency) {
-    return ((frequency * 959u) & 0xFFFFu) >> 11;  // 0..31
-}
-
-struct Grid_Index {
-    std::int8_t position[32];
-};
-
-constexpr Grid_Index make_grid_index() {
-    Grid_Index index{};
-    for (std::int8_t& p : index.position) p = -1;
-    for (std::uint32_t k = 0; k < kGridSize; ++k) {
-        index.position[grid_slot(kGrid[k])] = static_cast<std::int8_t>(k);
-    }
-    return index;
-}
-
-constexpr Grid_Index kGridIndex = make_grid_index();
-
-constexpr bool grid_slots_are_distinct() {
-    for (std::uint32_t k = 0; k < kGridSize; ++k) {
-        if (kGridIndex.position[grid_slot(kGrid[k])] != static_cast<std::int8_t>(k)) return false;
-    }
-    return true;
-}
-static_assert(grid_slots_are_distinct(), "every grid frequency needs a slot of its own");
-
-int grid_position(std::uint16_t frequency) {
-    const int k = kGridIndex.position[grid_slot(frequency)];
-    return k >= 0 && kGrid[k] == frequency ? k : -1;
-}
-
-const Element* on_grid(const Level_List* list, std::uint16_t frequency) {
-    if (list->count != kGridSize) return nullptr;
-    const int k = grid_position(frequency);
-    if (k < 0 || list->elements[k].frequency != frequency) return nullptr;
-    return &list->elements[k];
-}
+using level_list_detail::on_grid;
 
 void zero_slots(Level_List* list) {
     if (list->elements != nullptr) std::memset(list->elements, 0, list->capacity * sizeof(Element));
@@ -211,7 +165,7 @@ Status level_list_set_overall_only(Level_List* list, double level) {
     return STATUS_OK;
 }
 
-Status level_list_set(Level_List* list, std::uint16_t frequency, double level) {
+Status level_list_detail::set_anywhere(Level_List* list, std::uint16_t frequency, double level) {
     if (list == nullptr) return STATUS_MISSING;
     list->overall = ENGINE_NO_LEVEL;
     // Lists are mostly built in ascending order: appending needs no search.
@@ -251,12 +205,9 @@ Status level_list_erase(Level_List* list, std::uint16_t frequency) {
     return STATUS_NOT_POSSIBLE;
 }
 
-Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level) {
+Status level_list_detail::get_by_scan(const Level_List* list, std::uint16_t frequency,
+                                      double* level) {
     if (list == nullptr) return STATUS_MISSING;
-    if (const Element* e = on_grid(list, frequency)) {
-        if (level != nullptr) *level = e->level;
-        return STATUS_OK;
-    }
     for (std::uint32_t i = 0; i < list->count; ++i) {
         if (list->elements[i].frequency == frequency) {
             if (level != nullptr) *level = list->elements[i].level;
@@ -303,19 +254,6 @@ Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequen
     }
     if (level != nullptr) *level = result;
     return STATUS_OK;
-}
-
-std::uint32_t level_list_count(const Level_List* list) { return list ? list->count : 0; }
-
-const Element* level_list_first(const Level_List* list) {
-    if (list == nullptr || list->count == 0) return nullptr;
-    return list->elements;
-}
-
-const Element* level_list_next(const Level_List* list, const Element* e) {
-    if (list == nullptr || list->count == 0 || e == nullptr) return nullptr;
-    if (e < list->elements || e >= list->elements + list->count - 1) return nullptr;
-    return e + 1;
 }
 
 const Element* level_list_previous(const Level_List* list, const Element* e) {

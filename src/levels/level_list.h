@@ -50,14 +50,20 @@ Level_List* level_list_copy(const Level_List* list);
 void level_list_free(Level_List* list);
 Status level_list_clear(Level_List* list);
 Status level_list_set_overall_only(Level_List* list, double level);
-Status level_list_set(Level_List* list, std::uint16_t frequency, double level);
+inline Status level_list_set(Level_List* list, std::uint16_t frequency, double level);
 Status level_list_erase(Level_List* list, std::uint16_t frequency);
-Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level);
+inline Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level);
 bool level_list_has(const Level_List* list, std::uint16_t frequency);
 Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequency, double* level);
-std::uint32_t level_list_count(const Level_List* list);
-const Element* level_list_first(const Level_List* list);
-const Element* level_list_next(const Level_List* list, const Element* e);
+inline std::uint32_t level_list_count(const Level_List* list) { return list ? list->count : 0; }
+inline const Element* level_list_first(const Level_List* list) {
+    return list == nullptr || list->count == 0 ? nullptr : list->elements;
+}
+inline const Element* level_list_next(const Level_List* list, const Element* e) {
+    if (list == nullptr || list->count == 0 || e == nullptr) return nullptr;
+    if (e < list->elements || e >= list->elements + list->count - 1) return nullptr;
+    return e + 1;
+}
 const Element* level_list_previous(const Level_List* list, const Element* e);
 Status level_list_add_offset(Level_List* list, double offset);
 Status level_list_limit(Level_List* list, double maximum);
@@ -87,6 +93,83 @@ Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit);
 Status unit_level_list_get(const Unit_Level_List* record, std::uint16_t frequency, double* level);
 Status unit_level_list_set(Unit_Level_List* record, std::uint16_t frequency, double level);
 std::uint32_t unit_level_list_count(const Unit_Level_List* record);
+
+namespace level_list_detail {
+
+// Most lists hold exactly the 21 valid frequencies (tables, and every list
+// re-gridded onto them), so a frequency of that grid is first looked for at its
+// grid position; finding it there is proof, as frequencies are unique.
+inline constexpr std::uint16_t kGrid[] = {200,  250,  315,  400,  500,  630,  750,
+                                          800,  1000, 1250, 1500, 1600, 2000, 2500,
+                                          3000, 3150, 4000, 5000, 6000, 6300, 8000};
+inline constexpr std::uint32_t kGridSize = sizeof kGrid / sizeof kGrid[0];
+
+// A perfect hash of the grid: each grid frequency has a slot of its own.
+constexpr unsigned grid_slot(std::uint16_t frequency) {
+    return ((frequency * 959u) & 0xFFFFu) >> 11;  // 0..31
+}
+
+struct Grid_Index {
+    std::int8_t position[32];
+};
+
+constexpr Grid_Index make_grid_index() {
+    Grid_Index index{};
+    for (std::int8_t& p : index.position) p = -1;
+    for (std::uint32_t k = 0; k < kGridSize; ++k) {
+        index.position[grid_slot(kGrid[k])] = static_cast<std::int8_t>(k);
+    }
+    return index;
+}
+
+inline constexpr Grid_Index kGridIndex = make_grid_index();
+
+// The grid position of `frequency`, or -1 when it is not a grid frequency.
+inline int grid_position(std::uint16_t frequency) {
+    const int k = kGridIndex.position[grid_slot(frequency)];
+    return k >= 0 && kGrid[k] == frequency ? k : -1;
+}
+
+// The element at `frequency` when the list is on the grid; null when the
+// guess does not hold.
+inline const Element* on_grid(const Level_List* list, std::uint16_t frequency) {
+    if (list->count != kGridSize) return nullptr;
+    const int k = grid_position(frequency);
+    if (k < 0 || list->elements[k].frequency != frequency) return nullptr;
+    return &list->elements[k];
+}
+
+// The general cases of level_list_set and level_list_get.
+Status set_anywhere(Level_List* list, std::uint16_t frequency, double level);
+Status get_by_scan(const Level_List* list, std::uint16_t frequency, double* level);
+
+}  // namespace level_list_detail
+
+// Lists are mostly built in ascending order: appending within the storage
+// needs no search and no call.
+inline Status level_list_set(Level_List* list, std::uint16_t frequency, double level) {
+    if (list != nullptr && list->count < list->capacity &&
+        (list->count == 0 || list->elements[list->count - 1].frequency < frequency)) {
+        Element& slot = list->elements[list->count];
+        slot = Element{};
+        slot.frequency = frequency;
+        slot.level = level;
+        ++list->count;
+        list->overall = ENGINE_NO_LEVEL;
+        return STATUS_OK;
+    }
+    return level_list_detail::set_anywhere(list, frequency, level);
+}
+
+inline Status level_list_get(const Level_List* list, std::uint16_t frequency, double* level) {
+    if (list != nullptr) {
+        if (const Element* e = level_list_detail::on_grid(list, frequency)) {
+            if (level != nullptr) *level = e->level;
+            return STATUS_OK;
+        }
+    }
+    return level_list_detail::get_by_scan(list, frequency, level);
+}
 
 // RAII owners for use inside function bodies.
 using Level_List_Ptr = Owned<Level_List, level_list_free>;
