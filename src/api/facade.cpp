@@ -1,6 +1,7 @@
 #include "api/facade.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "signals/container_levels.h"
 
@@ -17,6 +18,13 @@ std::uint32_t checked(Enum value, std::uint32_t highest, io::Codes code) {
     if (number > highest) throw_io(code);
     return number;
 }
+
+// The level list a container holds (null when it has none).
+struct Container_List : Tarvik::Container {
+    static Level_List* of(Tarvik::Container* container) {
+        return static_cast<Level_List*>(container->*(&Container_List::m_list));
+    }
+};
 
 }  // namespace
 
@@ -106,6 +114,26 @@ Unit_Level_List* container_to_unit_list(const DataContainer* container) {
 void copy_to_container(const Level_List* list, DataContainer* container) {
     if (container == nullptr) return;
     container->clear();
+    // A container of exactly this library's type takes the levels into its
+    // list in one pass, which is what inserting them one by one in ascending
+    // order gives; a caller's own container type gets each insert.
+    if (list != nullptr && typeid(*container) == typeid(DataContainer)) {
+        Level_List* own = Container_List::of(container);
+        if (own != nullptr && own->count == 0 && list->count <= own->capacity) {
+            std::uint32_t n = 0;
+            for (std::uint32_t i = 0; i < list->count; ++i) {
+                const Element& e = list->elements[i];
+                if (!std::isfinite(e.level) || e.level == Tarvik::CONTAINER_NO_LEVEL) continue;
+                Element& slot = own->elements[n++];
+                slot = Element{};
+                slot.frequency = e.frequency;
+                slot.level = e.level;
+            }
+            own->count = n;
+            own->overall = ENGINE_NO_LEVEL;
+            return;
+        }
+    }
     for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
         // A computation that overflowed has no level there.
         if (std::isfinite(e->level)) container->insert(e->frequency, e->level);

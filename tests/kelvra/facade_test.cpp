@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,51 @@ TEST(Facade, WritesAndReadsThroughTheCallersVirtualSlots) {
     kelvra::copy_to_container(static_cast<const kelvra::Level_List*>(nullptr), &out);
     EXPECT_EQ(out.size(), 0);
     EXPECT_EQ(out.overall_level(), Tarvik::CONTAINER_NO_LEVEL);
+}
+
+// A container of the library's own type is filled in one pass; it must hold
+// what a caller's container that takes each insert holds: non-finite levels
+// and the no-level value left out, a longer list than the inline storage, a
+// list that grew before, and an explicit overall level cleared.
+TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<element>> cases = {
+        {{250, 10.0}, {500, NAN}, {1000, Tarvik::CONTAINER_NO_LEVEL}, {2000, -inf}, {4000, 40.5}},
+        {},
+        [] {
+            std::vector<element> many;
+            for (unsigned short f = 100; f <= 3000; f += 100) many.push_back({f, f / 9.0});
+            return many;
+        }(),
+    };
+    for (bool grown_before : {false, true}) {
+        for (const std::vector<element>& levels : cases) {
+            SCOPED_TRACE(levels.size());
+            kelvra::Level_List_Ptr list(kelvra::level_list_create());
+            for (const element& e : levels)
+                kelvra::level_list_set(list.get(), e.frequency, e.level);
+            DataContainer own(72.0, DataContainer::SF);
+            Logging_Container each(72.0, DataContainer::SF);
+            if (grown_before) {
+                for (unsigned short f = 1; f <= 40; ++f) {
+                    own.insert(f, 1.0);
+                    each.insert(f, 1.0);
+                }
+            }
+            kelvra::copy_to_container(list.get(), &own);
+            kelvra::copy_to_container(list.get(), &each);
+            ASSERT_EQ(own.size(), each.size());
+            for (int i = 0; i < own.size(); ++i) {
+                EXPECT_EQ(own[i].frequency, each[i].frequency);
+                EXPECT_EQ(own[i].level, each[i].level);
+            }
+            EXPECT_EQ(own.size(), levels.size() == 5 ? 2 : static_cast<int>(levels.size()));
+            const double overall = own.overall_level();
+            const double expected = each.overall_level();
+            EXPECT_TRUE(overall == expected || (std::isnan(overall) && std::isnan(expected)));
+            EXPECT_EQ(own.get_unit(), DataContainer::SF);
+        }
+    }
 }
 
 TEST(Facade, ReportOpenSkipsNullClearsAndSetsTheUnit) {
