@@ -50,8 +50,22 @@ Status restore(Level_List* list, Level_List* saved) {
     return STATUS_NOT_POSSIBLE;
 }
 
+// Whether the list holds exactly the grid's frequencies, in its order.
+bool holds_grid(const Level_List* list, const unsigned short* grid, int grid_count) {
+    if (grid_count < 0 || list->count != static_cast<std::uint32_t>(grid_count)) return false;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].frequency != grid[i]) return false;
+    }
+    return true;
+}
+
 Status resample_onto(Level_List* list, const unsigned short* grid, int grid_count) {
     if (list == nullptr || list->count < 2) return STATUS_MISSING;
+    // A list on the grid already interpolates to its own levels.
+    if (holds_grid(list, grid, grid_count)) {
+        list->overall = ENGINE_NO_LEVEL;
+        return STATUS_OK;
+    }
     Level_List_Ptr source(level_list_copy(list));
     if (!source) return STATUS_NOT_POSSIBLE;
     level_list_clear(list);

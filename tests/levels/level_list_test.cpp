@@ -231,11 +231,25 @@ TEST(LevelList, ResamplesOntoTheFrequencyTables) {
         EXPECT_NEAR(get(list.get(), f), expected, 1e-12) << f;
     }
 
+    // A list already on the grid keeps its levels bit for bit.
+    const Pairs once = pairs_of(list.get());
+    ASSERT_EQ(level_list_resample_all(list.get()), STATUS_OK);
+    EXPECT_EQ(pairs_of(list.get()), once);
+
     Level_List_Ptr audiometric = make_list({{200, 0}, {8000, 10}});
     ASSERT_EQ(level_list_resample_audiometric(audiometric.get()), STATUS_OK);
     ASSERT_EQ(level_list_count(audiometric.get()), 9u);
     EXPECT_EQ(audiometric->elements[0].frequency, 250);
     EXPECT_EQ(audiometric->elements[8].frequency, 6000);
+    const Pairs audiometric_once = pairs_of(audiometric.get());
+    ASSERT_EQ(level_list_resample_audiometric(audiometric.get()), STATUS_OK);
+    EXPECT_EQ(pairs_of(audiometric.get()), audiometric_once);
+    // Onto the other grid it is interpolated: 21 frequencies, 200 Hz taking
+    // the lowest level and 8000 Hz the highest.
+    ASSERT_EQ(level_list_resample_all(audiometric.get()), STATUS_OK);
+    ASSERT_EQ(level_list_count(audiometric.get()), 21u);
+    EXPECT_EQ(get(audiometric.get(), 200), audiometric_once.front().second);
+    EXPECT_EQ(get(audiometric.get(), 8000), audiometric_once.back().second);
 
     Level_List_Ptr single = make_list({{1000, 40}});
     EXPECT_EQ(level_list_resample_all(single.get()), STATUS_MISSING);
