@@ -49,7 +49,8 @@ enum {
     KELVRA_ERROR_OUT_OF_MEMORY = 101,    /* nothing was changed */
     KELVRA_ERROR_INVALID_ARGUMENT = 102, /* a null handle or array, or count > capacity */
     KELVRA_ERROR_BUFFER_TOO_SMALL = 103, /* count tells how many levels the report has */
-    KELVRA_ERROR_NO_DATA = 104           /* no reference data is loaded */
+    KELVRA_ERROR_NO_DATA = 104,          /* no reference data is loaded */
+    KELVRA_ERROR_NO_RESULT = 105         /* the last targets call gave nothing to rate */
 };
 
 /* The fixed text of a status code ("" for KELVRA_OK, NULL for an unknown
@@ -325,6 +326,28 @@ TARVIK_API kelvra_status kelvra_report_recd(const kelvra_fitting* f, kelvra_leve
 TARVIK_API kelvra_status kelvra_report_tereo(const kelvra_fitting* f, kelvra_levels* first,
                                              kelvra_levels* second);
 TARVIK_API kelvra_status kelvra_report_ucl(const kelvra_fitting* f, kelvra_levels* out);
+
+/* ---- Speech Intelligibility Index --------------------------------------- */
+
+/* The bands of the index: 18 one-third-octave bands from 160 to 8000 Hz. */
+#define KELVRA_SII_BAND_COUNT 18
+
+/* The Speech Intelligibility Index (0 to 1; ANSI S3.5-1997, one-third-octave
+ * bands, average-speech importance) in *sii, from arrays of 18 levels by band:
+ * the equivalent speech and noise spectrum levels in dB per Hz (noise NULL for
+ * quiet) and the equivalent hearing threshold in dB HL (1.7 dB lower for
+ * binaural listening), as Tarvik::speech_intelligibility_index takes them.
+ * KELVRA_ERROR_INVALID_ARGUMENT, *sii untouched, when speech, threshold or sii
+ * is NULL or a level is not finite. */
+TARVIK_API kelvra_status kelvra_speech_intelligibility_index(const double* speech,
+                                                             const double* noise,
+                                                             const double* threshold, double* sii);
+/* The SII of the last targets call's speech signal in quiet for the client's
+ * thresholds: unaided, and aided at the real-ear insertion-gain targets
+ * whatever format was asked for (Tarvik::prescription_speech_levels).
+ * KELVRA_ERROR_NO_RESULT, both untouched, when that call gave no
+ * prescription for a speech signal. */
+TARVIK_API kelvra_status kelvra_report_sii(const kelvra_fitting* f, double* unaided, double* aided);
 
 #ifdef __cplusplus
 }

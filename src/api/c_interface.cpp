@@ -26,6 +26,8 @@ const char* own_message(kelvra_status status) {
             return "Level array too small";
         case KELVRA_ERROR_NO_DATA:
             return "No reference data loaded";
+        case KELVRA_ERROR_NO_RESULT:
+            return "No prescription of a speech signal to rate";
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 /* The C interface from a C99 program: the data folder is the first argument.
  * Each check prints what failed; the exit code is the number of failures. */
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <tarvik/kelvra_c.h>
@@ -167,6 +168,41 @@ static void a_fitting(void) {
     kelvra_fitting_free(k);
 }
 
+/* The index from published vectors (ANSI S3.5 working group's results). */
+static void speech_intelligibility(void) {
+    double speech[KELVRA_SII_BAND_COUNT], noise[KELVRA_SII_BAND_COUNT],
+        threshold[KELVRA_SII_BAND_COUNT];
+    double sii = -2.0;
+    kelvra_fitting* k = NULL;
+    int i;
+    for (i = 0; i < KELVRA_SII_BAND_COUNT; ++i) {
+        speech[i] = 54.0;
+        noise[i] = i == 0 ? 40.0 : i == 1 ? 30.0 : i == 2 ? 20.0 : 0.0;
+        threshold[i] = 0.0;
+    }
+    EXPECT(kelvra_speech_intelligibility_index(speech, noise, threshold, &sii) == KELVRA_OK);
+    EXPECT(sii > 0.8513748619 - 1e-6 && sii < 0.8513748619 + 1e-6);
+    for (i = 0; i < KELVRA_SII_BAND_COUNT; ++i) speech[i] = 40.0;
+    /* No noise array: quiet. */
+    EXPECT(kelvra_speech_intelligibility_index(speech, NULL, threshold, &sii) == KELVRA_OK);
+    EXPECT(sii > 0.9339307437 - 1e-6 && sii < 0.9339307437 + 1e-6);
+
+    speech[3] = NAN;
+    sii = -2.0;
+    EXPECT(kelvra_speech_intelligibility_index(speech, NULL, threshold, &sii) ==
+           KELVRA_ERROR_INVALID_ARGUMENT);
+    EXPECT(sii == -2.0);
+    EXPECT(kelvra_speech_intelligibility_index(NULL, NULL, threshold, &sii) ==
+           KELVRA_ERROR_INVALID_ARGUMENT);
+
+    /* A fitting rates nothing before its first targets call. */
+    EXPECT(kelvra_fitting_create(720, &k) == KELVRA_OK);
+    EXPECT(kelvra_report_sii(k, &sii, &sii) == KELVRA_ERROR_NO_RESULT);
+    EXPECT(strcmp(kelvra_status_message(KELVRA_ERROR_NO_RESULT),
+                  "No prescription of a speech signal to rate") == 0);
+    kelvra_fitting_free(k);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         printf("usage: %s DATA_FOLDER\n", argv[0]);
@@ -175,6 +211,7 @@ int main(int argc, char** argv) {
     frequency_tables();
     errors_and_messages(argv[1]);
     a_fitting();
+    speech_intelligibility();
     if (failures == 0) printf("c interface ok\n");
     return failures;
 }

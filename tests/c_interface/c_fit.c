@@ -64,6 +64,23 @@ done:
     return status;
 }
 
+/* The SII of a speech signal's prescription, unaided and aided, each as one
+ * level at frequency 0; nothing for a signal that is not speech. */
+static kelvra_status sii_values(kelvra_fitting* k, int signal, c_fit_sink sink, void* ctx) {
+    kelvra_level level = {0, 0.0};
+    kelvra_levels one = {NULL, 1, 1, KELVRA_UNIT_NONE};
+    double unaided = 0.0, aided = 0.0;
+    const kelvra_status status = kelvra_report_sii(k, &unaided, &aided);
+    if (status == KELVRA_ERROR_NO_RESULT) return KELVRA_OK;
+    if (status != KELVRA_OK) return status;
+    one.items = &level;
+    level.level = unaided;
+    sink(ctx, "sii_unaided", signal, &one);
+    level.level = aided;
+    sink(ctx, "sii_aided", signal, &one);
+    return KELVRA_OK;
+}
+
 /* The result reports after one targets call, in kelvra-fit's order. */
 static kelvra_status result_reports(const kelvra_fitting* k, int s, c_fit_sink sink, void* ctx) {
     kelvra_status status = KELVRA_OK;
@@ -192,6 +209,7 @@ kelvra_status c_fit_run(const c_fit_client* c, c_fit_sink sink, void* ctx) {
             vent, c->compression.present ? &ct : NULL, c->expansion.present ? &et : NULL));
         sink(ctx, "targets", (int)i, &targets.levels);
         CHECK(result_reports(k, (int)i, sink, ctx));
+        CHECK(sii_values(k, (int)i, sink, ctx));
         kelvra_signal_free(signal);
         signal = NULL;
     }

@@ -27,7 +27,8 @@ struct Reported {
 
 void collect(void* context, const char* name, int signal, const kelvra_levels* levels) {
     auto* out = static_cast<std::vector<Reported>*>(context);
-    Reported r{name, signal, kelvra_client::unit_text(levels->unit), {}};
+    const bool sii = std::string(name).rfind("sii_", 0) == 0;
+    Reported r{name, signal, sii ? "SII" : kelvra_client::unit_text(levels->unit), {}};
     for (size_t i = 0; i < levels->count; ++i) {
         r.levels.push_back({levels->items[i].frequency, levels->items[i].level});
     }
@@ -95,6 +96,11 @@ std::vector<Reported> flatten(const kelvra_client::Fit& fit) {
             if (q.name == "measured" || q.name == "deviation") continue;
             out.push_back({q.name, static_cast<int>(s), q.unit, q.levels});
         }
+        // The prescription's SII, as one level at frequency 0.
+        for (const kelvra_client::Value& v : fit.signals[s].values) {
+            if (v.name == "sii_unaided" || v.name == "sii_aided")
+                out.push_back({v.name, static_cast<int>(s), v.unit, {{0, v.value}}});
+        }
     }
     return out;
 }
@@ -124,7 +130,7 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
         ASSERT_EQ(c_fit_run(&c, collect, &got), KELVRA_OK) << kelvra_last_error();
 
         ASSERT_EQ(got.size(), expected.size());
-        std::size_t targets_levels = 0;
+        std::size_t targets_levels = 0, sii_values = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(expected[i].name + " of signal " + std::to_string(expected[i].signal));
             EXPECT_EQ(got[i].name, expected[i].name);
@@ -136,8 +142,10 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
                 EXPECT_EQ(got[i].levels[j].level, expected[i].levels[j].level);
             }
             if (got[i].name == "targets") targets_levels += got[i].levels.size();
+            if (got[i].name == "sii_aided") ++sii_values;
         }
         EXPECT_GT(targets_levels, 0u) << "the client has targets to compare";
+        EXPECT_GT(sii_values, 0u) << "the client has a speech signal to rate";
     }
     EXPECT_GE(examples, 6);
 }
