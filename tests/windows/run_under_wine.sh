@@ -16,7 +16,10 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$windows/wine-run" cmd /c exit 0   # makes the prefix on first use
 
-ctest --test-dir "$windows" --output-on-failure -j 2
+# A program that fails is run once more: under load Wine now and then fails to
+# start a program at all (no output, exit within milliseconds), which says
+# nothing of the program; a real failure fails both times.
+ctest --test-dir "$windows" --output-on-failure -j 2 --repeat until-pass:2
 if [ -n "$linux" ]; then
   python3 "$here/compare_with_linux.py" "$linux" "$windows"
 fi
