@@ -1,8 +1,13 @@
 #include "runtime/memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -57,29 +62,45 @@ Header* header_of(void* p) {
     return reinterpret_cast<Header*>(static_cast<unsigned char*>(p) - kHeaderBytes);
 }
 
-// Returns a thread's kept blocks to the system allocator when it ends;
-// blocks freed after that go straight back.
-struct Kept_Blocks_Closer {
-    ~Kept_Blocks_Closer() {
-        Thread_State& s = t_state;
-        s.closed = true;
-        for (Header*& head : s.kept) {
-            while (head != nullptr) {
-                Header* h = head;
-                head = h->next;
-                KELVRA_UNPOISON(payload(h), h->size_class * kGranule);
-                std::free(h);
-            }
+// Returns the calling thread's kept blocks to the system allocator; blocks it
+// frees after that go straight back (the thread is ending, or the library).
+void close_kept_blocks() noexcept {
+    Thread_State& s = t_state;
+    s.closed = true;
+    for (Header*& head : s.kept) {
+        while (head != nullptr) {
+            Header* h = head;
+            head = h->next;
+            KELVRA_UNPOISON(payload(h), h->size_class * kGranule);
+            std::free(h);
         }
-        s.kept_bytes = 0;
     }
-};
+    s.kept_bytes = 0;
+}
+
+// A thread keeps blocks only once its end is sure to give them back. That is
+// not a thread_local destructor: the C++ runtime then holds the library in
+// the process until the thread ends, so unloading it would not release the
+// store. On Windows the library's entry point hears of each thread's end;
+// elsewhere a thread-specific key's destructor does, and the key is deleted
+// when the library is unloaded.
+#if defined(_WIN32)
+void register_closing(Thread_State& s) { s.closing_registered = true; }
+#else
+pthread_key_t g_thread_key;
+pthread_once_t g_thread_key_once = PTHREAD_ONCE_INIT;
+std::atomic<bool> g_thread_key_made{false};
+
+void make_thread_key() {
+    g_thread_key_made = pthread_key_create(&g_thread_key, [](void*) { close_kept_blocks(); }) == 0;
+}
 
 void register_closing(Thread_State& s) {
-    thread_local Kept_Blocks_Closer closer;
-    (void)closer;
+    pthread_once(&g_thread_key_once, make_thread_key);
+    if (!g_thread_key_made || pthread_setspecific(g_thread_key, &s) != 0) return;  // keeps none
     s.closing_registered = true;
 }
+#endif
 
 void* allocate(Thread_State& s, std::size_t size) {
     const std::size_t k = class_of(size);
@@ -138,6 +159,16 @@ void mem_free(void* p) noexcept {
         return;
     }
     std::free(h);
+}
+
+void mem_thread_end() noexcept { close_kept_blocks(); }
+
+void mem_unload() noexcept {
+    close_kept_blocks();
+#if !defined(_WIN32)
+    // No thread's end may call into the library once it is gone.
+    if (g_thread_key_made.exchange(false)) pthread_key_delete(g_thread_key);
+#endif
 }
 
 void mem_fail_after(long successes) noexcept {

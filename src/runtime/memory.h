@@ -17,6 +17,13 @@ void* mem_alloc(std::size_t size) noexcept;
 // Releases storage from mem_alloc; null is ignored.
 void mem_free(void* p) noexcept;
 
+// The calling thread is ending: its kept free blocks go back to the system.
+void mem_thread_end() noexcept;
+// The library is being unloaded: the calling thread's kept blocks go back, and
+// no other thread's end calls into the library any more (blocks other threads
+// still keep, a few KiB each at most, stay with the process).
+void mem_unload() noexcept;
+
 // Test hook, per thread: after `successes` further successful allocations,
 // every allocation fails until mem_fail_reset(). A negative value disables.
 void mem_fail_after(long successes) noexcept;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/memory.h"
 #include "store/data_digest.h"
 #include "store/data_key.h"
 
@@ -143,9 +144,16 @@ void store_release_current() {
 // Unload hook: the store is released when the library leaves the process.
 #if defined(_WIN32)
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) kelvra::store_release_current();
+    if (reason == DLL_THREAD_DETACH) kelvra::mem_thread_end();
+    if (reason == DLL_PROCESS_DETACH) {
+        kelvra::store_release_current();
+        kelvra::mem_unload();
+    }
     return TRUE;
 }
 #else
-__attribute__((destructor)) static void kelvra_store_unload() { kelvra::store_release_current(); }
+__attribute__((destructor)) static void kelvra_store_unload() {
+    kelvra::store_release_current();
+    kelvra::mem_unload();
+}
 #endif
