@@ -1,6 +1,7 @@
 #include "api/facade.h"
 
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "signals/container_levels.h"
@@ -17,6 +18,12 @@ std::uint32_t checked(Enum value, std::uint32_t highest, io::Codes code) {
     const auto number = static_cast<std::uint32_t>(static_cast<int>(value));
     if (number > highest) throw_io(code);
     return number;
+}
+
+// A level a report stores: a computation that overflowed has no level there,
+// and the no-level value would erase rather than store.
+bool stored_as_is(double level) {
+    return std::isfinite(level) && level != Tarvik::CONTAINER_NO_LEVEL;
 }
 
 // The level list a container holds (null when it has none).
@@ -120,10 +127,13 @@ void copy_to_container(const Level_List* list, DataContainer* container) {
     if (list != nullptr && typeid(*container) == typeid(DataContainer)) {
         Level_List* own = Container_List::of(container);
         if (own != nullptr && own->count == 0 && list->count <= own->capacity) {
-            std::uint32_t n = 0;
-            for (std::uint32_t i = 0; i < list->count; ++i) {
+            std::uint32_t kept = 0;
+            while (kept < list->count && stored_as_is(list->elements[kept].level)) ++kept;
+            std::memcpy(own->elements, list->elements, kept * sizeof(Element));
+            std::uint32_t n = kept;
+            for (std::uint32_t i = kept; i < list->count; ++i) {
                 const Element& e = list->elements[i];
-                if (!std::isfinite(e.level) || e.level == Tarvik::CONTAINER_NO_LEVEL) continue;
+                if (!stored_as_is(e.level)) continue;
                 Element& slot = own->elements[n++];
                 slot = Element{};
                 slot.frequency = e.frequency;

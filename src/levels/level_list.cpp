@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace kelvra {
@@ -79,10 +80,21 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
 
 }  // namespace
 
+namespace {
+
+// A list record in the allocation point's zero-filled storage, which is
+// already its zero value (no second zeroing of the inline elements).
+Level_List* new_list_record() {
+    static_assert(std::is_trivial<Level_List>::value, "a list record is plain data");
+    return static_cast<Level_List*>(mem_alloc(sizeof(Level_List)));
+}
+
+}  // namespace
+
 Level_List* level_list_create() {
     const int initial =
         Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0 ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES : 1;
-    Level_List* list = mem_new<Level_List>();
+    Level_List* list = new_list_record();
     if (list == nullptr) return nullptr;
     if (static_cast<std::uint32_t>(initial) <= LEVEL_LIST_INLINE) {
         list->elements = list->inline_elements;
@@ -108,27 +120,46 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
     const std::size_t count = length_bytes / sizeof(Element);
     // Elements already in strictly ascending frequency (every shipped table)
     // are taken in one pass: the list setting them one by one would build.
-    bool ascending = true;
-    for (std::size_t i = 1; i < count && ascending; ++i) {
+    if (count <= list->capacity) {
         std::uint16_t before = 0;
-        std::uint16_t at = 0;
-        std::memcpy(&before, bytes + (i - 1) * sizeof(Element), sizeof before);
-        std::memcpy(&at, bytes + i * sizeof(Element), sizeof at);
-        ascending = before < at;
-    }
-    if (ascending) {
-        while (list->capacity < count) {
-            if (grow(list.get()) != STATUS_OK) return nullptr;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
+        std::size_t i = 0;
+        for (; i < count; ++i) {
             Element e;
             std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
+            if (i > 0 && !(before < e.frequency)) break;
+            before = e.frequency;
             Element& slot = list->elements[i];
             slot.frequency = e.frequency;
             slot.level = e.level;  // the reserved bytes stay zero
         }
-        list->count = static_cast<std::uint32_t>(count);
-        return list.release();
+        if (i == count) {
+            list->count = static_cast<std::uint32_t>(count);
+            return list.release();
+        }
+        zero_slots(list.get());
+    } else {
+        bool ascending = true;
+        for (std::size_t i = 1; i < count && ascending; ++i) {
+            std::uint16_t before = 0;
+            std::uint16_t at = 0;
+            std::memcpy(&before, bytes + (i - 1) * sizeof(Element), sizeof before);
+            std::memcpy(&at, bytes + i * sizeof(Element), sizeof at);
+            ascending = before < at;
+        }
+        if (ascending) {
+            while (list->capacity < count) {
+                if (grow(list.get()) != STATUS_OK) return nullptr;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                Element e;
+                std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
+                Element& slot = list->elements[i];
+                slot.frequency = e.frequency;
+                slot.level = e.level;
+            }
+            list->count = static_cast<std::uint32_t>(count);
+            return list.release();
+        }
     }
     for (std::size_t i = 0; i < count; ++i) {
         Element e;
@@ -141,7 +172,7 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
 
 Level_List* level_list_copy(const Level_List* list) {
     if (list == nullptr || list->elements == nullptr) return nullptr;
-    Level_List* copy = mem_new<Level_List>();
+    Level_List* copy = new_list_record();
     if (copy == nullptr) return nullptr;
     if (list->capacity <= LEVEL_LIST_INLINE) {
         copy->elements = copy->inline_elements;

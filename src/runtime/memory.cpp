@@ -18,6 +18,12 @@
 #define KELVRA_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+#if defined(__GNUC__) || defined(__clang__)
+#define KELVRA_NOINLINE __attribute__((noinline))
+#else
+#define KELVRA_NOINLINE
+#endif
+
 namespace kelvra {
 namespace {
 
@@ -128,8 +134,11 @@ void* allocate(Thread_State& s, std::size_t size) {
 
 }  // namespace
 
-void* mem_alloc(std::size_t size) noexcept {
-    Thread_State& s = t_state;
+namespace {
+
+// The calls below take the thread's state as an argument: looked up once per
+// call, where compilers would look a thread-local up again after each branch.
+KELVRA_NOINLINE void* alloc_for(Thread_State& s, std::size_t size) noexcept {
     ++s.count;
     void* p = nullptr;
     if (s.fail_once >= 0 && s.fail_once-- == 0) {
@@ -144,11 +153,9 @@ void* mem_alloc(std::size_t size) noexcept {
     return p;
 }
 
-void mem_free(void* p) noexcept {
-    if (p == nullptr) return;
+KELVRA_NOINLINE void free_for(Thread_State& s, void* p) noexcept {
     Header* h = header_of(p);
     const std::size_t k = h->size_class;
-    Thread_State& s = t_state;
     // A thread that made no small block of its own keeps none.
     if (k != 0 && s.closing_registered && !s.closed &&
         s.kept_bytes + block_bytes(k) <= kKeptBytesMax) {
@@ -159,6 +166,14 @@ void mem_free(void* p) noexcept {
         return;
     }
     std::free(h);
+}
+
+}  // namespace
+
+void* mem_alloc(std::size_t size) noexcept { return alloc_for(t_state, size); }
+
+void mem_free(void* p) noexcept {
+    if (p != nullptr) free_for(t_state, p);
 }
 
 void mem_thread_end() noexcept { close_kept_blocks(); }
