@@ -27,8 +27,33 @@ Status grow(Level_List* list) {
 
 using level_list_detail::on_grid;
 
+// log10 of the grid's frequencies, computed once by the same function at run
+// time (the frequency is read through a volatile so that the compiler cannot
+// fold it into a constant of its own rounding).
+struct Log_Table {
+    double value[level_list_detail::kGridSize];
+};
+
+Log_Table make_log_table() {
+    Log_Table table{};
+    for (std::uint32_t k = 0; k < level_list_detail::kGridSize; ++k) {
+        volatile std::uint16_t frequency = level_list_detail::kGrid[k];
+        table.value[k] = std::log10(static_cast<double>(frequency));
+    }
+    return table;
+}
+
+// Interpolation works on log frequency; its frequencies are mostly the grid's.
+double log10_frequency(std::uint16_t frequency) {
+    static const Log_Table table = make_log_table();
+    const int k = level_list_detail::grid_position(frequency);
+    return k >= 0 ? table.value[k] : std::log10(static_cast<double>(frequency));
+}
+
+// Slots past the count are always zero (storage starts zeroed, and a slot
+// given up is zeroed), so emptying a list zeroes only the slots in use.
 void zero_slots(Level_List* list) {
-    if (list->elements != nullptr) std::memset(list->elements, 0, list->capacity * sizeof(Element));
+    if (list->elements != nullptr) std::memset(list->elements, 0, list->count * sizeof(Element));
     list->count = 0;
 }
 
@@ -136,6 +161,7 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
             list->count = static_cast<std::uint32_t>(count);
             return list.release();
         }
+        list->count = static_cast<std::uint32_t>(i);  // the slots written so far
         zero_slots(list.get());
     } else {
         bool ascending = true;
@@ -289,10 +315,9 @@ Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequen
                 result = e.level;
             } else {
                 const Element& p = list->elements[i - 1];
-                const double lf1 = std::log10(static_cast<double>(p.frequency));
-                const double slope =
-                    (e.level - p.level) / (std::log10(static_cast<double>(e.frequency)) - lf1);
-                result = slope * (std::log10(static_cast<double>(frequency)) - lf1) + p.level;
+                const double lf1 = log10_frequency(p.frequency);
+                const double slope = (e.level - p.level) / (log10_frequency(e.frequency) - lf1);
+                result = slope * (log10_frequency(frequency) - lf1) + p.level;
             }
             break;
         }

@@ -18,12 +18,6 @@
 #define KELVRA_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-#if defined(__GNUC__) || defined(__clang__)
-#define KELVRA_NOINLINE __attribute__((noinline))
-#else
-#define KELVRA_NOINLINE
-#endif
-
 namespace kelvra {
 namespace {
 
@@ -136,9 +130,17 @@ void* allocate(Thread_State& s, std::size_t size) {
 
 namespace {
 
-// The calls below take the thread's state as an argument: looked up once per
-// call, where compilers would look a thread-local up again after each branch.
-KELVRA_NOINLINE void* alloc_for(Thread_State& s, std::size_t size) noexcept {
+// The thread's state, looked up once per call: compilers otherwise look a
+// thread-local up again after each branch and call.
+Thread_State& thread_state() {
+    Thread_State* s = &t_state;
+#if defined(__GNUC__)
+    __asm__("" : "+r"(s));  // the address as an opaque value, kept in a register
+#endif
+    return *s;
+}
+
+void* alloc_for(Thread_State& s, std::size_t size) noexcept {
     ++s.count;
     void* p = nullptr;
     if (s.fail_once >= 0 && s.fail_once-- == 0) {
@@ -153,7 +155,7 @@ KELVRA_NOINLINE void* alloc_for(Thread_State& s, std::size_t size) noexcept {
     return p;
 }
 
-KELVRA_NOINLINE void free_for(Thread_State& s, void* p) noexcept {
+void free_for(Thread_State& s, void* p) noexcept {
     Header* h = header_of(p);
     const std::size_t k = h->size_class;
     // A thread that made no small block of its own keeps none.
@@ -170,10 +172,10 @@ KELVRA_NOINLINE void free_for(Thread_State& s, void* p) noexcept {
 
 }  // namespace
 
-void* mem_alloc(std::size_t size) noexcept { return alloc_for(t_state, size); }
+void* mem_alloc(std::size_t size) noexcept { return alloc_for(thread_state(), size); }
 
 void mem_free(void* p) noexcept {
-    if (p != nullptr) free_for(t_state, p);
+    if (p != nullptr) free_for(thread_state(), p);
 }
 
 void mem_thread_end() noexcept { close_kept_blocks(); }
