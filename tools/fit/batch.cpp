@@ -1,11 +1,9 @@
 #include "batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -21,74 +19,6 @@ namespace kelvra_fit {
 using namespace kelvra_client;
 
 namespace {
-
-// Worker threads that stay for the whole batch. Each round runs the task on
-// every worker; wait() returns when all of them are done with it.
-class Worker_Pool {
-  public:
-    // Starts as many of `workers` as the system allows (size() tells).
-    explicit Worker_Pool(unsigned workers) {
-        try {
-            for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { serve(); });
-        } catch (const std::system_error&) {
-            // fewer threads than asked for: the run goes on with those started
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
-    ~Worker_Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    Worker_Pool(const Worker_Pool&) = delete;
-    Worker_Pool& operator=(const Worker_Pool&) = delete;
-
-    void start(std::function<void()> task) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            task_ = std::move(task);
-            running_ = static_cast<unsigned>(threads_.size());
-            ++round_;
-        }
-        wake_.notify_all();
-    }
-
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return running_ == 0; });
-    }
-
-  private:
-    void serve() {
-        std::size_t seen = 0;
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return quit_ || round_ != seen; });
-                if (quit_) return;
-                seen = round_;
-                task = task_;
-            }
-            task();
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--running_ == 0) done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::function<void()> task_;
-    std::size_t round_ = 0;
-    unsigned running_ = 0;
-    bool quit_ = false;
-    std::vector<std::thread> threads_;
-};
 
 struct Progress {
     bool on;
@@ -114,6 +44,172 @@ struct Progress {
     }
 };
 
+// One row of the batch: read by the calling thread, fitted by whichever
+// worker takes it, written by the calling thread in row order.
+struct Job {
+    std::size_t row = 0;
+    std::string line;
+    std::string output;  // CSV rows of a good fit
+    std::string error;   // "row N: reason" of a bad one
+    bool fatal = false;  // the machine failed, not the row: the run stops
+};
+
+void fit_job(const BatchHeader& header, const ReportSelection& selection, Job& job) {
+    job.output.clear();
+    job.error.clear();
+    job.fatal = false;
+    try {
+        const Client c = client_from_row(header, split_csv_line(job.line), job.row);
+        const Fit fit = fit_client(c, selection);
+        const std::string no_targets = no_targets_reason(fit);
+        if (!no_targets.empty()) throw InputError("row " + std::to_string(job.row), no_targets);
+        append_csv_rows(job.output, fit);
+    } catch (const InputError& e) {
+        job.error = e.where().rfind("row ", 0) == 0
+                        ? e.what()
+                        : "row " + std::to_string(job.row) + ": " + e.what();
+    } catch (const std::bad_alloc&) {
+        job.output.clear();
+        job.error = "row " + std::to_string(job.row) + ": out of memory";
+        job.fatal = true;
+    } catch (const std::exception& e) {
+        job.output.clear();
+        job.error = "row " + std::to_string(job.row) + ": " + e.what();
+        job.fatal = true;
+    }
+}
+
+// A window of rows in flight. The calling thread fills the free slots with
+// the next rows and writes finished ones in order, a run of rows per lock;
+// workers take the next unfitted row as soon as they are free, so no worker
+// waits for a slower one (there are no rounds), and memory stays bounded by
+// the window.
+class Row_Window {
+  public:
+    // Before the first row: room for `size` rows (sized by the workers that
+    // started, which wait until a row is published).
+    void set_size(std::size_t size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slots_.resize(size);
+        done_.assign(size, false);
+    }
+    Job& slot(std::size_t seq) { return slots_[seq % slots_.size()]; }
+    // Calling thread: how many rows from `seq` on may be read into their slots.
+    std::size_t room(std::size_t seq) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return slots_.size() - (seq - written_);
+    }
+    // Calling thread: rows [first, end) are in their slots and may be fitted.
+    void publish(std::size_t first, std::size_t end) {
+        unsigned idle = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (std::size_t seq = first; seq < end; ++seq) done_[seq % slots_.size()] = false;
+            filled_ = end;
+            idle = idle_;
+        }
+        if (idle == 1 || end - first == 1) {
+            work_.notify_one();
+        } else if (idle > 1) {
+            work_.notify_all();
+        }
+    }
+    // Calling thread: waits until row `seq` (< end) is fitted and returns the
+    // end of the run of fitted rows from it; those may be written.
+    std::size_t wait_fitted(std::size_t seq, std::size_t end) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!done_[seq % slots_.size()]) {
+            awaited_ = seq;
+            awaiting_ = true;
+            finished_.wait(lock, [&] { return done_[seq % slots_.size()]; });
+            awaiting_ = false;
+        }
+        std::size_t last = seq + 1;
+        while (last < end && done_[last % slots_.size()]) ++last;
+        return last;
+    }
+    // Calling thread: the rows before `end` are written; their slots are free.
+    void written(std::size_t end) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        written_ = end;
+    }
+    // Workers: the next row to fit, or false when the run is over.
+    bool take(std::size_t* seq) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
+        work_.wait(lock, [&] { return quit_ || taken_ < filled_; });
+        --idle_;
+        if (quit_) return false;
+        *seq = taken_++;
+        return true;
+    }
+    void finish(std::size_t seq) {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_[seq % slots_.size()] = true;
+            wake = awaiting_ && awaited_ == seq;
+        }
+        if (wake) finished_.notify_one();
+    }
+    void quit() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        work_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable work_, finished_;
+    std::vector<Job> slots_;
+    std::vector<bool> done_;
+    std::size_t filled_ = 0, taken_ = 0, written_ = 0;
+    // Wake-ups only where someone waits: workers idle in take(), and the
+    // calling thread waiting for the row it writes next.
+    unsigned idle_ = 0;
+    std::size_t awaited_ = 0;
+    bool awaiting_ = false;
+    bool quit_ = false;
+};
+
+// The workers of a window, started as far as the system allows (size()
+// tells); they stop after the row they are fitting when the owner goes,
+// whether the run ended or was left by an exception.
+class Window_Workers {
+  public:
+    Window_Workers(Row_Window& window, unsigned workers, const BatchHeader& header,
+                   const ReportSelection& selection)
+        : window_(window) {
+        try {
+            for (unsigned i = 0; i < workers; ++i) {
+                threads_.emplace_back([this, &header, &selection] {
+                    std::size_t seq = 0;
+                    while (window_.take(&seq)) {
+                        fit_job(header, selection, window_.slot(seq));
+                        window_.finish(seq);
+                    }
+                });
+            }
+        } catch (const std::system_error&) {
+            // fewer threads than asked for: the run goes on with those started
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+    ~Window_Workers() {
+        window_.quit();
+        for (std::thread& t : threads_) t.join();
+    }
+    Window_Workers(const Window_Workers&) = delete;
+    Window_Workers& operator=(const Window_Workers&) = delete;
+
+  private:
+    Row_Window& window_;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors,
@@ -128,100 +224,95 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, threads);
-    // Small chunks keep the wait for the first fits and the last writes short.
-    constexpr std::size_t kChunk = 128;
     Progress progress{options.progress, options.input_bytes};
     const ReportSelection selection(options.all_quantities ? Reports::ALL : Reports::MAIN);
 
-    struct Job {
-        std::size_t row;
-        std::string line;
-        std::string output;  // CSV rows of a good fit
-        std::string error;   // "row N: reason" of a bad one
-        bool fatal = false;  // the machine failed, not the row: the run stops
-    };
-    // One chunk is fitted while the one before it is written, so writing
-    // costs no fitting time; both stay in row order.
-    std::vector<Job> jobs;   // being fitted
-    std::vector<Job> ready;  // fitted, to be written
-    auto write_ready = [&] {
-        for (const Job& job : ready) {
-            if (job.error.empty()) {
-                out << job.output;
-                ++summary.fitted;
-                continue;
-            }
-            if (!options.skip_bad_rows || job.fatal) {
-                summary.stopped = true;
-                summary.fatal = job.fatal;
-                summary.stop_message = job.error;
-                break;
-            }
-            ++summary.skipped;
-            errors << "skipped " << job.error << '\n';
-        }
-        ready.clear();
-    };
-    // With several workers this thread only reads and writes, so the writing
-    // that every row waits for never queues behind a fit.
-    Worker_Pool pool(threads > 1 ? threads : 0);
-    if (threads > 1 && pool.size() < threads) {
-        errors << "kelvra-fit: the system let only " << pool.size() << " of " << threads
-               << " worker threads start; the batch goes on with " << std::max(1u, pool.size())
-               << '\n';
-        threads = std::max(1u, pool.size());
-    }
-    bool eof = false;
-    while (!eof && !summary.stopped) {
-        jobs.clear();
-        while (jobs.size() < kChunk) {
-            if (!std::getline(in, line)) {
-                eof = true;
-                break;
-            }
+    // Reads the next non-blank row into `job`; false at the end of the input.
+    auto read_row = [&](Job& job) {
+        while (std::getline(in, line)) {
             ++row;
             bytes += line.size() + 1;
             if (is_blank_row(line)) continue;
-            jobs.push_back({row, std::move(line), {}, {}});
+            job.row = row;
+            job.line.swap(line);
+            return true;
         }
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                Job& job = jobs[i];
-                try {
-                    const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-                    const Fit fit = fit_client(c, selection);
-                    const std::string no_targets = no_targets_reason(fit);
-                    if (!no_targets.empty())
-                        throw InputError("row " + std::to_string(job.row), no_targets);
-                    append_csv_rows(job.output, fit);
-                } catch (const InputError& e) {
-                    job.error = e.where().rfind("row ", 0) == 0
-                                    ? e.what()
-                                    : "row " + std::to_string(job.row) + ": " + e.what();
-                } catch (const std::bad_alloc&) {
-                    job.output.clear();
-                    job.error = "row " + std::to_string(job.row) + ": out of memory";
-                    job.fatal = true;
-                } catch (const std::exception& e) {
-                    job.output.clear();
-                    job.error = "row " + std::to_string(job.row) + ": " + e.what();
-                    job.fatal = true;
-                }
-            }
-        };
-        pool.start(work);
-        write_ready();
-        if (summary.stopped) {
-            next = jobs.size();  // the run ends: the workers stop after their current row
-        } else if (threads == 1) {
-            work();
+        return false;
+    };
+    // Writes a fitted row; false when the run stops at it.
+    auto write_job = [&](const Job& job) {
+        if (job.error.empty()) {
+            out << job.output;
+            ++summary.fitted;
+            return true;
         }
-        pool.wait();
-        ready.swap(jobs);
-        progress.show(bytes, summary.fitted + summary.skipped);
+        if (!options.skip_bad_rows || job.fatal) {
+            summary.stopped = true;
+            summary.fatal = job.fatal;
+            summary.stop_message = job.error;
+            return false;
+        }
+        ++summary.skipped;
+        errors << "skipped " << job.error << '\n';
+        return true;
+    };
+    auto fit_here = [&] {
+        Job job;
+        while (read_row(job)) {
+            fit_job(header, selection, job);
+            const bool go_on = write_job(job);
+            progress.show(bytes, summary.fitted + summary.skipped);
+            if (!go_on) break;
+        }
+    };
+
+    if (threads == 1) {
+        fit_here();
+        progress.show(bytes, summary.fitted + summary.skipped, true);
+        return summary;
     }
-    if (!summary.stopped) write_ready();
+    // With several workers this thread only reads and writes, so the writing
+    // that every row waits for never queues behind a fit.
+    Row_Window window;
+    Window_Workers workers(window, threads, header, selection);
+    window.set_size(std::max<std::size_t>(256, 64 * std::size_t{workers.size()}));
+    if (workers.size() < threads) {
+        errors << "kelvra-fit: the system let only " << workers.size() << " of " << threads
+               << " worker threads start; the batch goes on with " << std::max(1u, workers.size())
+               << '\n';
+    }
+    if (workers.size() == 0) {
+        fit_here();
+    } else {
+        std::size_t read = 0, next = 0;
+        bool eof = false;
+        for (;;) {
+            if (!eof) {
+                // Published in groups, so that workers start on the first
+                // rows while later ones are read.
+                constexpr std::size_t kGroup = 16;
+                std::size_t first = read;
+                for (std::size_t free = window.room(read); free > 0; --free) {
+                    if (!read_row(window.slot(read))) {
+                        eof = true;
+                        break;
+                    }
+                    if (++read - first == kGroup) {
+                        window.publish(first, read);
+                        first = read;
+                    }
+                }
+                if (read > first) window.publish(first, read);
+            }
+            if (next == read) break;
+            const std::size_t end = window.wait_fitted(next, read);
+            bool go_on = true;
+            while (go_on && next < end) go_on = write_job(window.slot(next++));
+            window.written(next);
+            progress.show(bytes, summary.fitted + summary.skipped);
+            if (!go_on) break;
+        }
+    }
     progress.show(bytes, summary.fitted + summary.skipped, true);
     return summary;
 }
