@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "runtime/memory.h"
 #include "store/data_digest.h"
@@ -34,6 +35,52 @@ std::atomic<Reference_Store*> g_current{nullptr};
 std::mutex g_loading;
 // Moves on with every change of g_current.
 std::atomic<std::uint64_t> g_generation{1};
+
+// Lookups in flight, counted in slots shared by few threads (each thread
+// takes the next slot at its first lookup), so a lookup touches a counter
+// other threads rarely write.
+constexpr unsigned kReaderSlots = 64;
+struct alignas(64) Reader_Slot {
+    std::atomic<unsigned> inside{0};
+};
+Reader_Slot g_readers[kReaderSlots];
+std::atomic<unsigned> g_next_slot{0};
+thread_local unsigned t_reader_slot = kReaderSlots;  // none taken yet
+
+unsigned reader_slot() {
+    unsigned slot = t_reader_slot;
+    if (slot == kReaderSlots) {
+        slot = g_next_slot.fetch_add(1, std::memory_order_relaxed) % kReaderSlots;
+        t_reader_slot = slot;
+    }
+    return slot;
+}
+
+void close_chain(Reference_Store* store) {
+    while (store != nullptr) {
+        Reference_Store* retired = store->retired;
+        store_close(store);
+        store = retired;
+    }
+}
+
+// Under g_loading, just after `store` became current: releases the stores it
+// retired once every reader slot has been seen empty. A lookup counts itself
+// in before it reads the current store, so one that began before the
+// replacement keeps its slot busy until it ends, and one that began after it
+// reads `store`. A slot that stays busy keeps the retired stores for a later
+// load.
+void release_retired(Reference_Store* store) {
+    for (const Reader_Slot& slot : g_readers) {
+        int tries = 0;
+        while (slot.inside.load(std::memory_order_seq_cst) != 0) {
+            if (++tries == 100) return;
+            std::this_thread::yield();
+        }
+    }
+    close_chain(store->retired);
+    store->retired = nullptr;
+}
 
 void free_bytes(std::uint8_t* p) { mem_free(p); }
 using Buffer_Ptr = Owned<std::uint8_t, free_bytes>;
@@ -112,13 +159,31 @@ Reference_Store* store_open_file(const char* path) {
     const std::lock_guard<std::mutex> lock(g_loading);
     if (loaded != nullptr) {
         loaded->retired = g_current.load(std::memory_order_relaxed);
-        g_current.store(loaded, std::memory_order_release);
+        g_current.store(loaded, std::memory_order_seq_cst);
         g_generation.fetch_add(1, std::memory_order_acq_rel);
+        release_retired(loaded);
     }
     return g_current.load(std::memory_order_relaxed);
 }
 
 Reference_Store* current_store() { return g_current.load(std::memory_order_acquire); }
+
+Store_Read::Store_Read() noexcept : slot_(reader_slot()), store_(nullptr) {
+    g_readers[slot_].inside.fetch_add(1, std::memory_order_seq_cst);
+    store_ = g_current.load(std::memory_order_seq_cst);
+}
+
+Store_Read::~Store_Read() { g_readers[slot_].inside.fetch_sub(1, std::memory_order_release); }
+
+std::size_t store_retired_count() {
+    const std::lock_guard<std::mutex> lock(g_loading);
+    std::size_t count = 0;
+    for (const Reference_Store* s = g_current.load(std::memory_order_relaxed); s != nullptr;
+         s = s->retired) {
+        ++count;
+    }
+    return count == 0 ? 0 : count - 1;
+}
 
 std::uint64_t store_generation() { return g_generation.load(std::memory_order_acquire); }
 
@@ -132,11 +197,7 @@ void store_release_current() {
     const std::lock_guard<std::mutex> lock(g_loading);
     Reference_Store* store = g_current.exchange(nullptr, std::memory_order_acq_rel);
     g_generation.fetch_add(1, std::memory_order_acq_rel);
-    while (store != nullptr) {
-        Reference_Store* retired = store->retired;
-        store_close(store);
-        store = retired;
-    }
+    close_chain(store);
 }
 
 }  // namespace kelvra

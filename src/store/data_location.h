@@ -11,9 +11,8 @@
 namespace kelvra {
 
 // A loaded data file: owns its record table. A store replaced by a later
-// load is retired, not released: lookups on other threads may still read
-// it, so it is kept (chained from the store that replaced it) until the
-// library is unloaded.
+// load is retired (chained from the store that replaced it) and released by
+// a later load once no lookup can still be reading it, or on unload.
 struct Reference_Store {
     Record_Table* table;
     Reference_Store* retired;  // the store this one replaced, or null
@@ -42,6 +41,25 @@ Reference_Store* store_open_file(const char* path);
 
 // The current store, or null when none has been loaded.
 Reference_Store* current_store();
+
+// A lookup's hold on the current store: while it lives, loads on other
+// threads may retire that store but do not release it. Lookups are short;
+// hold one only while reading the store.
+class Store_Read {
+  public:
+    Store_Read() noexcept;
+    ~Store_Read();
+    Store_Read(const Store_Read&) = delete;
+    Store_Read& operator=(const Store_Read&) = delete;
+    const Reference_Store* store() const noexcept { return store_; }
+
+  private:
+    unsigned slot_;
+    const Reference_Store* store_;
+};
+
+// Stores replaced by a load and not yet released (for tests).
+std::size_t store_retired_count();
 
 // A number that changes whenever the current store is replaced or released,
 // so that lists derived from the tables can tell whether they are still

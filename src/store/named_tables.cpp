@@ -9,7 +9,8 @@ namespace kelvra {
 
 Status find_level_table(const char* name, Level_List** table) {
     *table = nullptr;
-    const Reference_Store* store = current_store();
+    const Store_Read read;  // a load meanwhile does not release the store read here
+    const Reference_Store* store = read.store();
     if (store == nullptr || store->table == nullptr || name == nullptr) return STATUS_OK;
     const std::size_t length = std::strlen(name);
     if (length > UINT32_MAX) return STATUS_OK;

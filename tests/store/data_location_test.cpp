@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +98,45 @@ TEST_F(Store, SecondSuccessfulLoadReplacesTheFirst) {
     ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
     EXPECT_EQ(-1.0, level_of("A"));
     EXPECT_EQ(3.0, level_of("B"));
+}
+
+// The first level of table `name` in `store` itself, or a marker.
+double level_in(const kelvra::Reference_Store* store, const char* name) {
+    kelvra::Byte_Blob key{static_cast<std::uint32_t>(std::strlen(name)),
+                          reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
+    std::uint32_t number = 0;
+    if (!kelvra::record_table_lookup(store->table, &key, &number)) return -1.0;
+    kelvra::Byte_Blob_Ptr scratch;
+    const std::uint8_t* value = kelvra::record_table_value_bytes(store->table, number, &scratch);
+    if (value == nullptr) return -1.0;
+    kelvra::Level_List_Ptr list(
+        kelvra::level_list_from_elements(value, store->table->entries[number].value_length));
+    if (!list || kelvra::level_list_count(list.get()) == 0) return -1.0;
+    return kelvra::level_list_first(list.get())->level;
+}
+
+// Reloading in a loop keeps no replaced store; one that a lookup still holds
+// stays readable through later loads and is released by the first load after
+// the lookup ends.
+TEST_F(Store, ReplacedStoresAreReleasedOnceNoLookupHoldsThem) {
+    TempDataFolder one({{"A", {{1000, 1.0}}}});
+    TempDataFolder two({{"A", {{1000, 2.0}}}});
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(0, kelvra::load_reference_data((i % 2 ? one : two).path().c_str()));
+        EXPECT_EQ(0u, kelvra::store_retired_count()) << i;
+    }
+    {
+        const kelvra::Store_Read held;  // a lookup in flight on the last store, from `one`
+        ASSERT_NE(held.store(), nullptr);
+        ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
+        ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
+        EXPECT_EQ(2u, kelvra::store_retired_count());
+        EXPECT_EQ(1.0, level_in(held.store(), "A"));
+        EXPECT_NE(held.store(), kelvra::current_store());
+    }
+    ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
+    EXPECT_EQ(0u, kelvra::store_retired_count());
+    EXPECT_EQ(2.0, level_of("A"));
 }
 
 // A file that yields no record is no data: it neither becomes the store nor
