@@ -11,6 +11,17 @@ import pytest
 import kelvra
 
 SOURCE_DIR = pathlib.Path(os.environ.get("KELVRA_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+
+# Run by an installed package's interpreter: where the package, its data and
+# its shared library come from, and the targets of one fitting.
+INSTALLED_PROBE = r"""
+import json, kelvra
+fit = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
+libraries = sorted({line.split()[-1] for line in open("/proc/self/maps") if "libkelvra.so" in line})
+print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder(), "libraries": libraries,
+                  "targets": fit.signals[1].targets.levels.tolist()}))
+"""
+
 EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.json"))
 
 

@@ -10,14 +10,7 @@ import sys
 import pytest
 
 import kelvra
-
-SCRIPT = r"""
-import json, kelvra
-fit = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
-libraries = sorted({line.split()[-1] for line in open("/proc/self/maps") if "libkelvra.so" in line})
-print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder(), "libraries": libraries,
-                  "targets": fit.signals[1].targets.levels.tolist()}))
-"""
+from conftest import INSTALLED_PROBE
 
 
 def test_installed_package_uses_the_prefix(tmp_path):
@@ -30,7 +23,7 @@ def test_installed_package_uses_the_prefix(tmp_path):
     site = prefix / os.environ["KELVRA_PYTHON_INSTALL_DIR"]
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     env["PYTHONPATH"] = str(site)
-    out = subprocess.run([sys.executable, "-c", SCRIPT], check=True, capture_output=True, text=True,
+    out = subprocess.run([sys.executable, "-c", INSTALLED_PROBE], check=True, capture_output=True, text=True,
                          cwd=tmp_path, env=env)
     got = json.loads(out.stdout)
     assert pathlib.Path(got["package"]).parent == site / "kelvra"

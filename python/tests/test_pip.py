@@ -14,15 +14,7 @@ import zipfile
 import pytest
 
 import kelvra
-from conftest import SOURCE_DIR
-
-PROBE = r"""
-import json, kelvra
-fit = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
-libraries = sorted({line.split()[-1] for line in open("/proc/self/maps") if "libkelvra" in line})
-print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder(), "libraries": libraries,
-                  "targets": fit.signals[1].targets.levels.tolist()}))
-"""
+from conftest import INSTALLED_PROBE, SOURCE_DIR
 
 
 def copy_of_the_tree(target):
@@ -62,7 +54,7 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
 
     away = tmp_path / "elsewhere"
     away.mkdir()
-    got = json.loads(subprocess.run([str(python), "-c", PROBE], check=True, capture_output=True, text=True,
+    got = json.loads(subprocess.run([str(python), "-c", INSTALLED_PROBE], check=True, capture_output=True, text=True,
                                     cwd=away, env=env).stdout)
     site = pathlib.Path(got["package"]).parent
     assert site.is_relative_to(tmp_path / "v") and pathlib.Path(got["data"]) == site / "share" / "kelvra"

@@ -5,15 +5,7 @@
 #include <string.h>
 #include <tarvik/kelvra_c.h>
 
-static int failures = 0;
-
-#define EXPECT(condition)                                                  \
-    do {                                                                   \
-        if (!(condition)) {                                                \
-            printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                    \
-        }                                                                  \
-    } while (0)
+#include "expect.h"
 
 typedef struct buffer {
     kelvra_level items[32];

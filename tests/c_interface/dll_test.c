@@ -12,17 +12,9 @@
 #include <tarvik/kelvra_c.h>
 #include <windows.h>
 
+#include "expect.h"
+
 typedef kelvra_status (*load_data_fn)(const char*);
-
-static int failures = 0;
-
-#define EXPECT(condition)                                                  \
-    do {                                                                   \
-        if (!(condition)) {                                                \
-            printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                    \
-        }                                                                  \
-    } while (0)
 
 static HMODULE load_library(load_data_fn* load_data) {
     HMODULE dll = LoadLibraryA("kelvra.dll");

@@ -7,17 +7,9 @@
 #include <string.h>
 #include <tarvik/kelvra_c.h>
 
+#include "expect.h"
+
 typedef kelvra_status (*load_data_fn)(const char*);
-
-static int failures = 0;
-
-#define EXPECT(condition)                                                  \
-    do {                                                                   \
-        if (!(condition)) {                                                \
-            printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                    \
-        }                                                                  \
-    } while (0)
 
 static int mapped(const char* name) {
     char line[1024];

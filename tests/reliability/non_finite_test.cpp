@@ -64,12 +64,7 @@ Snapshot fit(const Inputs& in, int format) {
     call.venting = in.vent.get();
     call.ct = in.ct.get();
     call.et = in.et.get();
-    DataContainer targets;
-    call.run(k, &targets);
-    Snapshot s{snap("targets", targets)};
-    Snapshot reports = fitting_reports(k);
-    s.insert(s.end(), reports.begin(), reports.end());
-    return s;
+    return targets_and_reports(k, call);
 }
 
 TEST(NonFinite, LevelsThatAreNotNumbersCountAsNoLevel) {

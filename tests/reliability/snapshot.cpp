@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clients.h"
+
 namespace kelvra_reliability {
 
 using Tarvik::DataContainer;
@@ -156,6 +158,15 @@ bool well_formed(const Tarvik::Container& c) {
         if (!(c[i - 1].frequency < c[i].frequency)) return false;
     }
     return true;
+}
+
+Snapshot targets_and_reports(Tarvik::Kelvra& k, const Targets_Call& call) {
+    Tarvik::DataContainer targets;
+    call.run(k, &targets);
+    Snapshot s{snap("targets", targets)};
+    Snapshot reports = fitting_reports(k);
+    s.insert(s.end(), reports.begin(), reports.end());
+    return s;
 }
 
 }  // namespace kelvra_reliability

@@ -11,6 +11,8 @@
 
 namespace kelvra_reliability {
 
+struct Targets_Call;
+
 struct Snap {
     std::string label;
     int unit = -1;  // -1 for a plain Container
@@ -37,6 +39,9 @@ std::string differences(const Snapshot& a, const Snapshot& b);
 // Every report of the fitting object into fresh containers, in a fixed order;
 // with `result_only`, the reports that read the fitting result or the signal.
 Snapshot fitting_reports(Tarvik::Kelvra& k, bool result_only = false);
+
+// The targets of `call` on the fitting object, then every report after it.
+Snapshot targets_and_reports(Tarvik::Kelvra& k, const Targets_Call& call);
 
 // True when the elements are in strictly ascending frequency order.
 bool well_formed(const Tarvik::Container& c);

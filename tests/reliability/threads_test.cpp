@@ -64,12 +64,7 @@ Snapshot fit(const Job& job, const Shared& shared) {
         call.channels = &shared.channels;
         call.venting = &shared.vent;
     }
-    DataContainer targets;
-    call.run(k, &targets);
-    Snapshot s{snap("targets", targets)};
-    Snapshot reports = fitting_reports(k);
-    s.insert(s.end(), reports.begin(), reports.end());
-    return s;
+    return targets_and_reports(k, call);
 }
 
 TEST(Threads, ConcurrentFittingsEqualTheSingleThreadedOnes) {
