@@ -28,8 +28,9 @@ from ._core import (  # noqa: F401  (the C++ classes, names as in C++)
     ONE_THIRD_OCTAVE_FREQUENCIES, PURETONE_AVERAGE_FREQUENCIES,
     Acoustic_Transform_Procedures, Acoustic_Transform_Type, Binaural_Type, Channel_Array,
     Circuit_Type, Client_Type, Container, DataContainer, Exception, Hearing_Aid_Style,
-    Input_Signal, IoError, Kelvra, Program_Type, Signal_Level, Transducer_Type,
-    Venting_Correction, Verification_Format, Verification_Signal, element,
+    Input_Signal, IoError, Kelvra, Program_Type, SII_BAND_FREQUENCIES, Signal_Level,
+    Transducer_Type, Venting_Correction, Verification_Format, Verification_Signal, element,
+    speech_intelligibility_index,
 )
 from ._client import Client
 from ._data import default_data_folder, load_data
@@ -51,7 +52,7 @@ __all__ = [
     "Client", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",
     "CATALOGUE",
     "DEFAULT_REPORTS", "default_data_folder", "fit_frame", "fit_iter", "fit_many", "load_data",
-    "tidy_meta", "words",
+    "tidy_meta", "words", "speech_intelligibility_index", "SII_BAND_FREQUENCIES",
     "Kelvra", "Container", "DataContainer", "Input_Signal", "Venting_Correction", "Channel_Array",
     "element", "Exception", "IoError", "CONTAINER_NO_LEVEL",
     "Transducer_Type", "Acoustic_Transform_Type", "Acoustic_Transform_Procedures", "Client_Type",

@@ -15,6 +15,7 @@ void bind_signals(py::module_& m);        // Input_Signal, Venting_Correction, C
 void bind_fitting_class(py::module_& m);  // Kelvra
 void bind_fitting_tool(py::module_& m);   // the words, client records and fit
 void bind_population(py::module_& m);     // many clients into preallocated arrays
+void bind_speech_intelligibility(py::module_& m);  // the SII of band levels
 
 }  // namespace kelvra_python
 
