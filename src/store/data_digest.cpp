@@ -36,16 +36,14 @@ Status record_table_check_digest(const Record_Table* table, Digest_Check* check)
     for (std::uint32_t i = 0; i < table->count; ++i) {
         if (i == number) continue;
         const Record_Entry& entry = table->entries[i];
-        Byte_Blob_Ptr scratch;
-        const std::uint8_t* value = record_table_value_bytes(table, i, &scratch);
+        const std::uint8_t* value = record_table_value_bytes(table, i);
         if (value == nullptr) return STATUS_NOT_POSSIBLE;
         computed = record_digest_add(computed, entry.name.bytes, entry.name.length, value,
                                      entry.value_length);
     }
     check->computed = computed;
 
-    Byte_Blob_Ptr scratch;
-    const std::uint8_t* stored = record_table_value_bytes(table, number, &scratch);
+    const std::uint8_t* stored = record_table_value_bytes(table, number);
     if (stored == nullptr) return STATUS_NOT_POSSIBLE;
     bool holds = false;
     if (table->entries[number].value_length == DIGEST_VALUE_LENGTH) {

@@ -54,8 +54,8 @@ struct Digest_Check {
 };
 
 // Checks the first record named "#crc" against every other record of a
-// parsed table. Deciphers every value on the way (the table is then read
-// without further deciphering). STATUS_NOT_POSSIBLE when memory ran out.
+// parsed table (its values are deciphered by the parse). STATUS_NOT_POSSIBLE
+// when a value cannot be read.
 Status record_table_check_digest(const Record_Table* table, Digest_Check* check);
 
 }  // namespace kelvra

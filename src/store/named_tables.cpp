@@ -19,8 +19,7 @@ Status find_level_table(const char* name, Level_List** table) {
     std::uint32_t number = 0;
     if (!record_table_lookup(store->table, &key, &number)) return STATUS_OK;
     // The list is decoded straight from the table's deciphered value.
-    Byte_Blob_Ptr scratch;
-    const std::uint8_t* value = record_table_value_bytes(store->table, number, &scratch);
+    const std::uint8_t* value = record_table_value_bytes(store->table, number);
     if (value == nullptr) return STATUS_NOT_POSSIBLE;
     *table = level_list_from_elements(value, store->table->entries[number].value_length);
     return *table != nullptr ? STATUS_OK : STATUS_NOT_POSSIBLE;

@@ -18,18 +18,15 @@ struct Byte_Blob {
     std::uint8_t* bytes;
 };
 
-// The bytes of one parse, kept enciphered; each record's value is deciphered
-// on its first use (record_table.cpp).
+// The deciphered bytes of one parse (record_table.cpp).
 struct Record_Source;
 
-// A record: its name, deciphered by the parse, and the place of its value in
-// the bytes of the parse it came from.
+// A record: its name and its value, both inside the deciphered bytes of the
+// parse it came from, which the table owns.
 struct Record_Entry {
-    Byte_Blob name;  // owned bytes
-    Record_Source* source;
-    std::size_t value_offset;
+    Byte_Blob name;  // bytes owned by the record's source
+    const std::uint8_t* value;
     std::uint32_t value_length;
-    std::uint32_t slot;  // the record's number within its source
 };
 
 struct Record_Table {
@@ -54,24 +51,20 @@ void byte_blob_free(Byte_Blob* blob);
 Record_Table* record_table_create(const std::uint8_t* key, std::size_t key_length);
 
 // Takes a copy of `size` file bytes (zero-padded to a multiple of 8), deciphers
-// with the table's key what it needs to split them into records, and appends
-// each record; then indexes the names. A malformed record ends the parse and
-// keeps the records before it (status 0). Status 1 when memory ran out; the
-// table then holds the records appended so far, stays valid and is searched
-// without an index.
+// it whole with the table's key in one pass, splits it into records and
+// appends each; then indexes the names. The table is read-only afterwards. A malformed record ends
+// the parse and keeps the records before it (status 0). Status 1 when memory ran out; the table
+// then holds the records appended so far, stays valid and is searched without an index.
 Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::size_t size);
 
 // The number of the first record whose name has exactly these bytes; false
 // when none matches.
 bool record_table_lookup(const Record_Table* table, const Byte_Blob* name, std::uint32_t* number);
 
-// The deciphered value of record `number`, owned by the table and valid as
-// long as the table is; deciphered on first use. While another thread is
-// deciphering the same record, the value is deciphered into a new blob held
-// by `scratch` instead. Null only when memory runs out. Safe to call from
-// several threads at once.
-const std::uint8_t* record_table_value_bytes(const Record_Table* table, std::uint32_t number,
-                                             Owned<Byte_Blob, byte_blob_free>* scratch);
+// The deciphered value of record `number` (value_length bytes), owned by the
+// table and valid as long as the table is; null when there is no such record.
+// Safe to call from several threads at once.
+const std::uint8_t* record_table_value_bytes(const Record_Table* table, std::uint32_t number);
 
 // A new copy of the value of record `number`; null when memory runs out.
 Byte_Blob* record_table_value(const Record_Table* table, std::uint32_t number);
@@ -80,8 +73,8 @@ Byte_Blob* record_table_value(const Record_Table* table, std::uint32_t number);
 // bytes, or null when none matches or memory runs out.
 Byte_Blob* record_table_find(const Record_Table* table, const Byte_Blob* name);
 
-// Releases every name, the parsed bytes, the index, the key copy, the entry
-// array and the table.
+// Releases the parsed bytes, the index, the key copy, the entry array and the
+// table.
 void record_table_free(Record_Table* table);
 
 using Byte_Blob_Ptr = Owned<Byte_Blob, byte_blob_free>;

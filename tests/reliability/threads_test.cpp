@@ -74,7 +74,7 @@ TEST(Threads, ConcurrentFittingsEqualTheSingleThreadedOnes) {
     std::vector<Snapshot> reference;
     for (const Job& job : all) reference.push_back(fit(job, shared));
     ASSERT_FALSE(reference.front().front().elements.empty());
-    // A fresh store, so the threads meet every record's first use together.
+    // A fresh store, read by all the threads at once.
     ASSERT_TRUE(kelvra_test::load_shipped_data());
 
     constexpr int kThreads = 8;

@@ -106,8 +106,7 @@ double level_in(const kelvra::Reference_Store* store, const char* name) {
                           reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
     std::uint32_t number = 0;
     if (!kelvra::record_table_lookup(store->table, &key, &number)) return -1.0;
-    kelvra::Byte_Blob_Ptr scratch;
-    const std::uint8_t* value = kelvra::record_table_value_bytes(store->table, number, &scratch);
+    const std::uint8_t* value = kelvra::record_table_value_bytes(store->table, number);
     if (value == nullptr) return -1.0;
     kelvra::Level_List_Ptr list(
         kelvra::level_list_from_elements(value, store->table->entries[number].value_length));
