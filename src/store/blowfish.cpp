@@ -91,6 +91,7 @@ void blowfish_decipher_le_to(const Blowfish_Context* ctx, const std::uint8_t* in
     std::uint32_t p[18];
     std::memcpy(p, ctx->p, sizeof p);
     std::size_t at = 0;
+    for (; at + 64 <= size; at += 64) decipher_blocks<8>(p, ctx->s, in + at, out + at);
     for (; at + 32 <= size; at += 32) decipher_blocks<4>(p, ctx->s, in + at, out + at);
     for (; at + 8 <= size; at += 8) decipher_blocks<1>(p, ctx->s, in + at, out + at);
 }
