@@ -28,7 +28,8 @@ std::string lines_of_client(const std::string& csv, const std::string& id) {
 }  // namespace
 
 TEST(KelvraFitBatch, StopPolicyNamesTheFirstBadRowAndWritesNothing) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     write_text(dir + "/in.csv", kInput);
     const CommandResult r = run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv");
     EXPECT_EQ(r.exit_code, 2);
@@ -36,11 +37,11 @@ TEST(KelvraFitBatch, StopPolicyNamesTheFirstBadRowAndWritesNothing) {
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.csv"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.csv.partial"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KelvraFitBatch, SkipPolicyReportsEveryBadRowAndFitsTheRest) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     write_text(dir + "/in.csv", kInput);
     const CommandResult r =
         run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv --on-error skip --threads 3");
@@ -58,11 +59,11 @@ TEST(KelvraFitBatch, SkipPolicyReportsEveryBadRowAndFitsTheRest) {
     }
     EXPECT_TRUE(lines_of_client(out, "b").empty());
     EXPECT_TRUE(lines_of_client(out, "d").empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KelvraFitBatch, OneThreadAndManyGiveTheSameFile) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     std::string input = "id,age_months,hl_250,hl_500,hl_1000,hl_2000,hl_4000,channels\n";
     for (int i = 0; i < 700; ++i) {  // more than one chunk of rows
         input += "p" + std::to_string(i) + "," + std::to_string(240 + i) + "," +
@@ -76,11 +77,11 @@ TEST(KelvraFitBatch, OneThreadAndManyGiveTheSameFile) {
     const std::string one = read_text(dir + "/one.csv");
     EXPECT_GT(one.size(), 100000u);
     EXPECT_EQ(one, read_text(dir + "/many.csv"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KelvraFitBatch, HeaderErrors) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const struct {
         const char* csv;
         const char* message;
@@ -96,5 +97,4 @@ TEST(KelvraFitBatch, HeaderErrors) {
         EXPECT_EQ(r.exit_code, 2) << c.csv;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.csv << "\n  stderr: " << r.err;
     }
-    std::filesystem::remove_all(dir);
 }

@@ -105,7 +105,8 @@ TEST(KelvraFitCli, TableAndCsvOutputs) {
 }
 
 TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     write_text(dir + "/bad.json", R"({"age_months": 600, "assessment": {"transducer": "headphone",
       "thresholds": [{"frequency": 500, "level": 40}, {"frequency": 750, "level": 40},
       {"frequency": 1000, "level": 40}, {"frequency": 0, "level": 40}]}})");
@@ -139,11 +140,11 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
     EXPECT_EQ(help.exit_code, 0);
     for (const char* option : {"--data", "--output", "--plot", "batch"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const CommandResult r =
         run_fit("--plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -179,13 +180,13 @@ TEST(KelvraFitCli, SplogramHoldsItsCurvesWithinThePlot) {
     EXPECT_EQ(curves["bolt"], 1);
     EXPECT_EQ(curves["unaided_speech"], 1);
     EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 20, true);
-    std::filesystem::remove_all(dir);
 }
 
 // The unaided speech curve is the signal at the open eardrum: above its
 // sound-field spectrum where the ear canal resonates (2-4 kHz).
 TEST(KelvraFitCli, SplogramUnaidedSpeechLiesAboveTheSoundField) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const CommandResult r =
         run_fit("--output json --plot " + dir + "/fit.svg " + example("adult-sloping-bte.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -240,7 +241,6 @@ TEST(KelvraFitCli, SplogramUnaidedSpeechLiesAboveTheSoundField) {
         EXPECT_NEAR(level_at(ys[i]), ear.at(f), 0.01);  // the curve is the real-ear level
         EXPECT_GT(level_at(ys[i]) - field.at(f), 10.0);
     }
-    std::filesystem::remove_all(dir);
 }
 
 // A client with measured responses: the SII of every speech signal, the
@@ -295,7 +295,8 @@ TEST(KelvraFitCli, MeasuredResponsesAreComparedWithTheirTargets) {
     EXPECT_NE(table.out.find("Speech Intelligibility Index"), std::string::npos);
     EXPECT_NE(table.out.find("Measured minus target (dB):"), std::string::npos);
 
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     ASSERT_EQ(run_fit("--plot " + dir + "/fit.svg " + file).exit_code, 0);
     const std::string svg = read_text(dir + "/fit.svg");
     const std::string group =
@@ -323,5 +324,4 @@ TEST(KelvraFitCli, MeasuredResponsesAreComparedWithTheirTargets) {
     EXPECT_EQ(e2.exit_code, 2);
     EXPECT_NE(e2.err.find("/measured/shouted speech: no signal named"), std::string::npos)
         << e2.err;
-    std::filesystem::remove_all(dir);
 }

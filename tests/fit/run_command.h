@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/data_file.h"  // kelvra_test::TempDataFolder for the tests' files
+
 struct CommandResult {
     int exit_code;
     std::string out;
@@ -19,7 +21,5 @@ CommandResult run_fit_after(const std::string& before, const std::string& argume
 
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
-// A fresh empty folder under the system's temporary folder.
-std::string temp_folder();
 
 #endif

@@ -50,7 +50,8 @@ std::vector<std::string> files_in(const std::string& dir) {
 // fitted or written: the shipped file because its digest no longer matches, a
 // file without a digest naming the first table the library reads that it lacks.
 TEST(KelvraFitTrust, DamagedDataFileIsRefusedNamingTheMissingTable) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const std::string shipped = read_text(kShippedData);
     ASSERT_GT(shipped.size(), 10000u);
     std::vector<kelvra_pack::Record> records;
@@ -93,14 +94,14 @@ TEST(KelvraFitTrust, DamagedDataFileIsRefusedNamingTheMissingTable) {
         EXPECT_NE(batch.err.find(c.message), std::string::npos) << batch.err;
         EXPECT_FALSE(fs::exists(dir + "/out.csv"));
     }
-    fs::remove_all(dir);
 }
 
 // Clients the library can never prescribe for are refused when read, with the
 // place and the reason; a fit that yields no targets all the same is a
 // failure too (in batch: a row error under --on-error).
 TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const struct {
         std::string json;
         std::string message;
@@ -160,14 +161,14 @@ TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
     EXPECT_NE(none.err.find("no client fitted: every row was skipped"), std::string::npos)
         << none.err;
     EXPECT_FALSE(fs::exists(dir + "/none.csv"));
-    fs::remove_all(dir);
 }
 
 // A file name that is not UTF-8 becomes the id in every output, which stays
 // valid UTF-8; client files that would take the machine's memory are refused
 // unread; too many threads are an error or fall back, never a crash.
 TEST(KelvraFitTrust, HostileInputsEndInOneLineNeverACrash) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const std::string latin1 = dir + "/J\xF6rg.json";  // ISO-8859-1 o-umlaut
     write_text(latin1, client_json("600", kFourThresholds));
     for (const char* output : {"json", "csv", "table"}) {
@@ -220,13 +221,13 @@ TEST(KelvraFitTrust, HostileInputsEndInOneLineNeverACrash) {
         << few.err;
     EXPECT_EQ(read_text(dir + "/few.csv"), read_text(dir + "/one.csv"));
 #endif
-    fs::remove_all(dir);
 }
 
 // A write that fails (a full device, a file-size limit) is exit 2 naming
 // where the output went; a batch leaves the old output as it was.
 TEST(KelvraFitTrust, FailedWritesAreFailures) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const std::string client = example("adult-sloping-bte.json");
     const CommandResult full = run_fit_after("", client, "/dev/full");
     EXPECT_EQ(full.exit_code, 2);
@@ -253,7 +254,6 @@ TEST(KelvraFitTrust, FailedWritesAreFailures) {
     EXPECT_EQ(table.exit_code, 2);
     EXPECT_NE(table.err.find("t.json): cannot write (File too large)"), std::string::npos)
         << table.err;
-    fs::remove_all(dir);
 }
 
 // SIGINT and SIGTERM end a batch with 130 and 143: the temporary file is
@@ -262,7 +262,8 @@ TEST(KelvraFitTrust, FailedWritesAreFailures) {
 TEST(KelvraFitTrust, InterruptedBatchLeavesTheOldOutput) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        const std::string dir = temp_folder();
+        const kelvra_test::TempDataFolder temp;
+        const std::string& dir = temp.path();
         const std::string fifo = dir + "/in.csv", out = dir + "/out.csv";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         write_text(out, "old output\n");
@@ -293,7 +294,6 @@ TEST(KelvraFitTrust, InterruptedBatchLeavesTheOldOutput) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(read_text(out), "old output\n");
         EXPECT_EQ(files_in(dir), (std::vector<std::string>{"in.csv", "out.csv"}));
-        fs::remove_all(dir);
     }
 }
 
@@ -301,7 +301,8 @@ TEST(KelvraFitTrust, InterruptedBatchLeavesTheOldOutput) {
 // keeping the replaced file's mode (0600 when new), through a symbolic link,
 // and never onto its own input.
 TEST(KelvraFitTrust, BatchOutputFileRules) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const std::string input = dir + "/in.csv";
     const std::string rows = "id,age_months,hl_500,hl_1000,hl_2000\na,600,40,50,60\n";
     write_text(input, rows);
@@ -355,13 +356,13 @@ TEST(KelvraFitTrust, BatchOutputFileRules) {
     }
     EXPECT_EQ(read_text(input), rows);
     EXPECT_EQ(files_in(dir), before);
-    fs::remove_all(dir);
 }
 
 // Two values for one thing are an error naming both places, never a silent
 // choice; messages say what is wrong where a user would look.
 TEST(KelvraFitTrust, AmbiguousAndUnclearInputsAreNamed) {
-    const std::string dir = temp_folder();
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
     const struct {
         std::string file;
         std::string text;
@@ -410,5 +411,4 @@ TEST(KelvraFitTrust, AmbiguousAndUnclearInputsAreNamed) {
     const CommandResult batch_folder = run_fit("batch " + dir + " -o " + dir + "/o.csv");
     EXPECT_EQ(batch_folder.exit_code, 2);
     EXPECT_NE(batch_folder.err.find(": is a directory"), std::string::npos) << batch_folder.err;
-    fs::remove_all(dir);
 }
