@@ -39,6 +39,8 @@ using kelvra_client::Quantity;
 
 constexpr std::uint8_t kNoUnit = 255;
 constexpr std::uint8_t kFitted = 0, kFailed = 1, kNotReached = 2;
+// Unit codes of DataContainer::Units run from NONE to eHL.
+constexpr int kUnitCount = Tarvik::DataContainer::eHL + 1;
 
 // Where a client comes from. client() runs on worker threads without the GIL.
 class Source {
@@ -102,11 +104,11 @@ class Record_Source final : public Source {
     Record_Source(std::vector<Client> clients, std::size_t first_id)
         : clients_(std::move(clients)), first_id_(first_id) {
         if (clients_.empty()) throw py::value_error("fit_many: no clients");
-        signals_ = clients_.front().signals.empty() ? kelvra_client::default_signals()
-                                                    : clients_.front().signals;
+        const std::vector<kelvra_client::Signal> defaults = kelvra_client::default_signals();
+        signals_ = clients_.front().signals.empty() ? defaults : clients_.front().signals;
         for (std::size_t i = 1; i < clients_.size(); ++i) {
             const auto& own = clients_[i].signals;
-            const std::size_t count = own.empty() ? 3 : own.size();
+            const std::size_t count = own.empty() ? defaults.size() : own.size();
             if (count != signals_.size())
                 throw py::value_error("fit_many: client " + std::to_string(first_id_ + i) +
                                       " has another number of signals than client " +
@@ -234,7 +236,7 @@ const Grid& grid() {
 }
 
 std::uint8_t unit_code(const std::string& text) {
-    for (int u = 0; u <= 5; ++u) {
+    for (int u = 0; u < kUnitCount; ++u) {
         if (text == kelvra_client::unit_text(u)) return static_cast<std::uint8_t>(u);
     }
     return kNoUnit;
@@ -500,7 +502,7 @@ void bind_population(py::module_& m) {
         "unit_texts",
         [] {
             py::list out;
-            for (int u = 0; u <= 5; ++u) out.append(kelvra_client::unit_text(u));
+            for (int u = 0; u < kUnitCount; ++u) out.append(kelvra_client::unit_text(u));
             return out;
         },
         "The text of each unit code of a population's reports (255: no level).");
