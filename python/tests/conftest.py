@@ -32,11 +32,7 @@ def shipped_data():
 
 def kelvra_fit_json(path):
     """kelvra-fit's --output json document for a client file."""
-    exe = os.environ.get("KELVRA_FIT")
-    if not exe:
-        pytest.fail("KELVRA_FIT names no kelvra-fit executable (run the tests through ctest)")
-    out = subprocess.run([exe, "--output", "json", str(path)], check=True, capture_output=True, text=True)
-    return json.loads(out.stdout)
+    return json.loads(kelvra_fit("--output", "json", path).stdout)
 
 
 def client_from_file(path):
