@@ -20,6 +20,11 @@ UNIT_TEXTS: List[str] = list(_core.unit_texts())
 NO_UNIT = 255
 
 
+def _code_table(texts: List[str]) -> np.ndarray:
+    """Texts by uint8 code: ``texts`` at their index, "" for every other code."""
+    return np.array(texts + [""] * (256 - len(texts)), dtype=object)
+
+
 def _frozen(array: np.ndarray) -> np.ndarray:
     array.flags.writeable = False
     return array
@@ -215,8 +220,7 @@ class ManyReport:
     @property
     def units(self) -> Tuple[str, ...]:
         """Each client's unit text ("" for a client without levels)."""
-        texts = np.array(UNIT_TEXTS + [""] * (256 - len(UNIT_TEXTS)), dtype=object)
-        return tuple(texts[self.unit_codes])
+        return tuple(_code_table(UNIT_TEXTS)[self.unit_codes])
 
     @property
     def unit(self) -> str:
@@ -376,8 +380,7 @@ class ManyFit:
         else:
             i = q = f = unit = np.empty(0, dtype=np.intp)
             values = np.empty(0)
-        unit_table = np.array(UNIT_TEXTS + sorted(value_units) + [""] * (256 - len(UNIT_TEXTS) - len(value_units)),
-                              dtype=object)
+        unit_table = _code_table(UNIT_TEXTS + sorted(value_units))
         columns = {"client": np.asarray(list(self.ids), dtype=object)[i] if len(i) else np.empty(0, dtype=object)}
         if signal_column:
             columns["signal"] = np.array(signals, dtype=object)[q]
