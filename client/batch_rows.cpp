@@ -189,8 +189,8 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
     if (c.thresholds.empty()) throw InputError(at, "no threshold given");
     check_can_yield_targets(c, at + ", column age_months", at + ", thresholds",
                             at + ", UCL columns");
-    if (!client_type_given) c.client_type = c.age_months >= 216 ? 1 : 0;
-    c.unit = c.transducer == 2 || c.transducer == 3 ? 4 : c.transducer == 8 ? 2 : 1;
+    if (!client_type_given) c.client_type = default_client_type(c.age_months);
+    c.unit = default_unit(c.transducer);
     return c;
 }
 

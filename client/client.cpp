@@ -12,6 +12,12 @@ std::vector<Signal> default_signals() {
             {Signal::SPEECH_EFFORT, 74, 74, "loud speech"}};
 }
 
+bool is_abr(int transducer) { return transducer == 2 || transducer == 3; }
+
+int default_unit(int transducer) { return is_abr(transducer) ? 4 : transducer == 8 ? 2 : 1; }
+
+int default_client_type(unsigned age_months) { return age_months >= 216 ? 1 : 0; }
+
 namespace {
 
 // How many levels lie on the frequencies the library uses.

@@ -69,6 +69,15 @@ struct Client {
 // The default test signals: speech at soft, average and loud vocal effort.
 std::vector<Signal> default_signals();
 
+// True for the ABR transducers, whose thresholds come with an nHL-to-eHL
+// correction in place of a UCL and bone conduction.
+bool is_abr(int transducer);
+// The unit of a transducer's levels when the client names none: nHL for ABR,
+// ear-canal SPL for a probe microphone, HL otherwise.
+int default_unit(int transducer);
+// The client type of that age when the client names none: adult from 18 years.
+int default_client_type(unsigned age_months);
+
 // Throws InputError when the library can never prescribe targets for the
 // client: age 0 (at `age_where`), fewer than two thresholds at the
 // frequencies the library uses (at `thresholds_where`), or a measured UCL

@@ -179,7 +179,7 @@ void read_assessment(const json& v, const std::string& path, Client& c) {
         v, path, {"transducer", "unit", "thresholds", "ucl", "bone_conduction", "abr_correction"});
     if (!v.contains("transducer")) throw InputError(child(path, "transducer"), "missing");
     c.transducer = word(v["transducer"], child(path, "transducer"), transducers());
-    c.unit = c.transducer == 2 || c.transducer == 3 ? 4 : c.transducer == 8 ? 2 : 1;
+    c.unit = default_unit(c.transducer);
     if (v.contains("unit")) c.unit = word(v["unit"], child(path, "unit"), units());
     if (!v.contains("thresholds")) throw InputError(child(path, "thresholds"), "missing");
     c.thresholds = levels(v["thresholds"], child(path, "thresholds"), true);
@@ -187,7 +187,7 @@ void read_assessment(const json& v, const std::string& path, Client& c) {
     if (v.contains("bone_conduction"))
         c.bone_conduction = levels(v["bone_conduction"], child(path, "bone_conduction"), false);
     if (v.contains("abr_correction")) {
-        if (c.transducer != 2 && c.transducer != 3)
+        if (!is_abr(c.transducer))
             throw InputError(child(path, "abr_correction"),
                              "only ABR transducers take an nHL-to-eHL correction");
         c.abr_correction = levels(v["abr_correction"], child(path, "abr_correction"), false);
@@ -386,7 +386,7 @@ Client client_from_json(const json& doc, const std::string& default_id) {
     }
     if (!doc.contains("age_months")) throw InputError("/age_months", "missing");
     c.age_months = static_cast<unsigned>(integer_in(doc["age_months"], "/age_months", 0, 65535));
-    c.client_type = c.age_months >= 216 ? 1 : 0;
+    c.client_type = default_client_type(c.age_months);
     if (doc.contains("client_type"))
         c.client_type = word(doc["client_type"], "/client_type", client_types());
     if (doc.contains("binaural")) c.binaural = boolean(doc["binaural"], "/binaural");

@@ -356,7 +356,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
     try {
         Kelvra k(static_cast<unsigned short>(c.age_months));
         auto thresholds = container(c.thresholds, c.unit);
-        const bool abr = c.transducer == 2 || c.transducer == 3;
+        const bool abr = is_abr(c.transducer);
         auto second =
             abr ? container(c.abr_correction, DataContainer::NONE) : container(c.ucl, c.unit);
         auto third = abr ? nullptr : container(c.bone_conduction, c.unit);
