@@ -19,14 +19,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-int word_cell(const std::string& value, const std::string& where, const Vocabulary& v) {
-    const auto found = v.find(value);
-    if (!found)
-        throw InputError(where, "unknown " + std::string(v.what) + " \"" + value + "\" (expected " +
-                                    v.choices() + ")");
-    return *found;
-}
-
 long integer_cell(const std::string& value, const std::string& where, long lo, long hi) {
     char* end = nullptr;
     errno = 0;
@@ -159,28 +151,28 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         else if (col == "age_months")
             c.age_months = static_cast<unsigned>(integer_cell(v, where, 0, 65535));
         else if (col == "client_type") {
-            c.client_type = word_cell(v, where, client_types());
+            c.client_type = client_types().value_of(v, where);
             client_type_given = true;
         } else if (col == "transducer")
-            c.transducer = word_cell(v, where, transducers());
+            c.transducer = transducers().value_of(v, where);
         else if (col == "style")
-            c.style = word_cell(v, where, styles());
+            c.style = styles().value_of(v, where);
         else if (col == "circuit")
-            c.circuit = word_cell(v, where, circuits());
+            c.circuit = circuits().value_of(v, where);
         else if (col == "channels")
             c.channel_count = static_cast<int>(integer_cell(v, where, 1, 17));
         else if (col == "vent") {
-            c.vent = word_cell(v, where, vents());
+            c.vent = vents().value_of(v, where);
             if (c.vent == 4 || c.vent == 5)
                 throw InputError(where, "custom and open vents need levels: use a client file");
         } else if (col == "program")
-            c.program = word_cell(v, where, programs());
+            c.program = programs().value_of(v, where);
         else if (col == "binaural") {
             if (v != "yes" && v != "no" && v != "true" && v != "false")
                 throw InputError(where, "expected yes or no, got \"" + v + "\"");
             c.binaural = v == "yes" || v == "true";
         } else if (col == "format")
-            c.format = word_cell(v, where, formats());
+            c.format = formats().value_of(v, where);
         else if (unsigned f = frequency_of(col, "hl_"))
             c.thresholds.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
         else if (unsigned f = frequency_of(col, "ucl_"))

@@ -93,12 +93,7 @@ int word(const json& v, const std::string& path, const Vocabulary& vocabulary) {
     if (!v.is_string())
         throw InputError(path, std::string("expected a ") + vocabulary.what + " (" +
                                    vocabulary.choices() + "), got " + type_name(v));
-    const auto value = vocabulary.find(v.get<std::string>());
-    if (!value)
-        throw InputError(path, "unknown " + std::string(vocabulary.what) + " \"" +
-                                   v.get<std::string>() + "\" (expected " + vocabulary.choices() +
-                                   ")");
-    return *value;
+    return vocabulary.value_of(v.get<std::string>(), path);
 }
 
 Levels levels(const json& v, const std::string& path, bool non_empty) {

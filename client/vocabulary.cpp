@@ -1,5 +1,7 @@
 #include "vocabulary.h"
 
+#include "input_error.h"
+
 namespace kelvra_client {
 
 std::optional<int> Vocabulary::find(const std::string& word) const {
@@ -7,6 +9,14 @@ std::optional<int> Vocabulary::find(const std::string& word) const {
         if (word == w.word) return w.value;
     }
     return std::nullopt;
+}
+
+int Vocabulary::value_of(const std::string& word, const std::string& where) const {
+    const auto value = find(word);
+    if (!value)
+        throw InputError(where, "unknown " + std::string(what) + " \"" + word + "\" (expected " +
+                                    choices() + ")");
+    return *value;
 }
 
 const char* Vocabulary::word_of(int value) const {

@@ -18,6 +18,9 @@ struct Vocabulary {
     std::vector<Word> words;
 
     std::optional<int> find(const std::string& word) const;
+    // The value of `word`; throws InputError(where, ...) listing the choices
+    // when the word is none of them.
+    int value_of(const std::string& word, const std::string& where) const;
     const char* word_of(int value) const;  // "" when none
     std::string choices() const;           // "a, b or c"
 };
