@@ -12,11 +12,15 @@ class InputError : public std::runtime_error {
     // `where` is a JSON pointer, a "row N" / "row N, column c" position, or empty.
     InputError(std::string where, const std::string& message)
         : std::runtime_error(where.empty() ? message : where + ": " + message),
-          m_where(std::move(where)) {}
+          m_where(std::move(where)),
+          m_message(message) {}
     const std::string& where() const { return m_where; }
+    // What is wrong, without the place (what() is "where: message").
+    const std::string& message() const { return m_message; }
 
   private:
     std::string m_where;
+    std::string m_message;
 };
 
 // A key as one token of a JSON pointer: "~" becomes "~0", "/" becomes "~1".

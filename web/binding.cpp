@@ -75,12 +75,7 @@ json client_words(const Client& c, const Fit& fit) {
 }
 
 std::string error_list(const InputError& e) {
-    // what() is "where: message" when the error has a place.
-    std::string message = e.what();
-    const std::string prefix = e.where() + ": ";
-    if (!e.where().empty() && message.compare(0, prefix.size(), prefix) == 0)
-        message.erase(0, prefix.size());
-    return json::array({{{"path", e.where()}, {"message", message}}}).dump();
+    return json::array({{{"path", e.where()}, {"message", e.message()}}}).dump();
 }
 
 // The CSV rows cost more than the fitting itself here (emscripten's printf
