@@ -124,6 +124,14 @@ constexpr Grid_Index make_grid_index() {
 
 inline constexpr Grid_Index kGridIndex = make_grid_index();
 
+constexpr bool grid_slots_are_distinct() {
+    for (std::uint32_t k = 0; k < kGridSize; ++k) {
+        if (kGridIndex.position[grid_slot(kGrid[k])] != static_cast<std::int8_t>(k)) return false;
+    }
+    return true;
+}
+static_assert(grid_slots_are_distinct(), "every grid frequency needs a slot of its own");
+
 // The grid position of `frequency`, or -1 when it is not a grid frequency.
 inline int grid_position(std::uint16_t frequency) {
     const int k = kGridIndex.position[grid_slot(frequency)];
