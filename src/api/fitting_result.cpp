@@ -119,7 +119,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
                                      const Level_List* ct_override) {
     if (assessment == nullptr || signal == nullptr) return nullptr;
     const std::uint64_t generation = store_generation();
-    const long failures = mem_failures();
+    const Shortage_Watch watch;
     Fitting_Config_Ptr config(fitting_config_create());
     if (!config) return nullptr;
     assessment_attach_transform(assessment);
@@ -168,7 +168,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->et_override = et_copy.release();
     result->ct_override = ct_copy.release();
     result->assessment_changed = false;
-    result->whole = mem_failures() == failures;
+    result->whole = !watch.seen();
     result->reports.generation = generation;
     return result;
 }
@@ -189,12 +189,12 @@ bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* as
     }
     Signal_Record_Ptr signal_copy(signal_record_copy(signal));
     if (!signal_copy) return false;
-    const long failures = mem_failures();
+    const Shortage_Watch watch;
     if (target_record_run(result->target, circuit, binaural, signal) != STATUS_OK) {
         result->whole = false;
         return false;
     }
-    if (mem_failures() != failures) result->whole = false;
+    if (watch.seen()) result->whole = false;
     signal_record_free(result->signal);
     result->signal = signal_copy.release();
     forget_reports(result, Forget::SIGNAL_OR_STYLE);
@@ -362,9 +362,9 @@ const Level_List* fitting_result_report(const Fitting_Result* result, Result_Rep
         cache.generation = generation;
     }
     if (cache.made[which]) return cache.lists[which];
-    const long failures = mem_failures();
+    const Shortage_Watch watch;
     Level_List* list = kReportMakers[which](result);
-    if (mem_failures() != failures) {
+    if (watch.seen()) {
         scratch->reset(list);  // perhaps incomplete: given once, made again next time
         return list;
     }

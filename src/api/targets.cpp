@@ -90,17 +90,17 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     // any allocation failed therefore keeps no result and writes no targets,
     // also when it ends with an exception.
     struct Shortage_Guard {
-        long failures_at_start;
+        const kelvra::Shortage_Watch watch;
         kelvra::Fitting_Result*& result;
         DataContainer* targets;
         ~Shortage_Guard() {
-            if (kelvra::mem_failures() == failures_at_start) return;
+            if (!watch.seen()) return;
             kelvra::fitting_result_free(result);
             result = nullptr;
             targets->clear();
             targets->set_unit(DataContainer::NONE);
         }
-    } shortage{kelvra::mem_failures(), m_result, targets};
+    } shortage{{}, m_result, targets};
     targets->clear();
     targets->set_unit(DataContainer::NONE);
     // The previous result is gone whatever this call does; a request that
