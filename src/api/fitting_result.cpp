@@ -55,16 +55,10 @@ void forget_reports(const Fitting_Result* result, Forget which = Forget::ALL) {
     }
 }
 
+// An override as the result keeps it: none, or the same levels and overall level.
 bool same_list(const Level_List* a, const Level_List* b) {
     if (a == nullptr || b == nullptr) return a == b;
-    if (a->count != b->count || !(a->overall == b->overall)) return false;
-    for (std::uint32_t i = 0; i < a->count; ++i) {
-        if (a->elements[i].frequency != b->elements[i].frequency ||
-            !(a->elements[i].level == b->elements[i].level)) {
-            return false;
-        }
-    }
-    return true;
+    return a->overall == b->overall && level_list_same(a, b);
 }
 
 bool same_channels(const Cutoff_List* a, const Cutoff_List* b) {
