@@ -85,6 +85,9 @@ FitResult fit(const std::string& text, const std::string& default_id, bool with_
     try {
         const Client client = client_from_json_text(text, default_id);
         const Fit fit = fit_client(client);
+        // As kelvra-fit refuses it: a fitting without targets is an error, never an empty page.
+        const std::string no_targets = no_targets_reason(fit);
+        if (!no_targets.empty()) throw InputError("", no_targets);
         r.client = client_words(client, fit).dump();
         r.reports = fit_to_json(fit).dump(2) + "\n";
         if (with_csv) {

@@ -119,6 +119,9 @@ const bad = [
   ['unknown field', (c) => { c.hearing_aid.colour = 'beige'; }, '/hearing_aid/colour'],
   ['age missing', (c) => { delete c.age_months; }, '/age_months'],
   ['cut-offs descend', (c) => { c.hearing_aid.channels = [1000, 500]; }, '/hearing_aid/channels/1'],
+  ['no targets: UCL below threshold', (c) => {
+    c.assessment.ucl = c.assessment.thresholds.map(({ frequency, level }) => ({ frequency, level: level - 20 }));
+  }, ''],
 ];
 for (const [name, edit, pointer] of bad) {
   const client = structuredClone(base);
@@ -128,11 +131,11 @@ for (const [name, edit, pointer] of bad) {
   fs.writeFileSync(file, text);
   const r = kelvra.fit(text, 'bad', false);
   const run = spawnSync(kelvraFit, [file], { encoding: 'utf8' });
-  const expected = run.stderr.trim(); // kelvra-fit: FILE: POINTER: MESSAGE
+  const expected = run.stderr.trim(); // kelvra-fit: FILE: POINTER: MESSAGE (no pointer for the whole client)
   if (r.ok || run.status !== 2) { fail(name, `accepted (module ok ${r.ok}, kelvra-fit exit ${run.status})`); continue; }
   const [error] = JSON.parse(r.errors);
   if (error.path !== pointer) fail(name, `pointer ${error.path}, expected ${pointer}`);
-  const mine = `kelvra-fit: ${file}: ${error.path}: ${error.message}`;
+  const mine = `kelvra-fit: ${file}: ${error.path ? `${error.path}: ` : ''}${error.message}`;
   if (mine !== expected) fail(name, `module says "${mine}", kelvra-fit "${expected}"`);
 }
 
