@@ -168,15 +168,15 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
 }
 
 bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* assessment,
-                             const Signal_Record* signal, std::int32_t program,
-                             std::int32_t client, std::int32_t binaural, std::int32_t circuit,
+                             const Signal_Record* signal, std::int32_t program, std::int32_t client,
+                             std::int32_t binaural, std::int32_t circuit,
                              const Cutoff_List* channels, const Level_List* et_override,
                              const Level_List* ct_override) {
     if (result == nullptr || assessment == nullptr || signal == nullptr || !result->whole ||
         result->assessment_changed || result->generation != store_generation() ||
-        result->age != assessment->age || result->program != program ||
-        result->client != client || result->binaural != binaural ||
-        result->circuit != circuit || !same_channels(result->channels, channels) ||
+        result->age != assessment->age || result->program != program || result->client != client ||
+        result->binaural != binaural || result->circuit != circuit ||
+        !same_channels(result->channels, channels) ||
         !same_list(result->et_override, et_override) ||
         !same_list(result->ct_override, ct_override)) {
         return false;

@@ -141,8 +141,8 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const auto binaural_value = static_cast<std::int32_t>(engine_binaural);
     const auto circuit_value = static_cast<std::int32_t>(engine_circuit);
     if (kelvra::fitting_result_retarget(previous.get(), m_assessment, signal_record.get(),
-                                        program_value, client_value, binaural_value,
-                                        circuit_value, cutoffs, et_list.get(), ct_list.get())) {
+                                        program_value, client_value, binaural_value, circuit_value,
+                                        cutoffs, et_list.get(), ct_list.get())) {
         m_result = previous.release();
     } else {
         previous.reset();
