@@ -12,9 +12,9 @@ mkdir -p "$out"
 for client in "$root"/examples/*.json; do
     name=$(basename "$client" .json)
     for format in json csv table; do
-        "$fit" "$client" --output "$format" >"$out/$name.$format"
+        "$fit" "$client" --format "$format" >"$out/$name.$format"
     done
-    "$fit" "$client" --output table --plot "$out/$name.svg" >/dev/null
+    "$fit" "$client" --format table --plot "$out/$name.svg" >/dev/null
 done
 "$fit" batch "$root/examples/batch-clinic.csv" -o "$out/batch-clinic.csv" 2>/dev/null
 "$fit" batch "$root/examples/batch-clinic.csv" -o "$out/batch-clinic-all.csv" --all 2>/dev/null

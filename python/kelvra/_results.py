@@ -169,7 +169,7 @@ class Fit:
         return s.reports["deviation"]
 
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table (``--output csv``) as a DataFrame with the
+        """kelvra-fit's tidy table (``--format csv``) as a DataFrame with the
         signal in a column of its own: client, signal, quantity, frequency,
         level, unit ("" as the signal of the assessment's reports), a signal's
         reports and then its values (frequency 0 for a value of no frequency).

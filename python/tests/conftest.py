@@ -31,8 +31,8 @@ def shipped_data():
 
 
 def kelvra_fit_json(path):
-    """kelvra-fit's --output json document for a client file."""
-    return json.loads(kelvra_fit("--output", "json", path).stdout)
+    """kelvra-fit's --format json document for a client file."""
+    return json.loads(kelvra_fit("--format", "json", path).stdout)
 
 
 def client_from_file(path):

@@ -44,7 +44,7 @@ def test_chosen_reports_are_the_batch_rows_of_those_reports(clients, tmp_path):
 @pytest.mark.parametrize("path", EXAMPLES[:3], ids=lambda p: p.stem)
 def test_one_fit_as_a_frame_equals_the_csv_output(path, tmp_path):
     out = tmp_path / "fit.csv"
-    out.write_text(kelvra_fit("--output", "csv", path).stdout)
+    out.write_text(kelvra_fit("--format", "csv", path).stdout)
     fit = client_from_file(path).fit()
     pd.testing.assert_frame_equal(fit.to_frame(signal_column=False), batch_table(out))
     split = fit.to_frame()

@@ -104,6 +104,45 @@ TEST(KelvraFitCli, TableAndCsvOutputs) {
     EXPECT_NE(csv.out.find("adult-sloping-bte,targets@average speech,1000,"), std::string::npos);
 }
 
+// --format names the format and -o/--output the file, in a single fit and in
+// a batch; the old `--output FORMAT` of a single fit still works, with a note.
+TEST(KelvraFitCli, FormatAndOutputFileOptions) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    const std::string client = example("adult-sloping-bte.json");
+    for (const char* format : {"table", "json", "csv"}) {
+        SCOPED_TRACE(format);
+        const CommandResult now = run_fit(std::string("--format ") + format + " " + client);
+        ASSERT_EQ(now.exit_code, 0) << now.err;
+        EXPECT_EQ(now.err, "");
+        const CommandResult old = run_fit(std::string("--output ") + format + " " + client);
+        ASSERT_EQ(old.exit_code, 0) << old.err;
+        EXPECT_EQ(old.out, now.out);
+        EXPECT_NE(old.err.find(std::string("note: --output ") + format + " is read as --format"),
+                  std::string::npos)
+            << old.err;
+        const std::string file = dir + "/fit." + format;
+        for (const char* option : {"-o ", "--output "}) {
+            const CommandResult to_file =
+                run_fit(std::string("--format ") + format + " " + option + file + " " + client);
+            ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
+            EXPECT_EQ(to_file.out, "");
+            EXPECT_EQ(read_text(file), now.out);
+        }
+    }
+    write_text(dir + "/in.csv", "id,age_months,hl_500,hl_1000,hl_2000\na,600,30,40,50\n");
+    const CommandResult batch =
+        run_fit("batch " + dir + "/in.csv --format csv --output " + dir + "/out.csv");
+    ASSERT_EQ(batch.exit_code, 0) << batch.err;
+    EXPECT_EQ(read_text(dir + "/out.csv").rfind("client,quantity,frequency,level,unit\n", 0), 0u);
+    EXPECT_NE(batch.err.find("1 client fitted, 0 rows skipped"), std::string::npos) << batch.err;
+
+    const CommandResult version = run_fit("-V");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "kelvra-fit 1.0.0\n");
+    EXPECT_EQ(run_fit("--version").out, version.out);
+}
+
 TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
     const kelvra_test::TempDataFolder temp;
     const std::string& dir = temp.path();
@@ -125,10 +164,14 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
         {dir + "/bad.json",
          "bad.json: /assessment/thresholds/3/frequency: expected an integer from 1 to 65535"},
         {"--data " + dir + "/empty " + example("adult-sloping-bte.json"),
-         "kelvra.dat: no data file here"},
+         "kelvra.dat: no data file here (the folder --data names holds no kelvra.dat)"},
         {"--data " + dir + "/garbage " + example("adult-sloping-bte.json"),
          "kelvra.dat: no record found"},
-        {"--output xml " + example("adult-sloping-bte.json"), "xml"},
+        {"--format xml " + example("adult-sloping-bte.json"), "xml"},
+        {"--format csv -o " + example("adult-sloping-bte.json") + " " +
+             example("adult-sloping-bte.json"),
+         "adult-sloping-bte.json: is the input file; name another output"},
+        {"batch " + dir + "/bad.json --format json -o " + dir + "/out.csv", "json"},
     };
     for (const auto& c : cases) {
         const CommandResult r = run_fit(c.args);
@@ -138,7 +181,7 @@ TEST(KelvraFitCli, ErrorsAreOneLineWithExitCode2) {
     }
     const CommandResult help = run_fit("--help");
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* option : {"--data", "--output", "--plot", "batch"})
+    for (const char* option : {"--data", "--format", "--output", "--plot", "batch"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

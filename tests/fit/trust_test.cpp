@@ -147,7 +147,7 @@ TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
          {"skipped row 3, column age_months: empty", "skipped row 4, thresholds: no targets",
           "skipped row 5: no targets: UCL below threshold at every frequency",
           "skipped row 6, column age_months: no targets at age 0",
-          "1 clients fitted, 4 rows skipped"})
+          "1 client fitted, 4 rows skipped"})
         EXPECT_NE(skip.err.find(line), std::string::npos) << line << "\n" << skip.err;
     const std::string out = read_text(dir + "/out.csv");
     EXPECT_NE(out.find("\na,targets@average speech,1000,"), std::string::npos);

@@ -235,6 +235,10 @@ TEST_F(PackCommand, FailuresExitNonZeroWithAClearMessage) {
         EXPECT_EQ(2, run(args));
         EXPECT_NE(std::string::npos, err_.str().find("usage: kelvra-pack")) << err_.str();
     }
+    for (const char* flag : {"-V", "--version"}) {
+        EXPECT_EQ(0, run({flag}));
+        EXPECT_EQ("kelvra-pack 1.0.0\n", out_.str());
+    }
 }
 
 }  // namespace

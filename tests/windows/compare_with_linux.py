@@ -90,8 +90,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         clients = sorted((ROOT / "examples").glob("*.json")) + audiogram_clients(pathlib.Path(tmp))
         for client in clients:
-            a = run(linux_fit + [str(client), "--output", "json"])
-            b = run(windows_fit + [str(client), "--output", "json"])
+            a = run(linux_fit + [str(client), "--format", "json"])
+            b = run(windows_fit + [str(client), "--format", "json"])
             identical += a == b
             compare(json.loads(a), json.loads(b), client.name, stats)
     print(f"compare: {len(clients)} clients, {identical} outputs byte-identical; "

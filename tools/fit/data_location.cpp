@@ -42,11 +42,11 @@ std::string default_data_folder() {
     return (exe.parent_path().parent_path() / "share" / "kelvra").string();
 }
 
-void load_data(const std::string& folder) {
+void load_data(const std::string& folder, const std::string& missing_hint) {
     const auto file = std::filesystem::path(folder) / "kelvra.dat";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
-        throw InputError(file.string(), "no data file here (use --data DIR to name its folder)");
+        throw InputError(file.string(), "no data file here " + missing_hint);
     // The library takes whatever records a damaged file yields; refuse such a
     // file before it is loaded.
     const std::string problem = kelvra_client::data_file_problem(file.string());

@@ -10,9 +10,10 @@ namespace kelvra_fit {
 // (the build tree uses the same layout).
 std::string default_data_folder();
 
-// Loads kelvra.dat from the folder; throws InputError when it is missing or
-// lacks any table the library reads (naming the first).
-void load_data(const std::string& folder);
+// Loads kelvra.dat from the folder; throws InputError when it is missing
+// (with `missing_hint`, what to do about it) or lacks any table the library
+// reads (naming the first).
+void load_data(const std::string& folder, const std::string& missing_hint);
 
 }  // namespace kelvra_fit
 

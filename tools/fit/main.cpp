@@ -1,13 +1,16 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "batch.h"
 #include "batch_output.h"
@@ -85,7 +88,10 @@ std::string standard_output_name() {
 #endif
 }
 
-int fit_one(const std::string& path, const std::string& output, const std::string& plot) {
+// Writes the fitting in `format` to standard output, or to `output` when one
+// is named (through a temporary file renamed onto it, as a batch does).
+int fit_one(const std::string& path, const std::string& format, const std::string& output,
+            const std::string& plot) {
     std::string text;
     const std::string problem = read_client_file(path, text);
     if (!problem.empty()) return fail(path, problem);
@@ -99,18 +105,25 @@ int fit_one(const std::string& path, const std::string& output, const std::strin
     }
     const std::string no_targets = no_targets_reason(fit);
     if (!no_targets.empty()) return fail(path, no_targets);
-    {
-        Fd_Stream out(STDOUT_FILENO);
-        if (output == "json") {
+    try {
+        std::unique_ptr<Batch_Output> file;
+        if (!output.empty()) file = std::make_unique<Batch_Output>(output, path);
+        Fd_Stream out(file ? file->fd() : STDOUT_FILENO);
+        if (format == "json") {
             out << fit_to_json(fit).dump(2) << '\n';
-        } else if (output == "csv") {
+        } else if (format == "csv") {
             write_csv_header(out);
             write_csv_rows(out, fit);
         } else {
             write_table(out, fit);
         }
-        if (const int error = out.finish())
+        if (const int error = out.finish()) {
+            if (file) return fail(output, "cannot write the file (" + error_text(error) + ")");
             return fail(standard_output_name(), "cannot write (" + error_text(error) + ")");
+        }
+        if (file) file->commit();
+    } catch (const InputError& e) {
+        return fail("", e.what());
     }
     if (!plot.empty()) {
         if (const int error = write_whole_file(plot, client_splogram_svg(client, fit)))
@@ -155,17 +168,25 @@ int batch(const std::string& input, const std::string& output, unsigned threads,
     } catch (const InputError& e) {
         return fail("", e.what());
     }
-    std::cerr << "kelvra-fit: " << summary.fitted << " clients fitted, " << summary.skipped
-              << " rows skipped\n";
+    std::cerr << "kelvra-fit: " << summary.fitted
+              << (summary.fitted == 1 ? " client fitted, " : " clients fitted, ") << summary.skipped
+              << (summary.skipped == 1 ? " row skipped\n" : " rows skipped\n");
     return 0;
+}
+
+// The formats of a single fit; a batch writes CSV.
+const std::vector<std::string> kFormats = {"table", "json", "csv"};
+
+bool is_format(const std::string& word) {
+    return std::find(kFormats.begin(), kFormats.end(), word) != kFormats.end();
 }
 
 int run(int argc, char** argv) {
     CLI::App app{
         "kelvra-fit: prescribes hearing-aid fitting targets for a client file "
-        "(docs/client-format.md) or, with `batch`, for a CSV of clients "
-        "(docs/batch-format.md)."};
-    app.set_version_flag("--version", std::string("kelvra-fit 1.0.0"));
+        "(client-format.md) or, with `batch`, for a CSV of clients (batch-format.md); "
+        "both are installed with the documentation (share/doc/kelvra) and in `man kelvra-fit`."};
+    app.set_version_flag("-V,--version", std::string("kelvra-fit " KELVRA_VERSION));
     // Options are only ever "--name": on Windows too, "/path" is a path.
     app.allow_windows_style_options(false);
     std::string data_folder;
@@ -173,23 +194,28 @@ int run(int argc, char** argv) {
                    "Folder holding kelvra.dat (default: the data installed with kelvra-fit)")
         ->check(CLI::ExistingDirectory);
 
-    std::string client_file, output = "table", plot;
+    std::string client_file, format, output, plot;
     app.add_option("client", client_file, "Client description (JSON)");
-    app.add_option("--output", output,
-                   "Output: table (default), json (every report), csv (tidy long table)")
-        ->check(CLI::IsMember({"table", "json", "csv"}));
+    app.add_option("--format", format,
+                   "table (default), json (every report), csv (tidy long table)")
+        ->check(CLI::IsMember(kFormats));
+    app.add_option("-o,--output", output,
+                   "Write to FILE instead of standard output (`--output table|json|csv`, the "
+                   "old spelling of --format, is still read as a format)");
     app.add_option("--plot", plot, "Also write the SPLogram to this SVG file");
 
     CLI::App* batch_cmd = app.add_subcommand("batch", "Fit one client per CSV row");
-    std::string batch_input, batch_output;
+    std::string batch_input, batch_output, batch_format = "csv";
     unsigned threads = 0;
     std::string on_error = "stop";
     bool all = false;
-    batch_cmd->add_option("input", batch_input, "Input CSV (docs/batch-format.md)")->required();
+    batch_cmd->add_option("input", batch_input, "Input CSV (batch-format.md)")->required();
     batch_cmd
         ->add_option("-o,--output", batch_output,
                      "Output CSV: client,quantity,frequency,level,unit")
         ->required();
+    batch_cmd->add_option("--format", batch_format, "csv (the only format of a batch)")
+        ->check(CLI::IsMember({"csv"}));
     batch_cmd
         ->add_option("--threads", threads, "Worker threads, at most 1024 (default: one per core)")
         ->check(CLI::Range(0u, 1024u));
@@ -213,14 +239,25 @@ int run(int argc, char** argv) {
         std::cerr << app.help();
         return 2;
     }
+    // `--output json` once named the format of a single fit; scripts that
+    // say so keep working (a file named "json" is written as ./json).
+    if (!batch_cmd->parsed() && format.empty() && is_format(output)) {
+        std::cerr << "kelvra-fit: note: --output " << output << " is read as --format " << output
+                  << "; --output now names the file to write\n";
+        format = output;
+        output.clear();
+    }
 
     try {
-        load_data(data_folder.empty() ? default_data_folder() : data_folder);
+        if (data_folder.empty())
+            load_data(default_data_folder(), "(use --data DIR to name its folder)");
+        else
+            load_data(data_folder, "(the folder --data names holds no kelvra.dat)");
     } catch (const InputError& e) {
         return fail("", e.what());
     }
     if (batch_cmd->parsed()) return batch(batch_input, batch_output, threads, on_error, all);
-    return fit_one(client_file, output, plot);
+    return fit_one(client_file, format, output, plot);
 }
 
 }  // namespace

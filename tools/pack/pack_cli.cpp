@@ -16,7 +16,9 @@ constexpr const char* USAGE =
     "                                             that carries its own digest\n"
     "       kelvra-pack dump FILE                 decipher a data file, list its records and "
     "check\n"
-    "                                             its digest (exit 1 when it does not match)\n";
+    "                                             its digest (exit 1 when it does not match)\n"
+    "       kelvra-pack --version                 print the version\n"
+    "See man kelvra-pack.\n";
 
 int usage(std::ostream& err, const std::string& problem) {
     err << "kelvra-pack: " << problem << '\n' << USAGE;
@@ -90,6 +92,10 @@ int pack_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (args.empty()) return usage(err, "no command given");
     if (args[0] == "-h" || args[0] == "--help") {
         out << USAGE;
+        return 0;
+    }
+    if (args[0] == "-V" || args[0] == "--version") {
+        out << "kelvra-pack " KELVRA_VERSION "\n";
         return 0;
     }
     try {
