@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
-#include "levels/status.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

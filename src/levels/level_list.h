@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levels/status.h"
 #include "levels/tags.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

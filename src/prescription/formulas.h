@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "hearing_aid/fitting_config.h"
 #include "levels/level_list.h"
+#include "prescription/fitting_config.h"
 
 namespace kelvra {
 

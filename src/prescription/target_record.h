@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "hearing_aid/fitting_config.h"
 #include "levels/level_list.h"
-#include "levels/status.h"
+#include "prescription/fitting_config.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "hearing_aid/fitting_config.h"
+#include "prescription/fitting_config.h"
 #include "prescription/formulas.h"
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"

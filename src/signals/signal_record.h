@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
-#include "levels/status.h"
 #include "levels/tags.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

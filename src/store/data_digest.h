@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "levels/status.h"
+#include "runtime/status.h"
 #include "store/record_table.h"
 
 namespace kelvra {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levels/status.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

@@ -9,9 +9,9 @@
 #define KELVRA_TRANSFORMS_TYPED_RECORD_H
 
 #include "levels/level_list.h"
-#include "levels/status.h"
 #include "levels/tags.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

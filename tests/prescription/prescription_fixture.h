@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "hearing_aid/fitting_config.h"
 #include "levels/level_list.h"
+#include "prescription/fitting_config.h"
 #include "support/data_file.h"
 
 namespace presc_test {

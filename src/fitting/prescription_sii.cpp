@@ -4,8 +4,8 @@
 #include <tarvik/kelvra.h>
 #include <tarvik/speech_intelligibility.h>
 
-#include "api/fitting_result.h"
-#include "hearing_aid/fitting_config.h"
+#include "fitting/fitting_result.h"
+#include "prescription/fitting_config.h"
 #include "prescription/verification_formats.h"
 #include "signals/signal_record.h"
 #include "speech_intelligibility/sii_bands.h"

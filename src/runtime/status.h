@@ -1,7 +1,7 @@
 // Engine status codes. Every engine operation that does not return a record
 // returns one of these; none ever becomes an exception.
-#ifndef KELVRA_LEVELS_STATUS_H
-#define KELVRA_LEVELS_STATUS_H
+#ifndef KELVRA_RUNTIME_STATUS_H
+#define KELVRA_RUNTIME_STATUS_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "hearing_aid/fitting_config.h"
+#include "prescription/fitting_config.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "api/facade.h"
+#include "public/facade.h"
 
 #include <cmath>
 #include <typeinfo>

@@ -1,8 +1,8 @@
 // The record of one targets request: the configuration, the prescription
 // and the transforms it was computed with, plus the engine side of every
 // report that reads it. Built, completed for a style and vent, and freed here.
-#ifndef KELVRA_API_FITTING_RESULT_H
-#define KELVRA_API_FITTING_RESULT_H
+#ifndef KELVRA_FITTING_FITTING_RESULT_H
+#define KELVRA_FITTING_FITTING_RESULT_H
 
 #include <tarvik/kelvra.h>
 

@@ -1,15 +1,15 @@
 // Building, completing and releasing the record of one targets request.
-#include "api/fitting_result.h"
+#include "fitting/fitting_result.h"
 
 #include <utility>
 
 #include "assessment/assessment_record.h"
 #include "assessment/hl_to_spl.h"
-#include "hearing_aid/fitting_config.h"
 #include "hearing_aid/hearing_aid_correction.h"
 #include "hearing_aid/style_data.h"
 #include "hearing_aid/vent_record.h"
 #include "levels/cutoff_list.h"
+#include "prescription/fitting_config.h"
 #include "prescription/formulas.h"
 #include "prescription/target_record.h"
 #include "prescription/verification_formats.h"

@@ -2,14 +2,14 @@
 // one client and one targets request. Thresholds and UCL in ear-canal SPL,
 // normal-hearing references in sound field, the reference speech level, and
 // the fitting options with the caller's optional CT / ET overrides.
-#ifndef KELVRA_HEARING_AID_FITTING_CONFIG_H
-#define KELVRA_HEARING_AID_FITTING_CONFIG_H
+#ifndef KELVRA_PRESCRIPTION_FITTING_CONFIG_H
+#define KELVRA_PRESCRIPTION_FITTING_CONFIG_H
 
 #include <cstdint>
 
 #include "levels/level_list.h"
-#include "levels/status.h"
 #include "runtime/memory.h"
+#include "runtime/status.h"
 
 namespace kelvra {
 

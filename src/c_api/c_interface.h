@@ -1,8 +1,8 @@
 // The C interface's handles and the helpers every C call shares: running a
 // call with its failures turned into status codes, and carrying levels
 // between the caller's arrays and the public containers.
-#ifndef KELVRA_API_C_INTERFACE_H
-#define KELVRA_API_C_INTERFACE_H
+#ifndef KELVRA_C_API_C_INTERFACE_H
+#define KELVRA_C_API_C_INTERFACE_H
 
 #include <tarvik/kelvra_c.h>
 #include <tarvik/tarvik.h>

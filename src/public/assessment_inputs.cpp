@@ -1,9 +1,9 @@
 // The fitting class's assessment inputs: the audiogram and measured transforms.
 #include <tarvik/kelvra.h>
 
-#include "api/facade.h"
-#include "api/fitting_result.h"
 #include "assessment/assessment_record.h"
+#include "fitting/fitting_result.h"
+#include "public/facade.h"
 #include "signals/container_levels.h"
 
 namespace Tarvik {

@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "api/facade.h"
-#include "api/fitting_result.h"
 #include "assessment/assessment_record.h"
+#include "fitting/fitting_result.h"
 #include "hearing_aid/vent_record.h"
 #include "levels/cutoff_list.h"
+#include "public/facade.h"
 #include "signals/container_levels.h"
 #include "signals/signal_record.h"
 

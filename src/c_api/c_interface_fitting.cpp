@@ -1,6 +1,6 @@
 // The C interface of the fitting class: one client's inputs, the
 // prescription, and every report.
-#include "api/c_interface.h"
+#include "c_api/c_interface.h"
 
 using kelvra_c::guard;
 using kelvra_c::Outputs;

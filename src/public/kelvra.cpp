@@ -2,8 +2,8 @@
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
 
-#include "api/fitting_result.h"
 #include "assessment/assessment_record.h"
+#include "fitting/fitting_result.h"
 #include "store/data_location.h"
 
 namespace Tarvik {

@@ -1,7 +1,7 @@
 // The Speech Intelligibility Index through the C interface.
 #include <tarvik/speech_intelligibility.h>
 
-#include "api/c_interface.h"
+#include "c_api/c_interface.h"
 
 using kelvra_c::guard;
 using kelvra_c::required;

@@ -3,10 +3,10 @@
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
 
-#include "api/facade.h"
 #include "assessment/assessment_record.h"
 #include "assessment/hl_to_spl.h"
 #include "hearing_aid/style_data.h"
+#include "public/facade.h"
 #include "transforms/recd.h"
 #include "transforms/redd.h"
 #include "transforms/reug.h"

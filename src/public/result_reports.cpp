@@ -2,8 +2,8 @@
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
 
-#include "api/facade.h"
-#include "api/fitting_result.h"
+#include "fitting/fitting_result.h"
+#include "public/facade.h"
 
 namespace Tarvik {
 namespace {

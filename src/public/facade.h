@@ -1,8 +1,8 @@
 // The fitting class's boundary helpers: enumeration checks, the Units <-> unit
 // tag mapping, public containers to engine lists and back, and the common
 // shape of every report (skip null, clear, set unit, write levels).
-#ifndef KELVRA_API_FACADE_H
-#define KELVRA_API_FACADE_H
+#ifndef KELVRA_PUBLIC_FACADE_H
+#define KELVRA_PUBLIC_FACADE_H
 
 #include <tarvik/exceptions.h>
 #include <tarvik/kelvra.h>

@@ -1,5 +1,5 @@
 // The C interface's companion objects: test signals, channel layouts, vents.
-#include "api/c_interface.h"
+#include "c_api/c_interface.h"
 
 using kelvra_c::Call_Error;
 using kelvra_c::guard;

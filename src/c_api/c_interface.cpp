@@ -1,6 +1,6 @@
 // The C interface: status texts and the last error, frequency tables, the
 // reference data, and the level carriers shared by every call.
-#include "api/c_interface.h"
+#include "c_api/c_interface.h"
 
 #include <climits>
 #include <cstdio>
