@@ -23,7 +23,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 def audiogram_clients(folder):
     """One client file per standard audiogram and format."""
     audiograms = {}
-    with open(ROOT / "tests/e2e/standard-audiograms.csv", newline="") as f:
+    with open(ROOT / "tests/fitting/standard-audiograms.csv", newline="") as f:
         for row in csv.DictReader(f):
             audiograms.setdefault(row["audiogram"], []).append(
                 {"frequency": int(row["frequency_hz"]), "level": float(row["threshold_db_hl"])})

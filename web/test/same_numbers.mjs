@@ -86,7 +86,7 @@ for (const f of examples) {
 }
 
 // The standard audiograms, as an adult's binaural BTE fitting, in two formats.
-const rows = fs.readFileSync(path.join(sourceDir, 'tests/e2e/standard-audiograms.csv'), 'utf8')
+const rows = fs.readFileSync(path.join(sourceDir, 'tests/fitting/standard-audiograms.csv'), 'utf8')
   .trim().split('\n').slice(1).map((line) => line.split(','));
 const audiograms = new Map();
 for (const [name, frequency, level] of rows) {

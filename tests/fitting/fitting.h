@@ -1,7 +1,7 @@
 // A realistic adult client on the small data file, and helpers to run the
 // targets call and read containers as frequency maps.
-#ifndef KELVRA_TESTS_E2E_FITTING_H
-#define KELVRA_TESTS_E2E_FITTING_H
+#ifndef KELVRA_TESTS_FITTING_FITTING_H
+#define KELVRA_TESTS_FITTING_FITTING_H
 
 #include <gtest/gtest.h>
 #include <tarvik/kelvra.h>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <map>
 
-#include "e2e/small_tables.h"
+#include "fitting/small_tables.h"
 #include "support/data_file.h"
 
 namespace kelvra_test {

@@ -1,6 +1,6 @@
 // The fitting class's boundary: enumeration codes, units, and containers to
 // engine lists and back through the caller's virtual slots.
-#include "api/facade.h"
+#include "public/facade.h"
 
 #include <gtest/gtest.h>
 #include <tarvik/exceptions.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/fitting.h"
+#include "fitting/fitting.h"
 
 using namespace kelvra_test;
 using Tarvik::DataContainer;
@@ -24,7 +24,7 @@ struct Audiogram {
 };
 
 std::vector<Audiogram> read_audiograms() {
-    std::ifstream file(KELVRA_SOURCE_DIR "/tests/e2e/standard-audiograms.csv");
+    std::ifstream file(KELVRA_SOURCE_DIR "/tests/fitting/standard-audiograms.csv");
     std::vector<Audiogram> out;
     std::string line;
     std::getline(file, line);  // header

@@ -1,12 +1,12 @@
 // Hand-built target records for the vent, hearing-aid correction and
 // verification-format tests: only the fields those computations read.
-#ifndef KELVRA_TESTS_VENTING_RECORDS_H
-#define KELVRA_TESTS_VENTING_RECORDS_H
+#ifndef KELVRA_TESTS_HEARING_AID_RECORDS_H
+#define KELVRA_TESTS_HEARING_AID_RECORDS_H
 
 #include <cstdint>
 #include <vector>
 
-#include "hearing_aid/fitting_config.h"
+#include "prescription/fitting_config.h"
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"
 #include "transforms/list_helpers.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "e2e/fitting.h"
+#include "fitting/fitting.h"
 #include "support/alloc_failure.h"
 
 using namespace kelvra_test;

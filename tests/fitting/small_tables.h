@@ -1,6 +1,6 @@
 // The reference tables at five frequencies, for end-to-end fittings.
-#ifndef KELVRA_TESTS_E2E_SMALL_TABLES_H
-#define KELVRA_TESTS_E2E_SMALL_TABLES_H
+#ifndef KELVRA_TESTS_FITTING_SMALL_TABLES_H
+#define KELVRA_TESTS_FITTING_SMALL_TABLES_H
 
 #include <vector>
 

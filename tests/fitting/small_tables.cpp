@@ -1,7 +1,7 @@
 // A small but complete data file for the end-to-end tests: every table the
 // library reads, taken from the reference data at 250, 500, 1000, 2000 and
 // 4000 Hz, so every computation runs on realistic values at five frequencies.
-#include "e2e/small_tables.h"
+#include "fitting/small_tables.h"
 
 namespace kelvra_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/fitting.h"
+#include "fitting/fitting.h"
 
 namespace kelvra_test {
 namespace {
@@ -45,12 +45,12 @@ std::map<std::string, Levels> every_report(const Kelvra& k) {
     k.report_hearing_aid_data(&a, &b, &c, &d, &e, &f, &g, &h, &i);
     for (const auto& [name, container] :
          std::vector<std::pair<std::string, const DataContainer*>>{{"had_recd", &a},
-                                                                    {"had_tereo_second", &b},
-                                                                    {"had_tereo_first", &c},
-                                                                    {"had_cr", &d},
-                                                                    {"had_ct", &e},
-                                                                    {"had_et", &f},
-                                                                    {"had_bolt", &g}}) {
+                                                                   {"had_tereo_second", &b},
+                                                                   {"had_tereo_first", &c},
+                                                                   {"had_cr", &d},
+                                                                   {"had_ct", &e},
+                                                                   {"had_et", &f},
+                                                                   {"had_bolt", &g}}) {
         out[name] = levels_of(*container);
     }
     return out;

@@ -2,7 +2,7 @@
 // real-ear targets, the signal's band levels and the hearing-aid data.
 #include <memory>
 
-#include "e2e/fitting.h"
+#include "fitting/fitting.h"
 
 using namespace kelvra_test;
 using Tarvik::DataContainer;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <tarvik/venting_correction.h>
 
+#include "hearing_aid/records.h"
 #include "hearing_aid/vent_record.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
-#include "venting/records.h"
 
 using namespace kelvra;
 using namespace kelvra_test;

@@ -2,7 +2,7 @@
 // assessment reports and the data tables.
 #include <numeric>
 
-#include "e2e/fitting.h"
+#include "fitting/fitting.h"
 
 using namespace kelvra_test;
 using Tarvik::DataContainer;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "hearing_aid/records.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
-#include "venting/records.h"
 
 using namespace kelvra;
 using namespace kelvra_test;
