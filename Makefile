@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test asan tsan fuzz bench fit install clean windows windows-test web web-test
+.PHONY: setup configure build test asan tsan fuzz bench instructions fit install clean windows windows-test web web-test
 
 setup:
 	@bash scripts/setup.sh
@@ -73,12 +73,21 @@ BENCH_REPS ?= 5
 BENCH_ARGS ?=
 bench: setup
 	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss
+	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss kelvra_profile kelvra_alloc_count
+	bench/instruction_check.sh build/bench
+	./build/bench/bench/kelvra_alloc_count
 	./build/bench/bench/kelvra_bench --benchmark_repetitions=$(BENCH_REPS) \
 	  --benchmark_enable_random_interleaving=true \
 	  --benchmark_out=build/bench/bench.json --benchmark_out_format=json $(BENCH_ARGS)
 	python3 bench/ratios.py build/bench/bench.json
 	bench/batch_memory.sh build/bench
+
+# Instructions per complete fitting (callgrind) against the recorded figure in
+# bench/fitting_instructions.txt; fails more than 3 % above it. CI runs it.
+instructions: setup
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target kelvra_profile >/dev/null
+	bench/instruction_check.sh build/bench
 
 clean:
 	rm -rf build
