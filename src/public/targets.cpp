@@ -50,9 +50,13 @@ kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
     return record.release();
 }
 
-// The caller's signal record with its non-finite levels dropped and a
-// non-finite overall level taken as the power sum of the levels left (or no
-// level); none for none or when memory runs out.
+// The caller's signal record with its non-finite levels dropped; none for
+// none or when memory runs out. A record that keeps levels keeps a finite
+// overall level as it is (a signal made from a level carries the level
+// asked for); a non-finite one becomes the power sum of the levels left, as
+// a signal of just those levels has it, which is minus infinity when they
+// all lie at frequencies the sum leaves out (750, 1500, 3000 Hz). Only a
+// record without levels takes a non-finite overall level as no level.
 kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
     kelvra::Signal_Record_Ptr copy(kelvra::signal_record_copy(signal));
     if (!copy) return nullptr;
@@ -65,8 +69,8 @@ kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
     }
     if (!std::isfinite(copy->overall)) {
         double overall = kelvra::ENGINE_NO_LEVEL;
-        if (kelvra::level_list_overall(copy->levels, &overall) != kelvra::STATUS_OK ||
-            !std::isfinite(overall)) {
+        if (copy->levels == nullptr ||
+            kelvra::level_list_overall(copy->levels, &overall) != kelvra::STATUS_OK) {
             overall = kelvra::ENGINE_NO_LEVEL;
         }
         copy->overall = overall;

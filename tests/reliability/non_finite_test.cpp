@@ -87,5 +87,41 @@ TEST(NonFinite, LevelsThatAreNotNumbersCountAsNoLevel) {
     kelvra_test::unload_store();
 }
 
+// The filter leaves finite signals as they are: a signal of one band gets
+// the target at its frequency that the same band gets beside a soft second
+// band, also at 750, 1500 and 3000 Hz, where the power sum that makes a
+// signal's overall level leaves its only band out.
+TEST(NonFinite, OneBandSignalsKeepTheirTarget) {
+    ASSERT_TRUE(kelvra_test::load_shipped_data());
+    const Tarvik::element hl[] = {{250, 30}, {500, 35}, {1000, 40}, {2000, 55}, {4000, 65}};
+    const DataContainer thresholds(hl, 5, DataContainer::HL);
+    const auto target = [&](const Input_Signal& signal, int circuit, unsigned short f) {
+        Kelvra k(600);
+        k.define_assessment(Tarvik::TRANSDUCER_INSERT_FOAMTIP, &thresholds);
+        Targets_Call call;
+        call.binaural = 0;
+        call.circuit = circuit;
+        call.signal = &signal;
+        DataContainer out;
+        call.run(k, &out);
+        return out.level(f);
+    };
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
+        const unsigned short f = Tarvik::ALL_VALID_FREQUENCIES[i];
+        const unsigned short other = f == 4000 ? 500 : 4000;
+        const Tarvik::element one[] = {{f, 60}};
+        const Input_Signal alone(one, 1, Tarvik::SPEECH);
+        Input_Signal pair(one, 1, Tarvik::SPEECH);
+        pair.insert(other, 20);
+        for (int circuit : {0, 1}) {
+            SCOPED_TRACE(std::to_string(f) + " Hz, circuit " + std::to_string(circuit));
+            const double expected = target(pair, circuit, f);
+            ASSERT_NE(expected, Tarvik::CONTAINER_NO_LEVEL);
+            EXPECT_EQ(target(alone, circuit, f), expected);
+        }
+    }
+    kelvra_test::unload_store();
+}
+
 }  // namespace
 }  // namespace kelvra_reliability
