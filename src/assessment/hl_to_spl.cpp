@@ -1,9 +1,8 @@
 #include "assessment/hl_to_spl.h"
 
-#include <tarvik/levels.h>
-
 #include "assessment/audiogram_record.h"
 #include "assessment/ucl_prediction.h"
+#include "levels/frequency_grids.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -66,9 +65,9 @@ Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
 
     double sum = 0.0;
     int counted = 0;
-    for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
+    for (int i = 0; i < kelvra::PURETONE_AVERAGE_FREQUENCY_COUNT; ++i) {
         double level = 0.0;
-        if (level_list_get(thresholds->list, Tarvik::PURETONE_AVERAGE_FREQUENCIES[i], &level) !=
+        if (level_list_get(thresholds->list, kelvra::PURETONE_AVERAGE_FREQUENCIES[i], &level) !=
             STATUS_OK) {
             continue;
         }

@@ -1,11 +1,10 @@
 #include "assessment/ucl_prediction.h"
 
-#include <tarvik/levels.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "assessment/audiogram_record.h"
+#include "levels/frequency_grids.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -46,8 +45,8 @@ double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) 
     }
     double sum = 0.0;
     int counted = 0;
-    for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
-        const std::uint16_t f = Tarvik::PURETONE_AVERAGE_FREQUENCIES[i];
+    for (int i = 0; i < kelvra::PURETONE_AVERAGE_FREQUENCY_COUNT; ++i) {
+        const std::uint16_t f = kelvra::PURETONE_AVERAGE_FREQUENCIES[i];
         double a = 0.0;
         double b = 0.0;
         if (level_list_get(air_hl.get(), f, &a) != STATUS_OK ||

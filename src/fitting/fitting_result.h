@@ -4,8 +4,6 @@
 #ifndef KELVRA_FITTING_FITTING_RESULT_H
 #define KELVRA_FITTING_FITTING_RESULT_H
 
-#include <tarvik/kelvra.h>
-
 #include <cstdint>
 
 #include "levels/level_list.h"
@@ -121,12 +119,6 @@ using Fitting_Result_Ptr = Owned<Fitting_Result, fitting_result_free>;
 // the next report of the result or its release.
 const Level_List* fitting_result_report(const Fitting_Result* result, Result_Report which,
                                         Level_List_Ptr* scratch);
-
-// The library's way into a fitting object's stored result, for readers that
-// live beside the class (the SII of a prescription).
-struct Fitting_Access {
-    static const Fitting_Result* result(const Tarvik::Kelvra& fitting) { return fitting.m_result; }
-};
 
 // Engine side of the result reports. Each gives a new list, or none when a
 // field it needs is missing. Null results are accepted.

@@ -1,13 +1,13 @@
-// The SII of a fitting object's last prescription: its speech signal in the
+// The SII of a fitting result's last prescription: its speech signal in the
 // sound field, unaided and raised by the insertion-gain targets, against the
 // client's thresholds as hearing levels in the sound field.
-#include <tarvik/kelvra.h>
-#include <tarvik/speech_intelligibility.h>
+#include "fitting/prescription_sii.h"
 
 #include "fitting/fitting_result.h"
 #include "prescription/fitting_config.h"
 #include "prescription/verification_formats.h"
 #include "signals/signal_record.h"
+#include "speech_intelligibility/sii.h"
 #include "speech_intelligibility/sii_bands.h"
 #include "transforms/typed_record.h"
 
@@ -44,13 +44,8 @@ Level_List* sound_field_hearing_levels(const Fitting_Result* result) {
 }
 
 }  // namespace
-}  // namespace kelvra
 
-namespace Tarvik {
-
-bool prescription_speech_levels(const Kelvra& fitting, Prescription_Speech_Levels* out) {
-    using namespace kelvra;
-    const Fitting_Result* result = Fitting_Access::result(fitting);
+bool prescription_sii(const Fitting_Result* result, Prescription_Sii* out) {
     if (out == nullptr || result == nullptr || result->target == nullptr ||
         result->signal == nullptr || result->reug == nullptr ||
         signal_record_type(result->signal) != signal_tag_SPEECH()) {
@@ -62,24 +57,24 @@ bool prescription_speech_levels(const Kelvra& fitting, Prescription_Speech_Level
     Level_List_Ptr threshold(sound_field_hearing_levels(result));
     if (!sound_field) return false;
 
-    Prescription_Speech_Levels levels;
+    Prescription_Sii levels;
     if (!levels_at_bands(sound_field->list, levels.speech) ||
         !levels_at_bands(gain.get(), levels.insertion_gain) ||
         !levels_at_bands(threshold.get(), levels.threshold)) {
         return false;
     }
     levels.binaural = result->binaural == 1;
-    double aided[SII_BAND_COUNT];
-    for (int i = 0; i < SII_BAND_COUNT; ++i) {
+    double aided[SII_BANDS];
+    for (int i = 0; i < SII_BANDS; ++i) {
         levels.speech[i] -= SII_BANDWIDTH_DB[i];
         if (levels.binaural) levels.threshold[i] -= SII_BINAURAL_ADVANTAGE;
         aided[i] = levels.speech[i] + levels.insertion_gain[i];
     }
-    levels.unaided = speech_intelligibility_index(levels.speech, nullptr, levels.threshold);
-    levels.aided = speech_intelligibility_index(aided, nullptr, levels.threshold);
-    if (levels.unaided == SII_NO_VALUE || levels.aided == SII_NO_VALUE) return false;
+    levels.unaided = sii_index(levels.speech, nullptr, levels.threshold, nullptr);
+    levels.aided = sii_index(aided, nullptr, levels.threshold, nullptr);
+    if (levels.unaided == SII_NONE || levels.aided == SII_NONE) return false;
     *out = levels;
     return true;
 }
 
-}  // namespace Tarvik
+}  // namespace kelvra

@@ -1,8 +1,8 @@
 #include "levels/cutoff_list.h"
 
-#include <tarvik/levels.h>
-
 #include <cmath>
+
+#include "levels/frequency_grids.h"
 
 namespace kelvra {
 namespace {
@@ -42,9 +42,9 @@ Status insert_sorted(Cutoff_List* list, std::uint16_t frequency) {
 // Places the top of the range (the last one-third-octave frequency) into an
 // empty list; false when there is no such frequency or no memory.
 bool add_top(Cutoff_List* list) {
-    const int count = Tarvik::NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES;
+    const int count = kelvra::ONE_THIRD_OCTAVE_FREQUENCY_COUNT;
     if (count < 1) return false;
-    list->first = node_new(Tarvik::ONE_THIRD_OCTAVE_FREQUENCIES[count - 1]);
+    list->first = node_new(kelvra::ONE_THIRD_OCTAVE_FREQUENCIES[count - 1]);
     return list->first != nullptr;
 }
 
@@ -80,15 +80,15 @@ void cutoff_list_free(Cutoff_List* list) {
 
 Status cutoff_list_set_channels(Cutoff_List* list, int channels) {
     if (list == nullptr) return STATUS_MISSING;
-    const int count = Tarvik::NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES;
+    const int count = kelvra::ONE_THIRD_OCTAVE_FREQUENCY_COUNT;
     if (channels < 1 || channels > count) return STATUS_CHANNELS;
     release_nodes(list);
     if (!add_top(list)) return STATUS_NOT_POSSIBLE;
     if (channels == 1) return STATUS_OK;
 
-    const double lo = std::log10(static_cast<double>(Tarvik::ONE_THIRD_OCTAVE_FREQUENCIES[0]));
+    const double lo = std::log10(static_cast<double>(kelvra::ONE_THIRD_OCTAVE_FREQUENCIES[0]));
     const double hi =
-        std::log10(static_cast<double>(Tarvik::ONE_THIRD_OCTAVE_FREQUENCIES[count - 1]));
+        std::log10(static_cast<double>(kelvra::ONE_THIRD_OCTAVE_FREQUENCIES[count - 1]));
     const double step = (hi - lo) / channels;
     // The exponent advances by repeated addition, which fixes the exact
     // rounding of every cut-off.

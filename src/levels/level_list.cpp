@@ -1,11 +1,11 @@
 #include "levels/level_list.h"
 
-#include <tarvik/levels.h>
-
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+
+#include "levels/frequency_grids.h"
 
 namespace kelvra {
 namespace {
@@ -118,7 +118,7 @@ Level_List* new_list_record() {
 
 Level_List* level_list_create() {
     const int initial =
-        Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES > 0 ? Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES : 1;
+        kelvra::ALL_VALID_FREQUENCY_COUNT > 0 ? kelvra::ALL_VALID_FREQUENCY_COUNT : 1;
     Level_List* list = new_list_record();
     if (list == nullptr) return nullptr;
     if (static_cast<std::uint32_t>(initial) <= LEVEL_LIST_INLINE) {
@@ -375,13 +375,12 @@ Status level_list_overall(const Level_List* list, double* level) {
 }
 
 Status level_list_resample_all(Level_List* list) {
-    return resample_onto(list, Tarvik::ALL_VALID_FREQUENCIES,
-                         Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES);
+    return resample_onto(list, kelvra::ALL_VALID_FREQUENCIES, kelvra::ALL_VALID_FREQUENCY_COUNT);
 }
 
 Status level_list_resample_audiometric(Level_List* list) {
-    return resample_onto(list, Tarvik::AUDIOMETRIC_FREQUENCIES,
-                         Tarvik::NUMBER_OF_AUDIOMETRIC_FREQUENCIES);
+    return resample_onto(list, kelvra::AUDIOMETRIC_FREQUENCIES,
+                         kelvra::AUDIOMETRIC_FREQUENCY_COUNT);
 }
 
 Status level_list_smooth_audiometric(Level_List* list) {
@@ -389,8 +388,8 @@ Status level_list_smooth_audiometric(Level_List* list) {
     Level_List_Ptr source(level_list_copy(list));
     if (!source) return STATUS_NOT_POSSIBLE;
     level_list_clear(list);
-    for (int k = 0; k < Tarvik::NUMBER_OF_AUDIOMETRIC_FREQUENCIES; ++k) {
-        const std::uint16_t f = Tarvik::AUDIOMETRIC_FREQUENCIES[k];
+    for (int k = 0; k < kelvra::AUDIOMETRIC_FREQUENCY_COUNT; ++k) {
+        const std::uint16_t f = kelvra::AUDIOMETRIC_FREQUENCIES[k];
         for (std::uint32_t i = 0; i < source->count; ++i) {
             if (source->elements[i].frequency != f) continue;
             double sum = source->elements[i].level;

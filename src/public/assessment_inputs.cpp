@@ -3,8 +3,8 @@
 
 #include "assessment/assessment_record.h"
 #include "fitting/fitting_result.h"
+#include "public/container_levels.h"
 #include "public/facade.h"
-#include "signals/container_levels.h"
 
 namespace Tarvik {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "signals/container_levels.h"
+#include "public/container_levels.h"
 
 namespace kelvra {
 namespace {

@@ -14,6 +14,14 @@
 
 namespace kelvra {
 
+struct Fitting_Result;
+
+// The library's way into a fitting object's stored result, for readers that
+// live beside the class (the SII of a prescription).
+struct Fitting_Access {
+    static const Fitting_Result* result(const Tarvik::Kelvra& fitting) { return fitting.m_result; }
+};
+
 // Throws Exception::io with the code and no detail text.
 [[noreturn]] void throw_io(Tarvik::Exception::io::Codes code);
 

@@ -11,8 +11,8 @@
 #include "fitting/fitting_result.h"
 #include "hearing_aid/vent_record.h"
 #include "levels/cutoff_list.h"
+#include "public/container_levels.h"
 #include "public/facade.h"
-#include "signals/container_levels.h"
 #include "signals/signal_record.h"
 
 namespace Tarvik {

@@ -5,11 +5,16 @@
 #ifndef KELVRA_SPEECH_INTELLIGIBILITY_SII_TABLES_H
 #define KELVRA_SPEECH_INTELLIGIBILITY_SII_TABLES_H
 
-#include <tarvik/speech_intelligibility.h>
+#include <cstdint>
 
 namespace kelvra {
 
-constexpr int SII_BANDS = Tarvik::SII_BAND_COUNT;
+constexpr int SII_BANDS = 18;
+
+// Nominal centre frequencies of the bands, Hz.
+constexpr std::uint16_t SII_BAND_FREQUENCIES[SII_BANDS] = {160,  200,  250,  315,  400,  500,
+                                                           630,  800,  1000, 1250, 1600, 2000,
+                                                           2500, 3150, 4000, 5000, 6300, 8000};
 
 // Band importance for average speech; sums to 1.
 constexpr double SII_IMPORTANCE[SII_BANDS] = {0.0083, 0.0095, 0.0150, 0.0289, 0.0440, 0.0578,

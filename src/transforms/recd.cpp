@@ -1,9 +1,8 @@
 #include "transforms/recd.h"
 
-#include <tarvik/levels.h>
-
 #include <cmath>
 
+#include "levels/frequency_grids.h"
 #include "store/named_tables.h"
 #include "transforms/transform_lists.h"
 
@@ -108,8 +107,8 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
     // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so
     // the regression never takes the logarithm of zero.
     const double log_age = std::log(static_cast<double>(age == 0 ? 1 : age));
-    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
-        const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+    for (int i = 0; i < kelvra::ALL_VALID_FREQUENCY_COUNT; ++i) {
+        const std::uint16_t f = kelvra::ALL_VALID_FREQUENCIES[i];
         double level = 0.0;
         if (level_list_get(adult.get(), f, &level) != STATUS_OK) continue;
         if (age < RECD_ADULT_AGE_MONTHS) {

@@ -1,7 +1,6 @@
 #include "transforms/redd.h"
 
-#include <tarvik/levels.h>
-
+#include "levels/frequency_grids.h"
 #include "store/named_tables.h"
 #include "transforms/transform_lists.h"
 
@@ -33,8 +32,8 @@ class Redd_Record final : public Typed_Record {
     Level_List* to_spl() const noexcept override {
         Level_List_Ptr out(level_list_create());
         if (!out) return nullptr;
-        for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
-            const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+        for (int i = 0; i < kelvra::ALL_VALID_FREQUENCY_COUNT; ++i) {
+            const std::uint16_t f = kelvra::ALL_VALID_FREQUENCIES[i];
             double v = 0.0;
             if (level_list_get(data.values.get(), f, &v) != STATUS_OK) continue;
             double r = 0.0;

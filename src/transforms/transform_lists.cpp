@@ -1,6 +1,6 @@
 #include "transforms/transform_lists.h"
 
-#include <tarvik/levels.h>
+#include "levels/frequency_grids.h"
 
 namespace kelvra {
 
@@ -16,8 +16,8 @@ bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from) {
 Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
     Level_List_Ptr out(level_list_create());
     if (!out || a == nullptr || b == nullptr) return out.release();
-    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
-        const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+    for (int i = 0; i < kelvra::ALL_VALID_FREQUENCY_COUNT; ++i) {
+        const std::uint16_t f = kelvra::ALL_VALID_FREQUENCIES[i];
         double x = 0.0;
         double y = 0.0;
         if (level_list_get(a, f, &x) != STATUS_OK || level_list_get(b, f, &y) != STATUS_OK) {

@@ -1,8 +1,8 @@
 // The level list a caller's container holds. An Input_Signal lends its
 // engine signal record through get_object, so its levels are read from the
 // container part instead; every other container lends its list as usual.
-#ifndef KELVRA_SIGNALS_CONTAINER_LEVELS_H
-#define KELVRA_SIGNALS_CONTAINER_LEVELS_H
+#ifndef KELVRA_PUBLIC_CONTAINER_LEVELS_H
+#define KELVRA_PUBLIC_CONTAINER_LEVELS_H
 
 #include <tarvik/levels.h>
 

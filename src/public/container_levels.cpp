@@ -1,4 +1,4 @@
-#include "signals/container_levels.h"
+#include "public/container_levels.h"
 
 #include <tarvik/input_signal.h>
 
