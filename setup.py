@@ -8,6 +8,7 @@ adds settings to the configure step."""
 
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -17,6 +18,8 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = pathlib.Path(__file__).resolve().parent
+# The package version is the project version of CMakeLists.txt, its one source.
+VERSION = re.search(r"project\(Kelvra VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 COMPONENTS = ("kelvra_python", "kelvra_runtime", "kelvra_data")
 
 
@@ -43,7 +46,7 @@ class CMakeBuild(build_ext):
         shutil.rmtree(package, ignore_errors=True)
         # A wheel holds no symbolic links: the library goes in under the name the module asks for.
         shutil.copytree(stage / "pkg" / "kelvra", package, symlinks=False,
-                        ignore=lambda folder, names: [n for n in names if n in ("libkelvra.so", "libkelvra.so.1.0.0")])
+                        ignore=lambda folder, names: [n for n in names if n in ("libkelvra.so", f"libkelvra.so.{VERSION}")])
 
 
-setup(ext_modules=[Extension("kelvra._core", sources=[])], cmdclass={"build_ext": CMakeBuild})
+setup(version=VERSION, ext_modules=[Extension("kelvra._core", sources=[])], cmdclass={"build_ext": CMakeBuild})

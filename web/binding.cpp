@@ -37,8 +37,9 @@ std::string load_data(const std::string& folder) {
            "(missing, damaged, or enciphered with another key)";
 }
 
-int library_version() { return Tarvik::Kelvra::get_tarvik_version(); }
-std::string version() { return KELVRA_VERSION; }
+// The package version, and the API level get_tarvik_version() gives (not a version of its own).
+int api_level() { return Tarvik::Kelvra::get_tarvik_version(); }
+std::string version() { return KELVRA_VERSION_STRING; }
 
 // Every vocabulary the client format uses, as {"transducer": [{"word", "value"}], ...}.
 std::string vocabulary() {
@@ -117,7 +118,7 @@ EMSCRIPTEN_BINDINGS(kelvra_web) {
         .field("csv", &FitResult::csv)
         .field("svg", &FitResult::svg);
     emscripten::function("loadData", &load_data);
-    emscripten::function("libraryVersion", &library_version);
+    emscripten::function("apiLevel", &api_level);
     emscripten::function("version", &version);
     emscripten::function("vocabulary", &vocabulary);
     emscripten::function("fit", &fit);

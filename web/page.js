@@ -576,7 +576,7 @@ if (typeof document !== 'undefined') {
       fillForm(EXAMPLE, EXAMPLE.id);
       refit();
       const digest = await hexDigest(bytes);
-      $('about').textContent = `Kelvra ${kelvra.version()} (library ${kelvra.libraryVersion()}), data file kelvra.dat: ` +
+      $('about').textContent = `Kelvra ${kelvra.version()} (API level ${kelvra.apiLevel()}), data file kelvra.dat: ` +
         `${bytes.length.toLocaleString('en')} bytes` + (digest ? `, SHA-256 ${digest}` : '') + '.';
     } catch (e) {
       const local = location.protocol === 'file:'

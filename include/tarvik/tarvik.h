@@ -9,5 +9,6 @@
 #include <tarvik/levels.h>
 #include <tarvik/speech_intelligibility.h>
 #include <tarvik/venting_correction.h>
+#include <tarvik/version.h>
 
 #endif

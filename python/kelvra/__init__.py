@@ -46,7 +46,8 @@ for _enum in (Transducer_Type, Acoustic_Transform_Type, Acoustic_Transform_Proce
     globals().update(_enum.__members__)
 del _enum
 
-__version__ = "1.0.0"
+# The package version of the library the module was built with (tarvik/version.h).
+__version__: str = _core.__version__
 
 __all__ = [
     "Client", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",

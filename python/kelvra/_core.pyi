@@ -6,6 +6,9 @@ from typing import Any, Dict, Iterator, List, Mapping, Optional, Sequence, Tuple
 import numpy as np
 import numpy.typing as npt
 
+# The package version of the library the module was built with.
+__version__: str
+
 # Levels in any of the accepted forms: {frequency: level}, (frequency, level)
 # pairs, element objects, {"frequency": F, "level": L} dicts, an (N, 2) array.
 Levels = Union[Mapping[int, float], Sequence[Any], npt.ArrayLike]

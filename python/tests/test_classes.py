@@ -2,11 +2,13 @@
 prescription through Kelvra that equals the Pythonic layer's."""
 
 import copy
+import re
 
 import numpy as np
 import pytest
 
 import kelvra
+from conftest import SOURCE_DIR
 from kelvra import DataContainer, Kelvra
 
 
@@ -40,7 +42,10 @@ def test_frequency_tables_and_version():
     assert len(kelvra.ALL_VALID_FREQUENCIES) == kelvra.NUMBER_OF_ALL_VALID_FREQUENCIES == 21
     assert len(kelvra.AUDIOMETRIC_FREQUENCIES) == kelvra.NUMBER_OF_AUDIOMETRIC_FREQUENCIES
     assert np.all(np.diff(kelvra.ONE_THIRD_OCTAVE_FREQUENCIES.astype(int)) > 0)
+    # The API level is fixed; the package version is the project's, whatever its value.
     assert Kelvra.get_tarvik_version() == 20060608
+    project = re.search(r"project\(Kelvra VERSION ([0-9.]+)", (SOURCE_DIR / "CMakeLists.txt").read_text())
+    assert kelvra.__version__ == project.group(1)
 
 
 def test_signals_vents_and_channels():

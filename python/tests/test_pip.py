@@ -42,7 +42,7 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     pip = [str(python), "-m", "pip", "--disable-pip-version-check", "--no-input"]
     subprocess.run([*pip, "wheel", "--no-build-isolation", "--no-index", "--no-deps", "-w", str(tmp_path / "dist"),
                     str(src)], check=True, capture_output=True, env=env)
-    (wheel,) = (tmp_path / "dist").glob("kelvra-1.0.0-*.whl")
+    (wheel,) = (tmp_path / "dist").glob(f"kelvra-{kelvra.__version__}-*.whl")
     names = set(zipfile.ZipFile(wheel).namelist())
     for name in ("kelvra/__init__.py", "kelvra/_core.pyi", "kelvra/_datafile.pyi", "kelvra/py.typed",
                  "kelvra/_locations.py", "kelvra/libkelvra.so.1", "kelvra/share/kelvra/kelvra.dat"):

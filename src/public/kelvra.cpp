@@ -1,16 +1,13 @@
 // The fitting object's lifecycle and its process-wide static members.
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
+#include <tarvik/version.h>
 
 #include "assessment/assessment_record.h"
 #include "fitting/fitting_result.h"
 #include "store/data_location.h"
 
 namespace Tarvik {
-
-namespace {
-constexpr int k_version = 20060608;
-}  // namespace
 
 Kelvra::Kelvra(unsigned short age)
     : m_age(age), m_inputSignal(nullptr), m_assessment(nullptr), m_result(nullptr) {}
@@ -25,6 +22,6 @@ void Kelvra::set_age(unsigned short age) { m_age = age; }
 
 bool Kelvra::set_tarvik_path(const char* path) { return kelvra::load_reference_data(path) == 0; }
 
-int Kelvra::get_tarvik_version() { return k_version; }
+int Kelvra::get_tarvik_version() { return TARVIK_API_LEVEL; }
 
 }  // namespace Tarvik

@@ -1,4 +1,6 @@
 // kelvra-fit: prescribes for a client file, or for a CSV of clients.
+#include <tarvik/version.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -186,7 +188,7 @@ int run(int argc, char** argv) {
         "kelvra-fit: prescribes hearing-aid fitting targets for a client file "
         "(client-format.md) or, with `batch`, for a CSV of clients (batch-format.md); "
         "both are installed with the documentation (share/doc/kelvra) and in `man kelvra-fit`."};
-    app.set_version_flag("-V,--version", std::string("kelvra-fit " KELVRA_VERSION));
+    app.set_version_flag("-V,--version", std::string("kelvra-fit " KELVRA_VERSION_STRING));
     // Options are only ever "--name": on Windows too, "/path" is a path.
     app.allow_windows_style_options(false);
     std::string data_folder;

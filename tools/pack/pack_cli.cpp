@@ -1,5 +1,7 @@
 #include "pack_cli.h"
 
+#include <tarvik/version.h>
+
 #include <exception>
 #include <new>
 
@@ -95,7 +97,7 @@ int pack_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (args[0] == "-V" || args[0] == "--version") {
-        out << "kelvra-pack " KELVRA_VERSION "\n";
+        out << "kelvra-pack " KELVRA_VERSION_STRING "\n";
         return 0;
     }
     try {
