@@ -9,7 +9,21 @@
 namespace Tarvik {
 namespace Exception {
 
-// Errors in what the caller passed in.
+// Errors in what the caller passed in. what() is the code's fixed message,
+// followed by ": " and the text when the text is not null, cut at 1023
+// characters.
+//
+// The library raises INVALID_UNIT, INVALID_HEARING_AID_STYLE,
+// INVALID_TRANSDUCER_STYLE, INVALID_TRANSFORM_TYPE, INVALID_OUTPUT_FORMAT,
+// INVALID_METHOD (a transform procedure), INVALID_PROGRAM_SELECTION,
+// UNSUPPORTED_CLIENT and INVALID_CIRCUIT for enumeration values outside their
+// range (kelvra.h names them at each call), MISSING_USER_DATA for a container
+// index outside it (levels.h) and CHANNEL_ARRAY_BOUND_LIMITS for a channel
+// outside the array (channel_array.h). The other codes (UNSPECIFIED, the IO
+// region codes, INVALID_VENTING_SIZE, INVALID_INPUT_SIGNAL,
+// INVALID_FREQUENCY, OCL, the MISSING_* codes of a transform, transducer,
+// input signal or container) are never raised by the library; they keep
+// their values and messages for callers that build their own exceptions.
 class TARVIK_API io : public std::exception {
   public:
     enum Codes : int {
@@ -37,8 +51,8 @@ class TARVIK_API io : public std::exception {
         CHANNEL_ARRAY_BOUND_LIMITS
     };
 
-    io(Codes code, const char* text);
-    explicit io(const char* text);
+    io(Codes code, const char* text);  // text may be null
+    explicit io(const char* text);     // UNSPECIFIED; what() is the text alone
     io(const io& other);
     io& operator=(const io& other);
     ~io() noexcept override;
@@ -53,7 +67,8 @@ class TARVIK_API io : public std::exception {
     static const char* const m_errorCodeMessage[22];
 };
 
-// Errors of the library's own set-up; public for callers, never raised by the library.
+// Errors of the library's own set-up; public for callers, never raised by the
+// library (it reads no environment variable). Messages as io's, cut at 255.
 class TARVIK_API Internal : public std::exception {
   public:
     enum internalCodes : int {

@@ -7,7 +7,14 @@
  * success, and the text of the last failure on the calling thread is given by
  * kelvra_last_error(). Levels travel in caller-owned arrays of (frequency,
  * level) pairs. The calls mirror the C++ class Tarvik::Kelvra and its
- * companions one to one, with the same rules (see kelvra.h). */
+ * companions one to one, with the same rules, units and empty reports (see
+ * kelvra.h for each).
+ *
+ * Statuses every call may return: KELVRA_ERROR_INVALID_ARGUMENT for a NULL
+ * handle, output pointer or array (with count > 0), or count > capacity;
+ * KELVRA_ERROR_OUT_OF_MEMORY when memory runs out; the codes 1 to 21 where
+ * the C++ call throws Tarvik::Exception::io with that code (the objects are
+ * then as the C++ call leaves them). */
 #ifndef TARVIK_KELVRA_C_H
 #define TARVIK_KELVRA_C_H
 
@@ -196,35 +203,46 @@ TARVIK_API const unsigned short* kelvra_frequency_table(int table, size_t* count
 /* ---- Reference data and version ----------------------------------------- */
 
 /* Loads "kelvra.dat" from the folder (either separator on Windows) into the
- * process-wide store: KELVRA_OK when reference data is current afterwards,
- * KELVRA_ERROR_NO_DATA when none is. Not to be called while other threads
- * compute. */
+ * process-wide store, as Kelvra::set_tarvik_path: KELVRA_OK when reference
+ * data is current afterwards, KELVRA_ERROR_NO_DATA when none is. A file that
+ * lacks tables is loaded all the same. It may run while other threads fit. */
 TARVIK_API kelvra_status kelvra_load_data(const char* folder);
-/* The library's version number (Kelvra::get_tarvik_version). */
+/* The API level (TARVIK_API_LEVEL of tarvik/version.h, as
+ * Kelvra::get_tarvik_version): fixed, and not the package version. */
 TARVIK_API int kelvra_version(void);
 
 /* ---- Test signals (Input_Signal) ---------------------------------------- */
 typedef struct kelvra_signal kelvra_signal;
 
-/* Speech at a standard vocal effort (KELVRA_EFFORT_*) for the age in months. */
+/* Speech at a standard vocal effort (KELVRA_EFFORT_*) for the age in months
+ * (child spectra below 216 months), of type KELVRA_SIGNAL_*; the new handle
+ * in *out, to be released with kelvra_signal_free. */
 TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                                      int signal_type, kelvra_signal** out);
-/* A speech-shaped signal of the given type at an overall level in dB. */
+/* A speech-shaped signal of the given type at an overall level in dB SPL. */
 TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
                                                     int signal_type, kelvra_signal** out);
-/* A signal from the caller's sound-field levels. */
+/* A signal from the caller's sound-field levels in dB SPL (count pairs). */
 TARVIK_API kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t count,
                                                      int signal_type, kelvra_signal** out);
+/* Releases a signal; NULL is ignored. */
 TARVIK_API void kelvra_signal_free(kelvra_signal* signal);
-/* The signal's levels in the ear canal (unit reSPL) and in the sound field (SF). */
+/* The signal's levels in dB SPL in the ear canal (unit reSPL: the sound
+ * field raised by the adult open-ear gain) and in the sound field (SF). */
 TARVIK_API kelvra_status kelvra_signal_real_ear(const kelvra_signal* signal, kelvra_levels* out);
 TARVIK_API kelvra_status kelvra_signal_sound_field(const kelvra_signal* signal, kelvra_levels* out);
 
 /* ---- Channel layouts (Channel_Array) ------------------------------------ */
 typedef struct kelvra_channels kelvra_channels;
 
+/* A layout of `channels` channels spread over the frequency grid (as
+ * Channel_Array(channels)); released with kelvra_channels_free. */
 TARVIK_API kelvra_status kelvra_channels_create(int channels, kelvra_channels** out);
+/* Releases a layout; NULL is ignored. */
 TARVIK_API void kelvra_channels_free(kelvra_channels* channels);
+/* Edits of the layout, as the Channel_Array calls of the same names: a new
+ * channel count, a cut-off or crossover frequency in Hz added or removed, a
+ * channel (1 to the count) removed. */
 TARVIK_API kelvra_status kelvra_channels_set_count(kelvra_channels* channels, int count);
 TARVIK_API kelvra_status kelvra_channels_add_cutoff(kelvra_channels* channels,
                                                     unsigned short frequency);
@@ -233,11 +251,13 @@ TARVIK_API kelvra_status kelvra_channels_add_crossover(kelvra_channels* channels
 TARVIK_API kelvra_status kelvra_channels_remove_cutoff(kelvra_channels* channels,
                                                        unsigned short frequency);
 TARVIK_API kelvra_status kelvra_channels_remove_channel(kelvra_channels* channels, int channel);
-/* The number of channels, and the channel a frequency falls in. */
+/* The number of channels, and the channel a frequency in Hz falls in
+ * (KELVRA_CHANNEL_ARRAY_BOUND_LIMITS above the highest cut-off). */
 TARVIK_API kelvra_status kelvra_channels_count(const kelvra_channels* channels, int* count);
 TARVIK_API kelvra_status kelvra_channels_channel_of(const kelvra_channels* channels,
                                                     unsigned short frequency, int* channel);
-/* The cut-off frequency of a channel, 1 to the channel count. */
+/* The cut-off frequency in Hz of a channel, 1 to the channel count
+ * (KELVRA_CHANNEL_ARRAY_BOUND_LIMITS otherwise). */
 TARVIK_API kelvra_status kelvra_channels_cutoff(const kelvra_channels* channels, int channel,
                                                 unsigned short* frequency);
 
@@ -248,32 +268,46 @@ typedef struct kelvra_vent kelvra_vent;
 
 TARVIK_API kelvra_status kelvra_vent_create(int size, const kelvra_level* levels, size_t count,
                                             kelvra_vent** out);
+/* Releases a vent; NULL is ignored. */
 TARVIK_API void kelvra_vent_free(kelvra_vent* vent);
-/* The vent's correction by frequency (unit reSPL). */
+/* The vent's correction in dB by frequency (unit reSPL), as the
+ * Venting_Correction holds it. */
 TARVIK_API kelvra_status kelvra_vent_levels(const kelvra_vent* vent, kelvra_levels* out);
 
 /* ---- One client (Kelvra) -------------------------------------------------- */
 typedef struct kelvra_fitting kelvra_fitting;
 
+/* A client of the given age in months (Kelvra(age)); released with
+ * kelvra_fitting_free. */
 TARVIK_API kelvra_status kelvra_fitting_create(unsigned short age_months, kelvra_fitting** out);
+/* Releases a client and everything it holds; NULL is ignored. */
 TARVIK_API void kelvra_fitting_free(kelvra_fitting* fitting);
+/* Kelvra::set_age: the age for the next assessment and the predicted transforms. */
 TARVIK_API kelvra_status kelvra_fitting_set_age(kelvra_fitting* fitting, unsigned short age_months);
 
-/* The assessment: thresholds, then (as Kelvra::define_assessment takes them)
- * the UCL and the bone-conduction thresholds, or for the ABR transducers the
- * nHL-to-eHL correction; NULL for any that was not measured. */
+/* The assessment (Kelvra::define_assessment): thresholds in their unit
+ * (KELVRA_UNIT_*), then the UCL and the bone-conduction thresholds, or for
+ * the ABR transducers the nHL-to-eHL correction in dB and nothing; NULL for
+ * any that was not measured. KELVRA_INVALID_TRANSDUCER_STYLE or
+ * KELVRA_INVALID_UNIT leave the assessment before in place. */
 TARVIK_API kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
                                                   const kelvra_input* thresholds,
                                                   const kelvra_input* second,
                                                   const kelvra_input* third);
-/* A measured transform (KELVRA_TRANSFORM_*) in dB by frequency; NULL values
- * change nothing. */
+/* A measured transform (KELVRA_TRANSFORM_*) in dB by frequency, measured as
+ * `procedure` (KELVRA_PROCEDURE_*) says (Kelvra::define_transform); NULL
+ * values change nothing. KELVRA_INVALID_TRANSFORM_TYPE, then
+ * KELVRA_INVALID_METHOD. */
 TARVIK_API kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int type,
                                                  const kelvra_input* values, int procedure);
 
-/* The prescription for a signal: targets in a format (KELVRA_FORMAT_*) for a
- * style, program, client type, binaural and circuit; channels, vent and the
- * two overrides may be NULL. Keeps the result for the result reports. */
+/* The prescription for a signal (Kelvra::report_Kelvra_targets): targets in
+ * a format (KELVRA_FORMAT_*: unit reSPL for real-ear SPL, NONE for the
+ * others) for a style, program, client type, binaural and circuit;
+ * channels, vent and the two overrides (compression and expansion
+ * thresholds in dB SPL) may be NULL. Keeps the result for the result
+ * reports. Targets come back empty (KELVRA_OK) when nothing can be
+ * prescribed; the status codes and their order are those of the C++ call. */
 TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_levels* targets,
                                                const kelvra_signal* signal, int format, int style,
                                                int program, int client, int binaural, int circuit,
@@ -282,8 +316,13 @@ TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_l
                                                const kelvra_override* compression_override,
                                                const kelvra_override* expansion_override);
 
-/* ---- Reports: each as the Kelvra method of the same name; NULL outputs are
- * skipped. per_channel is 0 or 1. ---------------------------------------- */
+/* ---- Reports: each as the Kelvra method of the same name, with its unit
+ * and levels (kelvra.h); NULL outputs are skipped, and a report with nothing
+ * to give returns KELVRA_OK with count 0. per_channel is 0 or 1. The style
+ * of kelvra_report_mic_location_effect and the type and procedure of
+ * kelvra_report_predicted_transform are checked as in C++
+ * (KELVRA_INVALID_HEARING_AID_STYLE, KELVRA_INVALID_TRANSFORM_TYPE,
+ * KELVRA_INVALID_METHOD). ------------------------------------------------ */
 TARVIK_API kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out);
 TARVIK_API kelvra_status kelvra_report_2cc_ucl(const kelvra_fitting* f, kelvra_levels* out);
 TARVIK_API kelvra_status kelvra_report_adult_equivalent_hl(const kelvra_fitting* f,
