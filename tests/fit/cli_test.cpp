@@ -91,13 +91,6 @@ TEST(KelvraFitCli, JsonOutputEqualsTheLibraryReports) {
     EXPECT_EQ(doc["assessment"]["ucl_spl"]["levels"], levels_of(ucl));
 }
 
-// The version kelvra-fit prints is the project's, through the generated header.
-TEST(KelvraFitCli, VersionIsTheProjectVersion) {
-    const CommandResult r = run_fit("--version");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "kelvra-fit " KELVRA_PROJECT_VERSION "\n");
-}
-
 TEST(KelvraFitCli, TableAndCsvOutputs) {
     const CommandResult table = run_fit(example("adult-sloping-bte.json"));
     ASSERT_EQ(table.exit_code, 0) << table.err;
@@ -146,7 +139,8 @@ TEST(KelvraFitCli, FormatAndOutputFileOptions) {
 
     const CommandResult version = run_fit("-V");
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, "kelvra-fit 1.0.0\n");
+    // The project version, which reaches kelvra-fit through the generated header.
+    EXPECT_EQ(version.out, "kelvra-fit " KELVRA_PROJECT_VERSION "\n");
     EXPECT_EQ(run_fit("--version").out, version.out);
 }
 

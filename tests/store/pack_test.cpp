@@ -237,7 +237,7 @@ TEST_F(PackCommand, FailuresExitNonZeroWithAClearMessage) {
     }
     for (const char* flag : {"-V", "--version"}) {
         EXPECT_EQ(0, run({flag}));
-        EXPECT_EQ("kelvra-pack 1.0.0\n", out_.str());
+        EXPECT_EQ("kelvra-pack " KELVRA_PROJECT_VERSION "\n", out_.str());
     }
 }
 
