@@ -310,9 +310,12 @@ Client client_from_json(const json& doc, const std::string& default_id) {
     return c;
 }
 
+json parse_client_json(const std::string& text) {
+    return json_from_text(text, "a client file", kMaxClientFileBytes, kMaxClientNesting);
+}
+
 Client client_from_json_text(const std::string& text, const std::string& default_id) {
-    return client_from_json(
-        json_from_text(text, "a client file", kMaxClientFileBytes, kMaxClientNesting), default_id);
+    return client_from_json(parse_client_json(text), default_id);
 }
 
 }  // namespace kelvra_client

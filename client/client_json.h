@@ -18,6 +18,10 @@ constexpr std::size_t kMaxClientNesting = 32;
 // Throws InputError naming the JSON pointer of the first bad value.
 Client client_from_json(const nlohmann::json& doc, const std::string& default_id);
 
+// Parses a client file's text as client_from_json_text does, without reading
+// the client from it (either form of client file).
+nlohmann::json parse_client_json(const std::string& text);
+
 // Parses text; malformed JSON, a key given twice in one object, more than
 // kMaxClientFileBytes or deeper nesting than kMaxClientNesting are
 // InputErrors too.

@@ -6,15 +6,18 @@
 #ifndef KELVRA_CLIENT_KELVRA_CLIENT_H
 #define KELVRA_CLIENT_KELVRA_CLIENT_H
 
-#include "batch_rows.h"   // clients from batch CSV rows
-#include "client.h"       // the client record
-#include "client_json.h"  // clients from JSON
-#include "fitting.h"      // fit_client and the Fit it returns
-#include "input_error.h"  // the error every reader throws, with where it is
-#include "output.h"       // table, JSON and tidy CSV writers
-#include "splogram.h"     // the SPLogram as SVG
-#include "table_names.h"  // the tables the library reads from its data file
-#include "text.h"         // valid UTF-8 and visible text for outputs and messages
-#include "vocabulary.h"   // the words for the library's enumerations
+#include "batch_rows.h"      // clients from batch CSV rows
+#include "client.h"          // the client record
+#include "client_json.h"     // clients from JSON
+#include "fitting.h"         // fit_client and the Fit it returns
+#include "input_error.h"     // the error every reader throws, with where it is
+#include "output.h"          // table, JSON and tidy CSV writers
+#include "session.h"         // a session: both ears, one binaural decision
+#include "session_json.h"    // client files of either form
+#include "session_output.h"  // a session's table, JSON and CSV
+#include "splogram.h"        // the SPLogram as SVG
+#include "table_names.h"     // the tables the library reads from its data file
+#include "text.h"            // valid UTF-8 and visible text for outputs and messages
+#include "vocabulary.h"      // the words for the library's enumerations
 
 #endif

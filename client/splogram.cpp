@@ -23,6 +23,15 @@ struct Frame {
     double y(double db) const { return kTop + (hi - db) / (hi - lo) * (kHeight - kTop - kBottom); }
 };
 
+// The colours and title of one SPLogram.
+struct Look {
+    const char* title;         // before the client's id
+    const char* title_colour;  // "" for black
+    const char* threshold_colour;
+    const char* threshold_marker;
+    std::vector<const char*> target_colours;  // by signal, repeating
+};
+
 struct Style {
     const char* colour;
     const char* dash;
@@ -111,9 +120,17 @@ void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::str
         << escape(label) << "</text></g>\n";
 }
 
-}  // namespace
+const Look& default_look() {
+    static const Look look{"SPLogram: ",
+                           "",
+                           "#c0392b",
+                           "circle",
+                           {"#2e86c1", "#17a589", "#d68910", "#5d6d7e", "#a04000"}};
+    return look;
+}
 
-std::string splogram_svg(const Fit& fit) {
+// Everything of one SPLogram inside its <svg> element.
+void splogram_body(std::ostream& out, const Fit& fit, const Look& look) {
     struct Entry {
         const Quantity* q;
         std::string name, label;
@@ -122,17 +139,17 @@ std::string splogram_svg(const Fit& fit) {
     std::vector<Entry> entries;
     const SignalFit* ref = reference_signal(fit);
     if (const Quantity* q = find_quantity(fit.assessment, "threshold"))
-        entries.push_back({q, "threshold", "Threshold", {"#c0392b", "", "circle"}});
+        entries.push_back(
+            {q, "threshold", "Threshold", {look.threshold_colour, "", look.threshold_marker}});
     if (const Quantity* q = find_quantity(fit.assessment, "ucl_spl"))
         entries.push_back({q, "ucl", "UCL", {"#7d3c98", "", "cross"}});
-    static const char* const kTargetColours[] = {"#2e86c1", "#17a589", "#d68910", "#5d6d7e",
-                                                 "#a04000"};
+    const auto& colours = look.target_colours;
     for (std::size_t i = 0; i < fit.signals.size(); ++i) {
         if (const Quantity* q = find_quantity(fit.signals[i].quantities, "targets"))
             entries.push_back({q,
                                "targets",
                                "Targets, " + fit.signals[i].label,
-                               {kTargetColours[i % 5], "", ""}});
+                               {colours[i % colours.size()], "", ""}});
     }
     // Measured responses at target + deviation, in the colour of their targets.
     std::vector<Quantity> measured;
@@ -152,7 +169,7 @@ std::string splogram_svg(const Fit& fit) {
         entries.push_back({&measured.back(),
                            "measured",
                            "Measured, " + fit.signals[i].label,
-                           {kTargetColours[i % 5], "", "diamond", false}});
+                           {colours[i % colours.size()], "", "diamond", false}});
     }
     if (ref != nullptr) {
         if (const Quantity* q = find_quantity(ref->quantities, "bolt"))
@@ -181,15 +198,10 @@ std::string splogram_svg(const Fit& fit) {
     fr.lo = std::max(fr.lo, -40.0);
     fr.hi = std::min(fr.hi, 180.0);
 
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
-        << kHeight << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
-        << "\" font-family=\"sans-serif\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << num(kLeft)
-        << "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">SPLogram: " << escape(fit.id)
-        << "</text>\n";
+    out << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << "<text x=\"" << num(kLeft) << "\" y=\"28\" font-size=\"16\" font-weight=\"bold\""
+        << (look.title_colour[0] ? std::string(" fill=\"") + look.title_colour + "\"" : "") << ">"
+        << escape(look.title) << escape(fit.id) << "</text>\n";
     // Grid and axes.
     out << "<g class=\"grid\" stroke=\"#d5d8dc\" stroke-width=\"1\">\n";
     static const int kTicks[] = {250, 500, 1000, 2000, 4000, 8000};
@@ -217,8 +229,61 @@ std::string splogram_svg(const Fit& fit) {
         << "</g>\n<g class=\"curves\">\n";
     int row = 0;
     for (const Entry& e : entries) curve(out, fr, *e.q, e.name, e.label, e.style, row++);
-    out << "</g>\n</svg>\n";
+    out << "</g>\n";
+}
+
+// The opening of a standalone SVG document of that width.
+void svg_open(std::ostream& out, double width, const char* attributes = "") {
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
+        << kHeight << "\" viewBox=\"0 0 " << width << " " << kHeight
+        << "\" font-family=\"sans-serif\"" << attributes << ">\n";
+}
+
+}  // namespace
+
+std::string splogram_svg(const Fit& fit) {
+    std::ostringstream out;
+    svg_open(out, kWidth);
+    splogram_body(out, fit, default_look());
+    out << "</svg>\n";
     return out.str();
+}
+
+std::string ears_splogram_svg(const std::vector<std::pair<Ear, const Fit*>>& ears) {
+    // Clinical colours: the right ear red with circles, the left blue with crosses.
+    static const Look right{"Right ear: ",
+                            "#c0392b",
+                            "#c0392b",
+                            "circle",
+                            {"#f1948a", "#e8603c", "#7b241c", "#d98880", "#a93226"}};
+    static const Look left{"Left ear: ",
+                           "#1f5fbf",
+                           "#1f5fbf",
+                           "cross",
+                           {"#9cc9f0", "#2aa0d8", "#17365d", "#85a9d9", "#2e4f8f"}};
+    std::ostringstream out;
+    svg_open(out, kWidth * static_cast<double>(ears.size()), " class=\"ears\"");
+    for (std::size_t i = 0; i < ears.size(); ++i) {
+        out << "<svg class=\"ear\" data-ear=\"" << ear_word(ears[i].first) << "\" x=\""
+            << kWidth * static_cast<double>(i) << "\" y=\"0\" width=\"" << kWidth << "\" height=\""
+            << kHeight << "\" viewBox=\"0 0 " << kWidth << " " << kHeight << "\">\n";
+        splogram_body(out, *ears[i].second, ears[i].first == Ear::RIGHT ? right : left);
+        out << "</svg>\n";
+    }
+    out << "</svg>\n";
+    return out.str();
+}
+
+std::string session_splogram_svg(const Session& session, const SessionFit& fit) {
+    std::vector<Fit> spl;
+    spl.reserve(fit.ears.size());
+    std::vector<std::pair<Ear, const Fit*>> ears;
+    for (const EarFit& f : fit.ears) {
+        spl.push_back(real_ear_spl_fit(*session.ear(f.ear), f.fit));
+        ears.emplace_back(f.ear, &spl.back());
+    }
+    return ears_splogram_svg(ears);
 }
 
 std::string client_splogram_svg(const Client& client, const Fit& fit) {

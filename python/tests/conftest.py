@@ -22,7 +22,9 @@ print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder
                   "targets": fit.signals[1].targets.levels.tolist()}))
 """
 
-EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.json"))
+# The example client files: one ear, and sessions (both ears, under "ears").
+EXAMPLES = [p for p in sorted((SOURCE_DIR / "examples").glob("*.json")) if "ears" not in json.loads(p.read_text())]
+SESSION_EXAMPLES = [p for p in sorted((SOURCE_DIR / "examples").glob("*.json")) if p not in EXAMPLES]
 
 
 @pytest.fixture(scope="session", autouse=True)

@@ -12,6 +12,7 @@
 #include "c_fit.h"
 #include "client_json.h"
 #include "fitting.h"
+#include "session_json.h"
 
 namespace {
 
@@ -118,34 +119,43 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
     for (const auto& entry : std::filesystem::directory_iterator(KELVRA_EXAMPLES_DIR)) {
         if (entry.path().extension() != ".json") continue;
         ++examples;
-        SCOPED_TRACE(entry.path().filename().string());
-        const Client client = kelvra_client::client_from_json_text(read_file(entry.path()),
-                                                                   entry.path().stem().string());
-        const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
-
-        std::vector<c_fit_transform> transforms;
-        std::vector<c_fit_signal> signals;
-        const c_fit_client c = to_c(client, transforms, signals);
-        std::vector<Reported> got;
-        ASSERT_EQ(c_fit_run(&c, collect, &got), KELVRA_OK) << kelvra_last_error();
-
-        ASSERT_EQ(got.size(), expected.size());
-        std::size_t targets_levels = 0, sii_values = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(expected[i].name + " of signal " + std::to_string(expected[i].signal));
-            EXPECT_EQ(got[i].name, expected[i].name);
-            EXPECT_EQ(got[i].signal, expected[i].signal);
-            EXPECT_EQ(got[i].unit, expected[i].unit);
-            ASSERT_EQ(got[i].levels.size(), expected[i].levels.size());
-            for (std::size_t j = 0; j < got[i].levels.size(); ++j) {
-                EXPECT_EQ(got[i].levels[j].frequency, expected[i].levels[j].frequency);
-                EXPECT_EQ(got[i].levels[j].level, expected[i].levels[j].level);
-            }
-            if (got[i].name == "targets") targets_levels += got[i].levels.size();
-            if (got[i].name == "sii_aided") ++sii_values;
+        // A session file: each ear is a client of its own.
+        const kelvra_client::ClientFile file = kelvra_client::client_file_from_json_text(
+            read_file(entry.path()), entry.path().stem().string());
+        std::vector<std::pair<std::string, Client>> clients;
+        if (file.client) clients.emplace_back("", *file.client);
+        if (file.session) {
+            for (kelvra_client::Ear e : file.session->ears())
+                clients.emplace_back(kelvra_client::ear_word(e), *file.session->ear(e));
         }
-        EXPECT_GT(targets_levels, 0u) << "the client has targets to compare";
-        EXPECT_GT(sii_values, 0u) << "the client has a speech signal to rate";
+        for (const auto& [ear, client] : clients) {
+            SCOPED_TRACE(entry.path().filename().string() + " " + ear);
+            const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
+
+            std::vector<c_fit_transform> transforms;
+            std::vector<c_fit_signal> signals;
+            const c_fit_client c = to_c(client, transforms, signals);
+            std::vector<Reported> got;
+            ASSERT_EQ(c_fit_run(&c, collect, &got), KELVRA_OK) << kelvra_last_error();
+
+            ASSERT_EQ(got.size(), expected.size());
+            std::size_t targets_levels = 0, sii_values = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(expected[i].name + " of signal " + std::to_string(expected[i].signal));
+                EXPECT_EQ(got[i].name, expected[i].name);
+                EXPECT_EQ(got[i].signal, expected[i].signal);
+                EXPECT_EQ(got[i].unit, expected[i].unit);
+                ASSERT_EQ(got[i].levels.size(), expected[i].levels.size());
+                for (std::size_t j = 0; j < got[i].levels.size(); ++j) {
+                    EXPECT_EQ(got[i].levels[j].frequency, expected[i].levels[j].frequency);
+                    EXPECT_EQ(got[i].levels[j].level, expected[i].levels[j].level);
+                }
+                if (got[i].name == "targets") targets_levels += got[i].levels.size();
+                if (got[i].name == "sii_aided") ++sii_values;
+            }
+            EXPECT_GT(targets_levels, 0u) << "the client has targets to compare";
+            EXPECT_GT(sii_values, 0u) << "the client has a speech signal to rate";
+        }
     }
     EXPECT_GE(examples, 6);
 }

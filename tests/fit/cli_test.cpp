@@ -42,16 +42,21 @@ TEST(KelvraFitCli, EveryExampleFitsWithTargetsAcrossTheSpeechRange) {
     for (const std::string& file : files) {
         const CommandResult r = run_fit("--output json " + file);
         ASSERT_EQ(r.exit_code, 0) << file << ": " << r.err;
-        const json doc = json::parse(r.out);
-        ASSERT_FALSE(doc["signals"].empty()) << file;
-        for (const json& s : doc["signals"]) {
-            std::set<int> frequencies;
-            for (const json& e : s["reports"]["targets"]["levels"]) {
-                frequencies.insert(e["frequency"].get<int>());
-                EXPECT_TRUE(e["level"].is_number()) << file;
+        const json out = json::parse(r.out);
+        // A session file: each ear is a fitting of its own.
+        std::vector<json> docs{out};
+        if (out.contains("ears")) docs.assign(out["ears"].begin(), out["ears"].end());
+        for (const json& doc : docs) {
+            ASSERT_FALSE(doc["signals"].empty()) << file;
+            for (const json& s : doc["signals"]) {
+                std::set<int> frequencies;
+                for (const json& e : s["reports"]["targets"]["levels"]) {
+                    frequencies.insert(e["frequency"].get<int>());
+                    EXPECT_TRUE(e["level"].is_number()) << file;
+                }
+                for (int f : {500, 1000, 2000})
+                    EXPECT_EQ(frequencies.count(f), 1u) << file << " " << s["signal"] << " " << f;
             }
-            for (int f : {500, 1000, 2000})
-                EXPECT_EQ(frequencies.count(f), 1u) << file << " " << s["signal"] << " " << f;
         }
     }
 }

@@ -23,6 +23,8 @@
 #include "input_error.h"
 #include "output.h"
 #include "posix_compat.h"
+#include "session_json.h"
+#include "session_output.h"
 #include "splogram.h"
 #include "text.h"
 
@@ -90,6 +92,19 @@ std::string standard_output_name() {
 #endif
 }
 
+// A session's fitting in `format`: each ear under its own heading or key.
+void write_session(std::ostream& out, const SessionFit& fit, const std::string& format) {
+    if (format == "json") {
+        out << session_fit_to_json(fit).dump(2) << '\n';
+    } else if (format == "csv") {
+        std::string rows = ear_csv_header();
+        append_session_csv_rows(rows, fit);
+        out << rows;
+    } else {
+        write_session_table(out, fit);
+    }
+}
+
 // Writes the fitting in `format` to standard output, or to `output` when one
 // is named (through a temporary file renamed onto it, as a batch does).
 int fit_one(const std::string& path, const std::string& format, const std::string& output,
@@ -97,21 +112,28 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
     std::string text;
     const std::string problem = read_client_file(path, text);
     if (!problem.empty()) return fail(path, problem);
-    Client client;
+    ClientFile client;  // one ear, or a session of both
     Fit fit;
+    SessionFit session;
     try {
-        client = client_from_json_text(text, stem(path));
-        fit = fit_client(client);
+        client = client_file_from_json_text(text, stem(path));
+        if (client.session)
+            session = fit_session(*client.session);
+        else
+            fit = fit_client(*client.client);
     } catch (const InputError& e) {
         return fail(path, e.what());
     }
-    const std::string no_targets = no_targets_reason(fit);
+    const std::string no_targets =
+        client.session ? no_targets_reason(session) : no_targets_reason(fit);
     if (!no_targets.empty()) return fail(path, no_targets);
     try {
         std::unique_ptr<Batch_Output> file;
         if (!output.empty()) file = std::make_unique<Batch_Output>(output, path);
         Fd_Stream out(file ? file->fd() : STDOUT_FILENO);
-        if (format == "json") {
+        if (client.session) {
+            write_session(out, session, format);
+        } else if (format == "json") {
             out << fit_to_json(fit).dump(2) << '\n';
         } else if (format == "csv") {
             write_csv_header(out);
@@ -128,7 +150,9 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
         return fail("", e.what());
     }
     if (!plot.empty()) {
-        if (const int error = write_whole_file(plot, client_splogram_svg(client, fit)))
+        const std::string svg = client.session ? session_splogram_svg(*client.session, session)
+                                               : client_splogram_svg(*client.client, fit);
+        if (const int error = write_whole_file(plot, svg))
             return fail(plot, "cannot write the plot (" + error_text(error) + ")");
     }
     return 0;

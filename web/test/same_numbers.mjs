@@ -80,7 +80,9 @@ function compare(name, text) {
 }
 
 // The example clients.
-const examples = fs.readdirSync(path.join(sourceDir, 'examples')).filter((f) => f.endsWith('.json')).sort();
+// One-ear client files (a session file, with "ears", holds two such clients).
+const examples = fs.readdirSync(path.join(sourceDir, 'examples')).filter((f) => f.endsWith('.json'))
+  .filter((f) => !('ears' in JSON.parse(fs.readFileSync(path.join(sourceDir, 'examples', f), 'utf8')))).sort();
 for (const f of examples) {
   compare(path.basename(f, '.json'), fs.readFileSync(path.join(sourceDir, 'examples', f), 'utf8'));
 }
