@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "client_json.h"
+#include "session_json.h"
 
 using kelvra_client::Fhir_Audiogram;
 using kelvra_client::fhir_audiogram_from_text;
@@ -140,7 +141,9 @@ TEST(FhirAudiogram, ExamplesRoundTrip) {
     int examples = 0;
     for (const auto& file : std::filesystem::directory_iterator(kExamples)) {
         if (file.path().extension() != ".json") continue;
-        const auto client = kelvra_client::client_from_json_text(read_file(file.path()), "x");
+        const auto parsed = kelvra_client::client_file_from_json_text(read_file(file.path()), "x");
+        if (!parsed.client) continue;  // one-ear client files only
+        const kelvra_client::Client& client = *parsed.client;
         if (client.unit != 1) continue;  // thresholds in dB HL only
         std::vector<json> observations;
         std::vector<std::pair<int, double>> expected;
