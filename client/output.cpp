@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "level_append.h"
 #include "verification.h"
@@ -100,6 +101,50 @@ void append_value(std::string& out, const std::string& id, const std::string& na
     append_level_text(out, v.value);
     out += ',';
     out += csv_field(v.unit);
+    out += '\n';
+}
+
+// The column of a grid frequency in the wide layout; throws off the grid.
+constexpr int kMaxWideColumns = 32;
+int wide_column(unsigned short frequency) {
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES && i < kMaxWideColumns; ++i) {
+        if (Tarvik::ALL_VALID_FREQUENCIES[i] == frequency) return i;
+    }
+    throw std::runtime_error("a level at " + std::to_string(frequency) +
+                             " Hz, which the wide layout has no column for");
+}
+
+// "unit,value" and the frequency cells of a quantity's wide row (the value
+// cell empty), with its newline.
+void format_wide_tail(const Quantity& q, std::string* tail) {
+    const Tarvik::element* cells[kMaxWideColumns] = {};
+    for (const auto& e : q.levels) {
+        const int c = wide_column(e.frequency);
+        if (cells[c] != nullptr)
+            throw std::runtime_error(q.name + " has two levels at " + std::to_string(e.frequency) +
+                                     " Hz");
+        cells[c] = &e;
+    }
+    tail->clear();
+    *tail += csv_field(q.unit);
+    *tail += ',';  // no value
+    for (int c = 0; c < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++c) {
+        *tail += ',';
+        if (cells[c] != nullptr) append_level_text(*tail, cells[c]->level);
+    }
+    *tail += '\n';
+}
+
+void append_wide_value(std::string& out, const std::string& head, const Value& v) {
+    const int at = v.frequency == 0 ? -1 : wide_column(v.frequency);
+    out += head;
+    out += csv_field(v.unit);
+    out += ',';
+    if (at < 0) append_level_text(out, v.value);
+    for (int c = 0; c < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++c) {
+        out += ',';
+        if (c == at) append_level_text(out, v.value);
+    }
     out += '\n';
 }
 
@@ -317,6 +362,55 @@ void append_csv_rows(std::string& out, const Fit& fit) {
         std::swap(before, now);
         previous = &s;
         for (const Value& v : s.values) append_value(out, id, csv_field(v.name + "@" + s.label), v);
+    }
+}
+
+void write_wide_csv_header(std::ostream& out) {
+    out << "client,quantity,signal,unit,value";
+    for (int c = 0; c < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++c)
+        out << ',' << Tarvik::ALL_VALID_FREQUENCIES[c];
+    out << '\n';
+}
+
+void append_wide_csv_rows(std::string& out, const Fit& fit) {
+    const std::string id = csv_field(fit.id) + ",";
+    std::string tail;
+    for (const Quantity& q : fit.assessment) {
+        if (q.levels.empty()) continue;  // as in the tidy rows: nothing to write
+        format_wide_tail(q, &tail);
+        out += id;
+        out += csv_field(q.name);
+        out += ",,";
+        out += tail;
+    }
+    // As in the tidy rows: a quantity the signal before gave with the same
+    // levels keeps its formatted cells.
+    std::vector<std::string> before, now;
+    const SignalFit* previous = nullptr;
+    for (const SignalFit& s : fit.signals) {
+        const std::string signal = csv_field(s.label) + ",";
+        now.resize(s.quantities.size());
+        for (std::size_t i = 0; i < s.quantities.size(); ++i) {
+            const Quantity& q = s.quantities[i];
+            if (q.levels.empty()) continue;
+            const bool same = previous != nullptr && i < previous->quantities.size() &&
+                              previous->quantities[i].name == q.name &&
+                              same_levels(previous->quantities[i], q);
+            if (same) {
+                std::swap(now[i], before[i]);
+            } else {
+                format_wide_tail(q, &now[i]);
+            }
+            out += id;
+            out += csv_field(q.name);
+            out += ',';
+            out += signal;
+            out += now[i];
+        }
+        std::swap(before, now);
+        previous = &s;
+        for (const Value& v : s.values)
+            append_wide_value(out, id + csv_field(v.name) + "," + signal, v);
     }
 }
 

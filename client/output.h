@@ -1,4 +1,5 @@
-// Writing a fitting as a readable table, one JSON document, or tidy CSV rows.
+// Writing a fitting as a readable table, one JSON document, or CSV rows: tidy
+// (one row per level) or wide (one row per quantity, the levels as columns).
 #ifndef KELVRA_CLIENT_OUTPUT_H
 #define KELVRA_CLIENT_OUTPUT_H
 
@@ -20,6 +21,16 @@ void write_csv_header(std::ostream& out);
 void write_csv_rows(std::ostream& out, const Fit& fit);
 // The same rows appended to a string (the batch's per-client buffer).
 void append_csv_rows(std::string& out, const Fit& fit);
+
+// The wide layout: one row per quantity and signal (the signal empty for the
+// assessment's quantities), "client,quantity,signal,unit,value" and then one
+// column per frequency of the grid (ALL_VALID_FREQUENCIES) holding the level
+// there, empty where the quantity has none. A value of no frequency (an SII)
+// is in "value"; one found at a frequency is in that frequency's column.
+// Levels are written as in the tidy rows. Throws std::runtime_error for a
+// level off the grid or two at one frequency (no column could hold it).
+void write_wide_csv_header(std::ostream& out);
+void append_wide_csv_rows(std::string& out, const Fit& fit);
 
 // A CSV field, quoted when it needs to be.
 std::string csv_field(const std::string& text);

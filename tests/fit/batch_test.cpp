@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "run_command.h"
 
@@ -25,7 +29,83 @@ std::string lines_of_client(const std::string& csv, const std::string& id) {
     return out;
 }
 
+std::vector<std::string> cells_of(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(line);
+    while (std::getline(in, cell, ',')) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.emplace_back();
+    return cells;
+}
+
+// client, quantity, signal, frequency -> level text and unit.
+using Cells = std::map<std::tuple<std::string, std::string, std::string, std::string>,
+                       std::pair<std::string, std::string>>;
+
+Cells cells_of_tidy(const std::string& csv) {
+    Cells cells;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::vector<std::string> c = cells_of(line);
+        const std::size_t at = c.at(1).find('@');
+        const std::string quantity = c[1].substr(0, at);
+        const std::string signal = at == std::string::npos ? "" : c[1].substr(at + 1);
+        cells[{c[0], quantity, signal, c.at(2)}] = {c.at(3), c.at(4)};
+    }
+    return cells;
+}
+
+// The wide file read back into tidy cells: the "value" column is frequency 0.
+Cells cells_of_wide(const std::string& csv, std::size_t* rows) {
+    Cells cells;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    const std::vector<std::string> header = cells_of(line);
+    *rows = 0;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> c = cells_of(line);
+        EXPECT_EQ(c.size(), header.size()) << line;
+        for (std::size_t i = 4; i < c.size() && i < header.size(); ++i) {
+            if (c[i].empty()) continue;
+            cells[{c[0], c[1], c[2], i == 4 ? "0" : header[i]}] = {c[i], c[3]};
+        }
+        ++*rows;
+    }
+    return cells;
+}
+
 }  // namespace
+
+TEST(KelvraFitBatch, WideLayoutHoldsEveryTidyCellInOneRowPerQuantity) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    write_text(dir + "/in.csv", kInput);
+    const std::string run = "batch " + dir + "/in.csv --on-error skip --all -o " + dir;
+    ASSERT_EQ(run_fit(run + "/tidy.csv").exit_code, 0);
+    ASSERT_EQ(run_fit(run + "/wide.csv --layout wide --threads 2").exit_code, 0);
+    const std::string tidy = read_text(dir + "/tidy.csv");
+    const std::string wide = read_text(dir + "/wide.csv");
+    EXPECT_EQ(wide.rfind("client,quantity,signal,unit,value,200,250,315,400,500,630,750,800,1000,"
+                         "1250,1500,1600,2000,2500,3000,3150,4000,5000,6000,6300,8000\n",
+                         0),
+              0u);
+    std::size_t rows = 0;
+    const Cells from_tidy = cells_of_tidy(tidy);
+    EXPECT_EQ(cells_of_wide(wide, &rows), from_tidy);
+    // One row per client, quantity and signal: as many as distinct tidy
+    // quantity names per client.
+    std::map<std::pair<std::string, std::string>, int> quantities;
+    for (const auto& cell : from_tidy)
+        quantities[{std::get<0>(cell.first),
+                    std::get<1>(cell.first) + "@" + std::get<2>(cell.first)}] = 1;
+    EXPECT_EQ(rows, quantities.size());
+    EXPECT_NE(wide.find("\na,sii_aided,average speech,SII,0."), std::string::npos);
+    EXPECT_NE(wide.find("\nc,targets,soft speech,"), std::string::npos);
+    EXPECT_LT(wide.size() * 3, tidy.size());
+}
 
 TEST(KelvraFitBatch, StopPolicyNamesTheFirstBadRowAndWritesNothing) {
     const kelvra_test::TempDataFolder temp;

@@ -54,16 +54,27 @@ struct Job {
     bool fatal = false;  // the machine failed, not the row: the run stops
 };
 
-void fit_job(const BatchHeader& header, const ReportSelection& selection, Job& job) {
+// What every job needs to fit and format its row.
+struct Job_Setup {
+    const BatchHeader& header;
+    const ReportSelection& selection;
+    Layout layout;
+};
+
+void fit_job(const Job_Setup& setup, Job& job) {
     job.output.clear();
     job.error.clear();
     job.fatal = false;
     try {
-        const Client c = client_from_row(header, split_csv_line(job.line), job.row);
-        const Fit fit = fit_client(c, selection);
+        const Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
+        const Fit fit = fit_client(c, setup.selection);
         const std::string no_targets = no_targets_reason(fit);
         if (!no_targets.empty()) throw InputError("row " + std::to_string(job.row), no_targets);
-        append_csv_rows(job.output, fit);
+        if (setup.layout == Layout::WIDE) {
+            append_wide_csv_rows(job.output, fit);
+        } else {
+            append_csv_rows(job.output, fit);
+        }
     } catch (const InputError& e) {
         job.error = e.where().rfind("row ", 0) == 0
                         ? e.what()
@@ -179,15 +190,13 @@ class Row_Window {
 // whether the run ended or was left by an exception.
 class Window_Workers {
   public:
-    Window_Workers(Row_Window& window, unsigned workers, const BatchHeader& header,
-                   const ReportSelection& selection)
-        : window_(window) {
+    Window_Workers(Row_Window& window, unsigned workers, const Job_Setup& setup) : window_(window) {
         try {
             for (unsigned i = 0; i < workers; ++i) {
-                threads_.emplace_back([this, &header, &selection] {
+                threads_.emplace_back([this, &setup] {
                     std::size_t seq = 0;
                     while (window_.take(&seq)) {
-                        fit_job(header, selection, window_.slot(seq));
+                        fit_job(setup, window_.slot(seq));
                         window_.finish(seq);
                     }
                 });
@@ -220,12 +229,17 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     if (!std::getline(in, line)) throw InputError("", "empty input: expected a header line");
     bytes += line.size() + 1;
     const BatchHeader header = parse_batch_header(line);
-    write_csv_header(out);
+    if (options.layout == Layout::WIDE) {
+        write_wide_csv_header(out);
+    } else {
+        write_csv_header(out);
+    }
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, threads);
     Progress progress{options.progress, options.input_bytes};
     const ReportSelection selection(options.all_quantities ? Reports::ALL : Reports::MAIN);
+    const Job_Setup setup{header, selection, options.layout};
 
     // Reads the next non-blank row into `job`; false at the end of the input.
     auto read_row = [&](Job& job) {
@@ -259,7 +273,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     auto fit_here = [&] {
         Job job;
         while (read_row(job)) {
-            fit_job(header, selection, job);
+            fit_job(setup, job);
             const bool go_on = write_job(job);
             progress.show(bytes, summary.fitted + summary.skipped);
             if (!go_on) break;
@@ -274,7 +288,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     // With several workers this thread only reads and writes, so the writing
     // that every row waits for never queues behind a fit.
     Row_Window window;
-    Window_Workers workers(window, threads, header, selection);
+    Window_Workers workers(window, threads, setup);
     window.set_size(std::max<std::size_t>(256, 64 * std::size_t{workers.size()}));
     if (workers.size() < threads) {
         errors << "kelvra-fit: the system let only " << workers.size() << " of " << threads

@@ -1,5 +1,5 @@
-// Batch fitting: one client per CSV row, fitted on all cores, written as a
-// tidy long table in row order.
+// Batch fitting: one client per CSV row, fitted on all cores, written in row
+// order as a tidy long table or in the wide layout.
 #ifndef KELVRA_FIT_BATCH_H
 #define KELVRA_FIT_BATCH_H
 
@@ -13,12 +13,15 @@
 
 namespace kelvra_fit {
 
+enum class Layout { TIDY, WIDE };
+
 struct BatchOptions {
-    unsigned threads = 0;         // 0: one per core
-    bool skip_bad_rows = false;   // else stop at the first bad row
-    bool all_quantities = false;  // else the main quantities only
-    bool progress = false;        // progress bar on stderr
-    std::size_t input_bytes = 0;  // for the progress estimate
+    unsigned threads = 0;          // 0: one per core
+    bool skip_bad_rows = false;    // else stop at the first bad row
+    bool all_quantities = false;   // else the main quantities only
+    Layout layout = Layout::TIDY;  // one row per level, or per quantity
+    bool progress = false;         // progress bar on stderr
+    std::size_t input_bytes = 0;   // for the progress estimate
 };
 
 struct BatchSummary {

@@ -159,7 +159,7 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
 }
 
 int batch(const std::string& input, const std::string& output, unsigned threads,
-          const std::string& on_error, bool all) {
+          const std::string& on_error, bool all, const std::string& layout) {
     struct stat st {};
     if (::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(input, "is a directory, not a batch file");
@@ -170,6 +170,7 @@ int batch(const std::string& input, const std::string& output, unsigned threads,
     options.threads = threads;
     options.skip_bad_rows = on_error == "skip";
     options.all_quantities = all;
+    options.layout = layout == "wide" ? Layout::WIDE : Layout::TIDY;
     options.progress = isatty(STDERR_FILENO) != 0;
     BatchSummary summary;
     try {
@@ -238,7 +239,7 @@ int run(int argc, char** argv) {
     batch_cmd->add_option("input", batch_input, "Input CSV (batch-format.md)")->required();
     batch_cmd
         ->add_option("-o,--output", batch_output,
-                     "Output CSV: client,quantity,frequency,level,unit")
+                     "Output CSV: client,quantity,frequency,level,unit (see --layout)")
         ->required();
     batch_cmd->add_option("--format", batch_format, "csv (the only format of a batch)")
         ->check(CLI::IsMember({"csv"}));
@@ -250,6 +251,12 @@ int run(int argc, char** argv) {
                      "stop: exit 2 at the first bad row (default); skip: report and leave it out")
         ->check(CLI::IsMember({"stop", "skip"}));
     batch_cmd->add_flag("--all", all, "Write every report, not just the main quantities");
+    std::string layout = "tidy";
+    batch_cmd
+        ->add_option("--layout", layout,
+                     "tidy: one row per level (default); wide: one row per client, quantity and "
+                     "signal, client,quantity,signal,unit,value and a column per frequency")
+        ->check(CLI::IsMember({"tidy", "wide"}));
 
     try {
         app.parse(argc, argv);
@@ -282,7 +289,8 @@ int run(int argc, char** argv) {
     } catch (const InputError& e) {
         return fail("", e.what());
     }
-    if (batch_cmd->parsed()) return batch(batch_input, batch_output, threads, on_error, all);
+    if (batch_cmd->parsed())
+        return batch(batch_input, batch_output, threads, on_error, all, layout);
     return fit_one(client_file, format, output, plot);
 }
 
