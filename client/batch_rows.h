@@ -20,7 +20,7 @@ struct BatchHeader {
 std::vector<std::string> split_csv_line(const std::string& line);
 
 // The header line (a UTF-8 byte-order mark before it is skipped).
-BatchHeader parse_batch_header(const std::string& line);
+BatchHeader parse_batch_header(const std::string& text);
 // The client of one data row; throws InputError("row N, column c", ...).
 Client client_from_row(const BatchHeader& header, const std::vector<std::string>& fields,
                        std::size_t row);

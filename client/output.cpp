@@ -81,6 +81,7 @@ bool same_levels(const Quantity& a, const Quantity& b) {
     if (a.unit != b.unit || a.levels.size() != b.levels.size()) return false;
     for (std::size_t i = 0; i < a.levels.size(); ++i) {
         if (a.levels[i].frequency != b.levels[i].frequency ||
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
             std::memcmp(&a.levels[i].level, &b.levels[i].level, sizeof(double)) != 0) {
             return false;
         }

@@ -10,7 +10,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest
   python3-pandas python3-matplotlib python3-dask python3-distributed
   python3-venv python3-pip python3-setuptools python3-wheel
-  clang libclang-rt-14-dev valgrind librsvg2-bin
+  clang clang-tidy libclang-rt-14-dev valgrind librsvg2-bin
   g++-mingw-w64-x86-64-posix wine64 googletest
   emscripten node-acorn nodejs chromium
 )

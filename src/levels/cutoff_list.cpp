@@ -94,6 +94,7 @@ Status cutoff_list_set_channels(Cutoff_List* list, int channels) {
     // rounding of every cut-off.
     double x = lo + step;
     for (int k = 1; k < channels; ++k) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): positive, and these cut-offs are fixed
         const auto frequency = static_cast<std::uint16_t>(std::pow(10.0, x) + 0.5);
         insert_sorted(list, frequency);  // a node that cannot be allocated is left out
         x += step;

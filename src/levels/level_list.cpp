@@ -419,6 +419,7 @@ bool level_list_same(const Level_List* a, const Level_List* b) {
     if (n != level_list_count(b)) return false;
     for (std::uint32_t i = 0; i < n; ++i) {
         if (a->elements[i].frequency != b->elements[i].frequency ||
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
             std::memcmp(&a->elements[i].level, &b->elements[i].level, sizeof(double)) != 0) {
             return false;
         }

@@ -134,6 +134,7 @@ static_assert(grid_slots_are_distinct(), "every grid frequency needs a slot of i
 
 // The grid position of `frequency`, or -1 when it is not a grid frequency.
 inline int grid_position(std::uint16_t frequency) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): -1 is "none"
     const int k = kGridIndex.position[grid_slot(frequency)];
     return k >= 0 && kGrid[k] == frequency ? k : -1;
 }

@@ -19,6 +19,8 @@ namespace {
 
 Signal_Record* as_record(void* p) { return static_cast<Signal_Record*>(p); }
 
+// Bit for bit, so that -0 and 0 differ and a NaN equals itself.
+// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
 bool same_level(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Same frequencies and bitwise the same levels; none counts as empty.

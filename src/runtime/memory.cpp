@@ -143,9 +143,7 @@ Thread_State& thread_state() {
 void* alloc_for(Thread_State& s, std::size_t size) noexcept {
     ++s.count;
     void* p = nullptr;
-    if (s.fail_once >= 0 && s.fail_once-- == 0) {
-        p = nullptr;
-    } else if (s.fail_after == 0) {
+    if ((s.fail_once >= 0 && s.fail_once-- == 0) || s.fail_after == 0) {
         p = nullptr;
     } else {
         if (s.fail_after > 0) --s.fail_after;

@@ -33,7 +33,7 @@ struct Progress {
         last = now;
         const double secs = std::chrono::duration<double>(now - start).count();
         const double frac = total_bytes ? std::min(1.0, double(bytes) / double(total_bytes)) : 0.0;
-        const double rate = secs > 0 ? rows / secs : 0.0;
+        const double rate = secs > 0 ? static_cast<double>(rows) / secs : 0.0;
         const double left = frac > 0 ? secs * (1 - frac) / frac : 0.0;
         const int width = 30, filled = static_cast<int>(frac * width);
         std::fprintf(stderr, "\r[%.*s%*s] %3.0f%%  %zu clients  %.0f/s  %.0fs left ", filled,
