@@ -39,6 +39,10 @@ def row(rng, i):
         rng.choice(["standard", "speech-weighted"]), rng.choice(["yes", "no"]),
         rng.choice(FORMATS),
     ]
+    # ABR thresholds take no measured UCL (it is predicted from them); the
+    # levels are drawn all the same so that every other row stays as it was.
+    if fields[3].startswith("abr"):
+        fields[4 + len(FREQS):4 + 2 * len(FREQS)] = [""] * len(FREQS)
     # ABR thresholds are corrected at 500, 1000, 2000 and 4000 Hz only: every
     # client gets two of those, so that every row can be prescribed for.
     if fields[3].startswith("abr") and sum(1 for k in (1, 2, 3, 5) if hl[k]) < 2:

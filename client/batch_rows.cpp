@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client_checks.h"
 #include "input_error.h"
 #include "text.h"
 #include "vocabulary.h"
@@ -179,10 +180,14 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
             c.ucl.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
     }
     if (c.thresholds.empty()) throw InputError(at, "no threshold given");
-    check_can_yield_targets(c, at + ", column age_months", at + ", thresholds",
-                            at + ", UCL columns");
     if (!client_type_given) c.client_type = default_client_type(c.age_months);
     c.unit = default_unit(c.transducer);
+    check_client(c, [&at](Field f, std::size_t) {
+        return at + (f == Field::AGE          ? ", column age_months"
+                     : f == Field::THRESHOLDS ? ", thresholds"
+                     : f == Field::UCL        ? ", UCL columns"
+                                              : "");
+    });
     return c;
 }
 

@@ -78,10 +78,9 @@ int default_unit(int transducer);
 // The client type of that age when the client names none: adult from 18 years.
 int default_client_type(unsigned age_months);
 
-// Throws InputError when the library can never prescribe targets for the
-// client: age 0 (at `age_where`), fewer than two thresholds at the
-// frequencies the library uses (at `thresholds_where`), or a measured UCL
-// with fewer than two levels there (at `ucl_where`).
+// check_client (client_checks.h) with the age, the thresholds and the UCL
+// named `age_where`, `thresholds_where` and `ucl_where`, the other fields by
+// their JSON pointers.
 void check_can_yield_targets(const Client& client, const std::string& age_where,
                              const std::string& thresholds_where, const std::string& ucl_where);
 

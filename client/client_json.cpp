@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "client_checks.h"
 #include "json_text.h"
 #include "verification.h"
 #include "vocabulary.h"
@@ -305,7 +306,7 @@ Client client_from_json(const json& doc, const std::string& default_id) {
             c.expansion_override =
                 override_value(o["expansion_threshold"], "/overrides/expansion_threshold");
     }
-    check_can_yield_targets(c, "/age_months", "/assessment/thresholds", "/assessment/ucl");
+    check_client(c, json_field_names());
     if (doc.contains("measured")) read_measured(doc["measured"], "/measured", c);
     return c;
 }

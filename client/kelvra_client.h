@@ -8,6 +8,7 @@
 
 #include "batch_rows.h"      // clients from batch CSV rows
 #include "client.h"          // the client record
+#include "client_checks.h"   // what every client must hold, whichever reader
 #include "client_json.h"     // clients from JSON
 #include "fitting.h"         // fit_client and the Fit it returns
 #include "input_error.h"     // the error every reader throws, with where it is

@@ -7,6 +7,7 @@
 
 #include "bindings.h"
 #include "client.h"
+#include "client_checks.h"
 #include "elements.h"
 #include "fitting.h"
 #include "input_error.h"
@@ -105,7 +106,7 @@ py::dict fit_to_python(const Fit& fit) {
 // One client's fitting, or ValueError with the reason when it cannot have
 // targets (as kelvra-fit refuses it): never an empty result that looks fitted.
 Fit fit_one(const Client& client) {
-    kelvra_client::check_can_yield_targets(client, "age_months", "thresholds", "ucl");
+    kelvra_client::check_client(client, kelvra_client::keyword_field_names());
     Fit fit;
     {
         py::gil_scoped_release release;

@@ -92,7 +92,7 @@ Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
         abr->data.correction.reset();
         return STATUS_OK;
     }
-    Level_List_Ptr copy(level_list_copy(correction));
+    Level_List_Ptr copy(transform_list_measured(correction));
     if (!copy) return STATUS_NOT_POSSIBLE;
     abr->data.correction = std::move(copy);
     return STATUS_OK;

@@ -150,7 +150,7 @@ Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupl
     if (recd == nullptr || (coupler != coupler_tag_HA1() && coupler != coupler_tag_HA2())) {
         return STATUS_NOT_POSSIBLE;
     }
-    Level_List_Ptr copy(level_list_copy(list));
+    Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_NOT_POSSIBLE;
     recd->data.values = std::move(copy);
     recd->data.coupler = coupler;

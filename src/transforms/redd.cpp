@@ -68,7 +68,7 @@ Status redd_set_measured(Typed_Record* record, const Level_List* list) {
     if (record == nullptr || list == nullptr) return STATUS_MISSING;
     Redd_Record* redd = dynamic_cast<Redd_Record*>(record);
     if (redd == nullptr) return STATUS_NOT_POSSIBLE;
-    Level_List_Ptr copy(level_list_copy(list));
+    Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_NOT_POSSIBLE;
     redd->data.reference.reset();
     redd->data.values = std::move(copy);

@@ -72,7 +72,7 @@ Status reug_set_measured(Typed_Record* record, const Level_List* list) {
     if (record == nullptr || list == nullptr) return STATUS_MISSING;
     Reug_Record* reug = dynamic_cast<Reug_Record*>(record);
     if (reug == nullptr) return STATUS_NOT_POSSIBLE;
-    Level_List_Ptr copy(level_list_copy(list));
+    Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_NOT_POSSIBLE;
     reug->data.values = std::move(copy);
     return STATUS_OK;

@@ -8,6 +8,15 @@ Level_List* transform_list_copy_or_empty(const Level_List* list) {
     return list != nullptr ? level_list_copy(list) : level_list_create();
 }
 
+Level_List* transform_list_measured(const Level_List* list) {
+    Level_List_Ptr copy(level_list_copy(list));
+    if (!copy) return nullptr;
+    if (level_list_count(copy.get()) >= 2 && level_list_resample_all(copy.get()) != STATUS_OK) {
+        return nullptr;
+    }
+    return copy.release();
+}
+
 bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from) {
     to.reset(from ? level_list_copy(from.get()) : nullptr);
     return !from || to;

@@ -15,6 +15,13 @@ constexpr std::size_t TABLE_NAME_SIZE = 256;
 // memory runs out.
 Level_List* transform_list_copy_or_empty(const Level_List* list);
 
+// A caller's measured list as it is applied: a copy re-gridded onto
+// ALL_VALID_FREQUENCIES (interpolated over log frequency, held flat beyond its
+// ends), so that no frequency the library converts at is lost because the
+// measurement skipped it. A list of fewer than two levels is copied as it is.
+// Null only when memory runs out.
+Level_List* transform_list_measured(const Level_List* list);
+
 // Makes `to` a deep copy of `from` (none for none); false when memory runs
 // out, with `to` then none.
 bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "assessment/audiogram_record.h"
 #include "assessment/hl_to_spl.h"
 #include "lists.h"
@@ -144,10 +146,23 @@ TEST(AssessmentRecord, ProcedureTableGivesCouplingCouplerAndAzimuth) {
     }
 }
 
-// A defined transform is used only when it fits the transducer.
+// The levels of a list at a few frequencies (NAN where absent) and its size.
+std::pair<std::map<std::uint16_t, double>, std::size_t> sampled(const Level_List* list) {
+    std::map<std::uint16_t, double> out;
+    for (std::uint16_t f : {200, 500, 1000, 8000}) {
+        double level = NAN;
+        level_list_get(list, f, &level);
+        out[f] = level;
+    }
+    return {out, level_list_count(list)};
+}
+
+// A defined transform is used only when it fits the transducer; a measured
+// one is applied over every frequency, held flat beyond its ends.
 TEST(AssessmentRecord, MeasuredTransformUsedOnlyWhenItFits) {
     const auto measured = levels({{500, 7.0}, {1000, 9.0}});
-    const std::map<std::uint16_t, double> expected{{500, 7.0}, {1000, 9.0}};
+    const std::pair<std::map<std::uint16_t, double>, std::size_t> expected{
+        {{200, 7.0}, {500, 7.0}, {1000, 9.0}, {8000, 9.0}}, 21};
     struct Case {
         const char* name;
         std::uint32_t transducer, type, procedure;
@@ -175,7 +190,7 @@ TEST(AssessmentRecord, MeasuredTransformUsedOnlyWhenItFits) {
                                   ? transform_values(chosen.get())
                               : c.procedure == 4 ? recd_ha2(chosen.get())
                                                  : recd_ha1(chosen.get()));
-        EXPECT_EQ(as_map(values.get()) == expected, c.measured_used);
+        EXPECT_EQ(sampled(values.get()) == expected, c.measured_used);
         if (c.transducer == 6) {
             EXPECT_EQ(azimuth_of(chosen.get()), azimuth_tag_45());
         }
@@ -193,7 +208,9 @@ TEST(AssessmentRecord, SecondDefinitionOfATypeReplacesTheFirst) {
     assessment_define_transform(record.get(), second.get(), TRANSFORM_REDD, 0);
     Typed_Record_Ptr chosen(assessment_select_transform(record.get()));
     Level_List_Ptr values(transform_values(chosen.get()));
-    EXPECT_EQ(as_map(values.get()), as_map(second.get()));
+    const std::pair<std::map<std::uint16_t, double>, std::size_t> expected{
+        {{200, 7.0}, {500, 7.0}, {1000, 7.0}, {8000, 8.0}}, 21};
+    EXPECT_EQ(sampled(values.get()), expected);
 }
 
 // The attach hands the audiogram a private copy: a transform defined later

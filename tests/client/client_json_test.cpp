@@ -58,15 +58,18 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
       "binaural": true, "format": "coupler-spl",
       "assessment": {"transducer": "abr-earmold", "thresholds": [{"frequency": 1000, "level": 60},
                                                                  {"frequency": 2000, "level": 65}],
-                     "abr_correction": [{"frequency": 1000, "level": -10}]},
+                     "abr_correction": [{"frequency": 1000, "level": -10},
+                                        {"frequency": 2000, "level": -8}]},
       "transforms": [{"type": "aid-recd", "procedure": "ha2-earmold",
-                      "values": [{"frequency": 1000, "level": 12}]}],
+                      "values": [{"frequency": 1000, "level": 12}, {"frequency": 2000, "level": 14}]}],
       "hearing_aid": {"style": "cic-deep", "circuit": "linear", "channels": [1000, 8000],
-                      "vent": {"type": "open", "levels": [{"frequency": 500, "level": -8}]},
+                      "vent": {"type": "open", "levels": [{"frequency": 500, "level": -8},
+                                                      {"frequency": 1000, "level": -2}]},
                       "program": "speech-weighted"},
       "signal": [{"type": "speech", "effort": "loud"}, {"type": "pure-tone", "level": 70}],
       "overrides": {"compression_threshold": 55,
-                    "expansion_threshold": [{"frequency": 1000, "level": 30}]}})",
+                    "expansion_threshold": [{"frequency": 1000, "level": 30},
+                                            {"frequency": 2000, "level": 28}]}})",
                                            "x");
     EXPECT_EQ(c.transducer, 3);
     EXPECT_EQ(c.unit, 4);  // nHL for ABR transducers
@@ -80,7 +83,7 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
     EXPECT_EQ(c.circuit, 0);
     EXPECT_EQ(c.cutoffs, (std::vector<unsigned short>{1000, 8000}));
     EXPECT_EQ(c.vent, 5);
-    EXPECT_EQ(c.vent_levels.size(), 1u);
+    EXPECT_EQ(c.vent_levels.size(), 2u);
     EXPECT_EQ(c.program, 1);
     ASSERT_EQ(c.signals.size(), 2u);
     EXPECT_EQ(c.signals[0].effort, 74);
@@ -88,7 +91,7 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
     ASSERT_TRUE(c.compression_override && c.compression_override->overall);
     EXPECT_EQ(*c.compression_override->overall, 55.0);
     ASSERT_TRUE(c.expansion_override);
-    EXPECT_EQ(c.expansion_override->levels.size(), 1u);
+    EXPECT_EQ(c.expansion_override->levels.size(), 2u);
 }
 
 TEST(ClientJson, ErrorsNameThePathAndTheReason) {

@@ -103,13 +103,38 @@ TEST_F(Recd, MeasuredHa1ValuesAndValidFrequencies) {
     Level_List_Ptr measured = make_list({{500, 10.0}, {1000, 20.0}, {1100, 30.0}, {2000, 40.0}});
     ASSERT_EQ(recd_set_measured(record.get(), measured.get(), coupler_tag_HA1()), STATUS_OK);
 
+    // Applied over every valid frequency: interpolated against log frequency
+    // (1100 Hz shapes 1250 to 1600 Hz), held flat beyond 500 and 2000 Hz.
+    const auto between = [](double f, double f1, double l1, double f2, double l2) {
+        return l1 + (l2 - l1) * std::log10(f / f1) / std::log10(f2 / f1);
+    };
     Level_List_Ptr ha1(recd_ha1(record.get()));
-    EXPECT_TRUE(levels_are(ha1.get(), pairs_of(measured.get())));
+    EXPECT_TRUE(levels_are(ha1.get(), {{200, 10.0},
+                                       {250, 10.0},
+                                       {315, 10.0},
+                                       {400, 10.0},
+                                       {500, 10.0},
+                                       {630, between(630, 500, 10, 1000, 20)},
+                                       {750, between(750, 500, 10, 1000, 20)},
+                                       {800, between(800, 500, 10, 1000, 20)},
+                                       {1000, 20.0},
+                                       {1250, between(1250, 1100, 30, 2000, 40)},
+                                       {1500, between(1500, 1100, 30, 2000, 40)},
+                                       {1600, between(1600, 1100, 30, 2000, 40)},
+                                       {2000, 40.0},
+                                       {2500, 40.0},
+                                       {3000, 40.0},
+                                       {3150, 40.0},
+                                       {4000, 40.0},
+                                       {5000, 40.0},
+                                       {6000, 40.0},
+                                       {6300, 40.0},
+                                       {8000, 40.0}}));
     Level_List_Ptr ha2(recd_ha2(record.get()));
     EXPECT_TRUE(levels_are(ha2.get(), {{500, 10.5}, {1000, 21.5}}));
-    // 1100 Hz is measured but not a valid frequency; 250 Hz has no RECD.
+    // The reference holds 250 to 2000 Hz: 250 Hz takes the RECD held flat.
     Level_List_Ptr spl(transform_to_spl(record.get()));
-    EXPECT_TRUE(levels_are(spl.get(), {{500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
+    EXPECT_TRUE(levels_are(spl.get(), {{250, 11.0}, {500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
     // Coupling stays.
     Tag coupling = nullptr;
     recd_coupling(record.get(), &coupling);
@@ -119,7 +144,8 @@ TEST_F(Recd, MeasuredHa1ValuesAndValidFrequencies) {
     Typed_Record_Ptr copy(typed_record_clone(record.get()));
     record.reset();
     Level_List_Ptr copy_spl(transform_to_spl(copy.get()));
-    EXPECT_TRUE(levels_are(copy_spl.get(), {{500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
+    EXPECT_TRUE(
+        levels_are(copy_spl.get(), {{250, 11.0}, {500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
 }
 
 TEST_F(Recd, RefusesMissingArgumentsAndOtherRecordTypes) {

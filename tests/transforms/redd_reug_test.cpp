@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tarvik/levels.h>
 
 #include <string>
 
@@ -65,10 +66,16 @@ TEST_F(Transforms, MeasuredReddStandsAlone) {
     ASSERT_EQ(redd_set_measured(redd.get(), measured.get()), STATUS_OK);
     Typed_Record_Ptr copy(typed_record_clone(redd.get()));
     redd.reset();
+    // Applied over every valid frequency, held flat beyond 1000 and 1100 Hz,
+    // with no reference added.
+    Pairs flat;
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
+        flat.push_back({Tarvik::ALL_VALID_FREQUENCIES[i],
+                        Tarvik::ALL_VALID_FREQUENCIES[i] <= 1000 ? 5.0 : 6.0});
     Level_List_Ptr spl(transform_to_spl(copy.get()));
-    EXPECT_TRUE(levels_are(spl.get(), {{1000, 5.0}}));
+    EXPECT_TRUE(levels_are(spl.get(), flat));
     Level_List_Ptr values(transform_values(copy.get()));
-    EXPECT_TRUE(levels_are(values.get(), {{1000, 5.0}, {1100, 6.0}}));
+    EXPECT_TRUE(levels_are(values.get(), flat));
 
     Typed_Record_Ptr reug(reug_predicted(300, azimuth_tag_0()));
     EXPECT_EQ(redd_set_measured(nullptr, measured.get()), STATUS_MISSING);

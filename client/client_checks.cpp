@@ -1,0 +1,184 @@
+#include "client_checks.h"
+
+#include <tarvik/levels.h>
+
+#include <set>
+
+#include "input_error.h"
+#include "vocabulary.h"
+
+namespace kelvra_client {
+namespace {
+
+bool library_frequency(unsigned f) {
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
+        if (Tarvik::ALL_VALID_FREQUENCIES[i] == f) return true;
+    }
+    return false;
+}
+
+// How many levels lie on the frequencies the library uses.
+std::size_t used_count(const Levels& levels) {
+    std::set<unsigned> used;
+    for (const Tarvik::element& e : levels) {
+        if (library_frequency(e.frequency)) used.insert(e.frequency);
+    }
+    return used.size();
+}
+
+constexpr const char* kTwoLevels =
+    "needs levels at two or more of the frequencies the library uses (200, 250, 315, ... "
+    "8000 Hz; see docs/client-format.md): it is interpolated between them and held flat "
+    "beyond the first and the last";
+
+// A measured list applied over every frequency: one level cannot be.
+void check_measured_list(const Levels& levels, const std::string& where, const char* what) {
+    if (!levels.empty() && used_count(levels) < 2)
+        throw InputError(where, std::string(what) + " " + kTwoLevels);
+}
+
+// The bone-conduction thresholds count where the air-bone gap is taken.
+void check_bone_conduction(const Client& c, const FieldNames& names) {
+    if (c.bone_conduction.empty()) return;
+    const std::string where = names(Field::BONE_CONDUCTION, 0);
+    if (is_abr(c.transducer))
+        throw InputError(where, "ABR thresholds take no bone conduction");
+    for (const Tarvik::element& e : c.bone_conduction) {
+        for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
+            if (Tarvik::PURETONE_AVERAGE_FREQUENCIES[i] == e.frequency) return;
+        }
+    }
+    throw InputError(where,
+                     "bone conduction counts at 500, 1000, 2000 and 4000 Hz (the air-bone gap); "
+                     "these levels hold none of them");
+}
+
+// The azimuth a REUG measured with this procedure is taken at: "0", "45", "90".
+int reug_azimuth(int procedure) { return procedure == 6 ? 45 : procedure == 7 ? 90 : 0; }
+
+// Every measured transform must take part in the fitting, and one type is
+// measured once: a second of a type would replace the first.
+void check_transforms(const Client& c, const FieldNames& names) {
+    std::set<int> seen;
+    for (std::size_t i = 0; i < c.transforms.size(); ++i) {
+        const Transform& t = c.transforms[i];
+        const std::string where = names(Field::TRANSFORM, i);
+        const std::string type = transform_types().word_of(t.type);
+        if (!seen.insert(t.type).second)
+            throw InputError(where, "a second " + type +
+                                        " transform: give each type once (a later one would "
+                                        "replace the earlier)");
+        check_measured_list(t.values, where, ("a measured " + type).c_str());
+        const std::string transducer = transducers().word_of(c.transducer);
+        if (t.type == 1 && c.transducer != 4)
+            throw InputError(where, "a REDD converts headphone thresholds only; the transducer is " +
+                                        transducer);
+        if (t.type == 2 && reug_azimuth(t.procedure) != 0) {
+            const int wanted = c.transducer == 6 ? 45 : c.transducer == 7 ? 90 : -1;
+            if (reug_azimuth(t.procedure) != wanted)
+                throw InputError(where, "a REUG at " + std::to_string(reug_azimuth(t.procedure)) +
+                                            " degrees converts thresholds of a loudspeaker at that "
+                                            "azimuth only (the hearing aid uses the REUG at 0 "
+                                            "degrees); the transducer is " +
+                                            transducer);
+        }
+    }
+}
+
+}  // namespace
+
+FieldNames json_field_names() {
+    return [](Field f, std::size_t i) -> std::string {
+        switch (f) {
+            case Field::AGE:
+                return "/age_months";
+            case Field::THRESHOLDS:
+                return "/assessment/thresholds";
+            case Field::UCL:
+                return "/assessment/ucl";
+            case Field::BONE_CONDUCTION:
+                return "/assessment/bone_conduction";
+            case Field::ABR_CORRECTION:
+                return "/assessment/abr_correction";
+            case Field::TRANSFORM:
+                return "/transforms/" + std::to_string(i) + "/values";
+            case Field::COMPRESSION_THRESHOLD:
+                return "/overrides/compression_threshold";
+            case Field::EXPANSION_THRESHOLD:
+                return "/overrides/expansion_threshold";
+            case Field::VENT_LEVELS:
+                return "/hearing_aid/vent/levels";
+            case Field::SIGNAL:
+                return "/signal/" + std::to_string(i);
+            case Field::ID:
+                return "/id";
+        }
+        return "";
+    };
+}
+
+FieldNames keyword_field_names() {
+    return [](Field f, std::size_t i) -> std::string {
+        switch (f) {
+            case Field::AGE:
+                return "age_months";
+            case Field::THRESHOLDS:
+                return "thresholds";
+            case Field::UCL:
+                return "ucl";
+            case Field::BONE_CONDUCTION:
+                return "bone_conduction";
+            case Field::ABR_CORRECTION:
+                return "abr_correction";
+            case Field::TRANSFORM:
+                return "transforms[" + std::to_string(i) + "]";
+            case Field::COMPRESSION_THRESHOLD:
+                return "compression_threshold";
+            case Field::EXPANSION_THRESHOLD:
+                return "expansion_threshold";
+            case Field::VENT_LEVELS:
+                return "vent";
+            case Field::SIGNAL:
+                return "signals[" + std::to_string(i) + "]";
+            case Field::ID:
+                return "id";
+        }
+        return "";
+    };
+}
+
+void check_client(const Client& c, const FieldNames& names) {
+    if (c.age_months == 0)
+        throw InputError(names(Field::AGE, 0), "no targets at age 0: the age is from 1 month");
+    if (used_count(c.thresholds) < 2)
+        throw InputError(names(Field::THRESHOLDS, 0),
+                         "no targets: fewer than two thresholds at the frequencies the library "
+                         "uses (200, 250, 315, ... 8000 Hz; see docs/client-format.md)");
+    if (!c.ucl.empty()) {
+        if (is_abr(c.transducer))
+            throw InputError(names(Field::UCL, 0),
+                             "ABR thresholds take no measured UCL (it is predicted from them)");
+        if (used_count(c.ucl) < 2)
+            throw InputError(names(Field::UCL, 0),
+                             "no targets: a measured UCL needs levels at two or more of the "
+                             "frequencies the library uses (leave it out to have it predicted)");
+    }
+    check_bone_conduction(c, names);
+    check_measured_list(c.abr_correction, names(Field::ABR_CORRECTION, 0),
+                        "a measured nHL-to-eHL correction");
+    check_transforms(c, names);
+    if (c.compression_override && !c.compression_override->overall)
+        check_measured_list(c.compression_override->levels,
+                            names(Field::COMPRESSION_THRESHOLD, 0),
+                            "a list of compression thresholds (give a number for one overall "
+                            "level)");
+    if (c.expansion_override && !c.expansion_override->overall)
+        check_measured_list(c.expansion_override->levels, names(Field::EXPANSION_THRESHOLD, 0),
+                            "a list of expansion thresholds (give a number for one overall "
+                            "level)");
+    if (c.vent == 4 || c.vent == 5)
+        check_measured_list(c.vent_levels, names(Field::VENT_LEVELS, 0),
+                            "a vent's correction");
+}
+
+}  // namespace kelvra_client
