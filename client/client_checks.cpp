@@ -41,8 +41,7 @@ void check_measured_list(const Levels& levels, const std::string& where, const c
 void check_bone_conduction(const Client& c, const FieldNames& names) {
     if (c.bone_conduction.empty()) return;
     const std::string where = names(Field::BONE_CONDUCTION, 0);
-    if (is_abr(c.transducer))
-        throw InputError(where, "ABR thresholds take no bone conduction");
+    if (is_abr(c.transducer)) throw InputError(where, "ABR thresholds take no bone conduction");
     for (const Tarvik::element& e : c.bone_conduction) {
         for (int i = 0; i < Tarvik::NUMBER_OF_PURETONE_AVERAGE_FREQUENCIES; ++i) {
             if (Tarvik::PURETONE_AVERAGE_FREQUENCIES[i] == e.frequency) return;
@@ -71,8 +70,9 @@ void check_transforms(const Client& c, const FieldNames& names) {
         check_measured_list(t.values, where, ("a measured " + type).c_str());
         const std::string transducer = transducers().word_of(c.transducer);
         if (t.type == 1 && c.transducer != 4)
-            throw InputError(where, "a REDD converts headphone thresholds only; the transducer is " +
-                                        transducer);
+            throw InputError(
+                where,
+                "a REDD converts headphone thresholds only; the transducer is " + transducer);
         if (t.type == 2 && reug_azimuth(t.procedure) != 0) {
             const int wanted = c.transducer == 6 ? 45 : c.transducer == 7 ? 90 : -1;
             if (reug_azimuth(t.procedure) != wanted)
@@ -168,8 +168,7 @@ void check_client(const Client& c, const FieldNames& names) {
                         "a measured nHL-to-eHL correction");
     check_transforms(c, names);
     if (c.compression_override && !c.compression_override->overall)
-        check_measured_list(c.compression_override->levels,
-                            names(Field::COMPRESSION_THRESHOLD, 0),
+        check_measured_list(c.compression_override->levels, names(Field::COMPRESSION_THRESHOLD, 0),
                             "a list of compression thresholds (give a number for one overall "
                             "level)");
     if (c.expansion_override && !c.expansion_override->overall)
@@ -177,8 +176,7 @@ void check_client(const Client& c, const FieldNames& names) {
                             "a list of expansion thresholds (give a number for one overall "
                             "level)");
     if (c.vent == 4 || c.vent == 5)
-        check_measured_list(c.vent_levels, names(Field::VENT_LEVELS, 0),
-                            "a vent's correction");
+        check_measured_list(c.vent_levels, names(Field::VENT_LEVELS, 0), "a vent's correction");
 }
 
 }  // namespace kelvra_client

@@ -92,49 +92,59 @@ TEST_F(PartialInput, MeasuredListsCountEverywhereOrAreRefused) {
             {"frequency": 500, "level": 50}, {"frequency": 1000, "level": 55},
             {"frequency": 2000, "level": 60}, {"frequency": 4000, "level": 65}],
             "abr_correction": [{"frequency": 500, "level": 10}, {"frequency": 1000, "level": 5}]})"),
-         {500, 1000, 2000, 4000}, nullptr},
+         {500, 1000, 2000, 4000},
+         nullptr},
         {"the documentation's complete example", docs_example(), to_4k, nullptr},
         {"a compression threshold list of one level",
          client_text(kInsertTo4k, R"("overrides": {"compression_threshold": [
             {"frequency": 1000, "level": 50}]})"),
-         {}, "/overrides/compression_threshold"},
+         {},
+         "/overrides/compression_threshold"},
         {"an expansion threshold list of one level",
          client_text(kInsertTo4k, R"("overrides": {"expansion_threshold": [
             {"frequency": 2000, "level": 30}]})"),
-         {}, "/overrides/expansion_threshold"},
+         {},
+         "/overrides/expansion_threshold"},
         {"a measured RECD of one level",
          client_text(kInsertTo4k, R"("transforms": [{"type": "recd", "values": [
             {"frequency": 1000, "level": 7}]}])"),
-         {}, "/transforms/0/values"},
+         {},
+         "/transforms/0/values"},
         {"a custom vent of one level",
          client_text(kInsertTo4k, R"("hearing_aid": {"vent": {"type": "custom", "levels": [
             {"frequency": 500, "level": -3}]}})"),
-         {}, "/hearing_aid/vent/levels"},
+         {},
+         "/hearing_aid/vent/levels"},
         {"bone conduction at none of the air-bone gap frequencies",
          client_text(R"({"transducer": "insert-foamtip", "thresholds": [
             {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}],
             "bone_conduction": [{"frequency": 3000, "level": 20}]})"),
-         {}, "/assessment/bone_conduction"},
+         {},
+         "/assessment/bone_conduction"},
         {"a measured UCL on ABR thresholds (never used)",
          client_text(R"({"transducer": "abr-foamtip", "thresholds": [
             {"frequency": 500, "level": 50}, {"frequency": 1000, "level": 55}],
             "ucl": [{"frequency": 500, "level": 100}, {"frequency": 1000, "level": 105}]})"),
-         {}, "/assessment/ucl"},
+         {},
+         "/assessment/ucl"},
         {"a REDD with insert earphones (never used)",
          client_text(kInsertTo4k, R"("transforms": [{"type": "redd", "values": [
             {"frequency": 500, "level": 9}, {"frequency": 2000, "level": 11}]}])"),
-         {}, "/transforms/0/values"},
+         {},
+         "/transforms/0/values"},
         {"a REUG at 45 degrees for a loudspeaker at 0 (never used)",
          client_text(R"({"transducer": "soundfield-0", "thresholds": [
             {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})",
                      R"("transforms": [{"type": "reug", "procedure": "azimuth-45", "values": [
             {"frequency": 500, "level": 2}, {"frequency": 2000, "level": 12}]}])"),
-         {}, "/transforms/0/values"},
+         {},
+         "/transforms/0/values"},
         {"two RECDs (the second would replace the first)",
          client_text(kInsertTo4k, R"("transforms": [
             {"type": "recd", "values": [{"frequency": 500, "level": 5}, {"frequency": 1000, "level": 7}]},
             {"type": "recd", "values": [{"frequency": 500, "level": 6}, {"frequency": 1000, "level": 8}]}])"),
-         {}, "/transforms/1/values"},
+         {},
+         "/transforms/1/values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
