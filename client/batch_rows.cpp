@@ -97,7 +97,7 @@ BatchHeader parse_batch_header(const std::string& text) {
     }
     static const char* const kNamed[] = {"id",      "age_months", "client_type", "transducer",
                                          "style",   "circuit",    "channels",    "vent",
-                                         "program", "binaural",   "format"};
+                                         "program", "binaural",   "format",      "ear"};
     const auto column = [&](std::size_t i) {
         return "column " + std::to_string(i + 1) + " \"" + visible(h.columns[i]) + "\"";
     };
@@ -174,6 +174,8 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
             c.binaural = v == "yes" || v == "true";
         } else if (col == "format")
             c.format = formats().value_of(v, where);
+        else if (col == "ear")
+            continue;  // the row's session: Session_Grouper reads it
         else if (unsigned f = frequency_of(col, "hl_"))
             c.thresholds.push_back({static_cast<unsigned short>(f), level_cell(v, where)});
         else if (unsigned f = frequency_of(col, "ucl_"))

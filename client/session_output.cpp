@@ -1,6 +1,7 @@
 #include "session_output.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "output.h"
 
@@ -27,15 +28,11 @@ nlohmann::json session_fit_to_json(const SessionFit& fit) {
     return {{"id", fit.id}, {"binaural", fit.binaural}, {"ears", ears}};
 }
 
-const char* ear_csv_header() { return "client,ear,quantity,frequency,level,unit\n"; }
+namespace {
 
-void write_ear_csv_header(std::ostream& out) { out << ear_csv_header(); }
-
-void append_ear_csv_rows(std::string& out, const Fit& fit, const std::string& ear) {
-    std::string rows;
-    append_csv_rows(rows, fit);
-    // Every row starts with the same client field: the ear goes after it.
-    const std::size_t client = csv_field(fit.id).size() + 1;
+// `rows` of one client with `ear` after the client field of each.
+void insert_ear(std::string& out, const std::string& rows, std::size_t client,
+                const std::string& ear) {
     const std::string field = csv_field(ear) + ",";
     out.reserve(out.size() + rows.size() + rows.size() / 24 * field.size());
     std::size_t begin = 0;
@@ -50,6 +47,29 @@ void append_ear_csv_rows(std::string& out, const Fit& fit, const std::string& ea
         out.append(rows, begin + client, end - begin - client);
         begin = end;
     }
+}
+
+}  // namespace
+
+std::string ear_csv_header(bool wide) {
+    std::ostringstream header;
+    if (wide)
+        write_wide_csv_header(header);
+    else
+        write_csv_header(header);
+    std::string out;
+    insert_ear(out, header.str(), std::string("client,").size(), "ear");
+    return out;
+}
+
+void append_ear_csv_rows(std::string& out, const Fit& fit, const std::string& ear, bool wide) {
+    std::string rows;
+    if (wide)
+        append_wide_csv_rows(rows, fit);
+    else
+        append_csv_rows(rows, fit);
+    // Every row starts with the same client field: the ear goes after it.
+    insert_ear(out, rows, csv_field(fit.id).size() + 1, ear);
 }
 
 void append_session_csv_rows(std::string& out, const SessionFit& fit) {

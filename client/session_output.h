@@ -19,13 +19,13 @@ void write_session_table(std::ostream& out, const SessionFit& fit);
 // the one-ear document (fit_to_json) of its fit.
 nlohmann::json session_fit_to_json(const SessionFit& fit);
 
-// "client,ear,quantity,frequency,level,unit": the one-ear columns with the
-// ear after the client.
-void write_ear_csv_header(std::ostream& out);
-const char* ear_csv_header();
-// The one-ear rows of `fit` (append_csv_rows) with `ear` ("left", "right",
-// or "" for a one-ear client) in the second column.
-void append_ear_csv_rows(std::string& out, const Fit& fit, const std::string& ear);
+// The CSV header with "ear" after "client": "client,ear,quantity,frequency,
+// level,unit", or the wide layout's header with the ear column.
+std::string ear_csv_header(bool wide = false);
+// The one-ear rows of `fit` (append_csv_rows, or append_wide_csv_rows) with
+// `ear` ("left", "right", or "" for a one-ear client) in the second column.
+void append_ear_csv_rows(std::string& out, const Fit& fit, const std::string& ear,
+                         bool wide = false);
 // Every ear's rows, right ear first.
 void append_session_csv_rows(std::string& out, const SessionFit& fit);
 

@@ -4,15 +4,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "batch_rows.h"
+#include "batch_sessions.h"
 #include "fitting.h"
 #include "input_error.h"
 #include "output.h"
+#include "session_output.h"
 
 namespace kelvra_fit {
 
@@ -52,6 +56,8 @@ struct Job {
     std::string output;  // CSV rows of a good fit
     std::string error;   // "row N: reason" of a bad one
     bool fatal = false;  // the machine failed, not the row: the run stops
+    // A batch with an "ear" column: the row's session (Session_Grouper).
+    SessionRow session;
 };
 
 // What every job needs to fit and format its row.
@@ -66,11 +72,19 @@ void fit_job(const Job_Setup& setup, Job& job) {
     job.error.clear();
     job.fatal = false;
     try {
-        const Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
+        Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
+        if (!job.session.error.empty()) {
+            job.error = job.session.error;  // the row cannot be part of its session
+            return;
+        }
+        if (job.session.binaural) c.binaural = *job.session.binaural;
         const Fit fit = fit_client(c, setup.selection);
         const std::string no_targets = no_targets_reason(fit);
         if (!no_targets.empty()) throw InputError("row " + std::to_string(job.row), no_targets);
-        if (setup.layout == Layout::WIDE) {
+        const bool wide = setup.layout == Layout::WIDE;
+        if (has_ear_column(setup.header)) {
+            append_ear_csv_rows(job.output, fit, job.session.ear, wide);
+        } else if (wide) {
             append_wide_csv_rows(job.output, fit);
         } else {
             append_csv_rows(job.output, fit);
@@ -229,7 +243,11 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     if (!std::getline(in, line)) throw InputError("", "empty input: expected a header line");
     bytes += line.size() + 1;
     const BatchHeader header = parse_batch_header(line);
-    if (options.layout == Layout::WIDE) {
+    std::optional<Session_Grouper> sessions;
+    if (has_ear_column(header)) sessions.emplace(header);
+    if (sessions) {
+        out << ear_csv_header(options.layout == Layout::WIDE);
+    } else if (options.layout == Layout::WIDE) {
         write_wide_csv_header(out);
     } else {
         write_csv_header(out);
@@ -241,8 +259,39 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     const ReportSelection selection(options.all_quantities ? Reports::ALL : Reports::MAIN);
     const Job_Setup setup{header, selection, options.layout};
 
+    // With an "ear" column the rows of a session are read before the first
+    // of them is handed on (its binaural decision depends on them all).
+    std::deque<std::pair<std::size_t, std::string>> held;
+    bool ended = false;
+    auto read_session_row = [&](Job& job) {
+        while (!sessions->next(job.session)) {
+            if (ended) return false;
+            if (!std::getline(in, line)) {
+                ended = true;
+                sessions->finish();
+                continue;
+            }
+            ++row;
+            bytes += line.size() + 1;
+            if (is_blank_row(line)) continue;
+            std::vector<std::string> fields;
+            bool split = true;
+            try {
+                fields = split_csv_line(line);
+            } catch (const InputError&) {
+                split = false;  // the row reader reports it
+            }
+            sessions->add(row, split ? &fields : nullptr);
+            held.emplace_back(row, std::move(line));
+        }
+        job.row = held.front().first;
+        job.line.swap(held.front().second);
+        held.pop_front();
+        return true;
+    };
     // Reads the next non-blank row into `job`; false at the end of the input.
     auto read_row = [&](Job& job) {
+        if (sessions) return read_session_row(job);
         while (std::getline(in, line)) {
             ++row;
             bytes += line.size() + 1;

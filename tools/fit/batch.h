@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_rows.h"
+#include "batch_sessions.h"
 
 namespace kelvra_fit {
 

@@ -1,0 +1,117 @@
+// Batch files with an "ear" column: the rows of one id are one session, each
+// row fitted as the one-ear batch row of that ear with the session's
+// binaural decision, and rows that cannot form a session named.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run_command.h"
+
+namespace {
+
+const char* kColumns = "age_months,transducer,hl_250,hl_500,hl_1000,hl_2000,hl_4000,style,channels";
+// id, ear, the binaural cell, the rest of the row, and the binaural decision
+// the rows of the id make: both ears binaural unless they say otherwise.
+const struct {
+    const char* id;
+    const char* ear;
+    const char* binaural;
+    const char* rest;
+    const char* decided;
+} kRows[] = {
+    {"S1", "right", "", "720,insert-foamtip,30,35,45,60,70,bte,8", "yes"},
+    {"S1", "left", "", "720,insert-foamtip,15,20,30,45,60,itc,4", "yes"},
+    {"S2", "left", "", "600,headphone,40,45,50,55,60,bte,", "no"},
+    {"S3", "left", "no", "300,headphone,40,45,50,55,60,bte,", "no"},
+    {"S3", "right", "no", "300,headphone,50,55,60,65,70,ite,", "no"},
+    {"P4", "", "yes", "500,headphone,40,45,50,55,60,bte,", "yes"},
+    {"S5", "right", "", "120,insert-earmold,45,50,55,60,65,bte,4", "no"},
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+TEST(KelvraFitBatchSessions, EachRowIsTheOneEarRowWithTheSessionsBinauralDecision) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    std::string sessions = std::string("id,ear,binaural,") + kColumns + "\n";
+    std::string one_ear = std::string("id,binaural,") + kColumns + "\n";
+    for (const auto& r : kRows) {
+        sessions += std::string(r.id) + "," + r.ear + "," + r.binaural + "," + r.rest + "\n";
+        one_ear += std::string(r.id) + "," + r.decided + "," + r.rest + "\n";
+    }
+    write_text(dir + "/sessions.csv", sessions);
+    write_text(dir + "/one.csv", one_ear);
+    const CommandResult a =
+        run_fit("batch " + dir + "/sessions.csv -o " + dir + "/a.csv --threads 1");
+    const CommandResult b =
+        run_fit("batch " + dir + "/sessions.csv -o " + dir + "/b.csv --threads 3");
+    const CommandResult o = run_fit("batch " + dir + "/one.csv -o " + dir + "/o.csv --threads 1");
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const std::string out = read_text(dir + "/a.csv");
+    EXPECT_EQ(read_text(dir + "/b.csv"), out);
+    const auto got = lines_of(out), want = lines_of(read_text(dir + "/o.csv"));
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got[0], "client,ear,quantity,frequency,level,unit");
+    // Row by row, in the order of the input: the one-ear rows with the ear.
+    // Each input row's rows start with its thresholds.
+    std::size_t row = 0;
+    bool threshold = false;
+    for (std::size_t line = 1; line < want.size(); ++line) {
+        const std::size_t comma = want[line].find(',');
+        const bool now = want[line].compare(comma, 11, ",threshold,") == 0;
+        if (now && !threshold && line > 1) ++row;
+        threshold = now;
+        ASSERT_LT(row, std::size(kRows));
+        EXPECT_EQ(got[line],
+                  want[line].substr(0, comma) + "," + kRows[row].ear + want[line].substr(comma))
+            << "line " << line;
+    }
+    EXPECT_EQ(row + 1, std::size(kRows));
+}
+
+TEST(KelvraFitBatchSessions, RowsThatCannotFormASessionAreNamed) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    const std::string rest = ",600,headphone,40,45,50,55,60,bte,";
+    std::string input = std::string(
+        "id,ear,age_months,transducer,hl_250,hl_500,hl_1000,hl_2000,hl_4000,style,binaural\n");
+    for (const char* row : {"S1,right", "S1,right", "S2,left", "S2,right,601", "S3,lft", "S4,left",
+                            "S4,", "S1,left", "S5,left", "S5,right"}) {
+        std::string r = row;
+        if (r == "S2,right,601") {
+            input += "S2,right,601,headphone,40,45,50,55,60,bte,\n";
+            continue;
+        }
+        input += r + rest + (r == "S5,left" ? "yes" : r == "S5,right" ? "no" : "") + "\n";
+    }
+    write_text(dir + "/in.csv", input);
+    const CommandResult r =
+        run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv --on-error skip --threads 2");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(
+        r.err,
+        "skipped row 3: the right ear of id S1 is given twice (rows 2 and 3)\n"
+        "skipped row 5, column age_months: \"601\", but row 4 of the same session gives "
+        "\"600\": the ears of one session share it\n"
+        "skipped row 6, column ear: expected left or right, got \"lft\"\n"
+        "skipped row 8: the rows of id S4 are one session (rows 7 to 8): give each row its ear\n"
+        "skipped row 9: id S1 was a session at rows 2-3; the rows of one session follow each "
+        "other\n"
+        "skipped row 11, column binaural: \"no\", but row 10 of the same session gives \"yes\": "
+        "the ears of one session share it\n"
+        "kelvra-fit: 4 clients fitted, 6 rows skipped\n");
+    const CommandResult stop = run_fit("batch " + dir + "/in.csv -o " + dir + "/stop.csv");
+    EXPECT_EQ(stop.exit_code, 2);
+    EXPECT_NE(stop.err.find("row 3: the right ear of id S1 is given twice (rows 2 and 3)"),
+              std::string::npos)
+        << stop.err;
+}
