@@ -1,12 +1,16 @@
 // The fitting page's way into the library: the data file loaded through the
 // library's own loader, and a client given as kelvra-fit JSON text, read by the
 // client layer's own reader and fitted by its own loop. Out come the reader's
-// errors with their JSON pointers, or kelvra-fit's outputs: the JSON of every
-// report, the tidy CSV rows and the SPLogram.
+// errors with their JSON pointers, and either the fitting's numbers as
+// JavaScript values (what the page draws on every edit) or kelvra-fit's
+// outputs as text: the JSON of every report, the tidy CSV rows and the
+// SPLogram (what the page downloads).
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 #include <tarvik/tarvik.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +18,7 @@
 
 namespace {
 
+using emscripten::val;
 using nlohmann::json;
 using namespace kelvra_client;
 
@@ -107,6 +112,132 @@ FitResult fit(const std::string& text, const std::string& default_id, bool with_
     return r;
 }
 
+// The unit word a transducer's levels are in when the client names none.
+std::string default_unit_word(const std::string& transducer) {
+    const std::optional<int> t = transducers().find(transducer);
+    return t ? units().word_of(default_unit(*t)) : "";
+}
+
+// The levels of every quantity of a fitting, copied into two typed arrays at
+// once; each quantity gets views of its part of them.
+class LevelArrays {
+  public:
+    explicit LevelArrays(const Fit& fit) {
+        auto add = [this](const Quantity& q) {
+            for (const Tarvik::element& e : q.levels) {
+                frequencies_.push_back(e.frequency);
+                levels_.push_back(e.level);
+            }
+        };
+        for (const Quantity& q : fit.assessment) add(q);
+        for (const SignalFit& s : fit.signals)
+            for (const Quantity& q : s.quantities) add(q);
+        frequencies_js_ = val::global("Uint16Array")
+                              .new_(emscripten::typed_memory_view(frequencies_.size(),
+                                                                  frequencies_.data()));
+        levels_js_ = val::global("Float64Array")
+                         .new_(emscripten::typed_memory_view(levels_.size(), levels_.data()));
+    }
+
+    // {name, unit, frequencies, levels} of the next quantity, in the order above.
+    val next(const Quantity& q) {
+        const std::size_t end = start_ + q.levels.size();
+        val out = val::object();
+        out.set("name", q.name);
+        out.set("unit", q.unit);
+        out.set("frequencies", frequencies_js_.call<val>("subarray", start_, end));
+        out.set("levels", levels_js_.call<val>("subarray", start_, end));
+        start_ = end;
+        return out;
+    }
+
+  private:
+    std::vector<unsigned short> frequencies_;
+    std::vector<double> levels_;
+    val frequencies_js_ = val::undefined();
+    val levels_js_ = val::undefined();
+    std::size_t start_ = 0;
+};
+
+// A small JSON value (the client's words) as the same JavaScript value.
+val to_val(const json& j) {
+    if (j.is_object()) {
+        val out = val::object();
+        for (auto it = j.begin(); it != j.end(); ++it) out.set(it.key(), to_val(it.value()));
+        return out;
+    }
+    if (j.is_array()) {
+        val out = val::array();
+        for (const json& e : j) out.call<void>("push", to_val(e));
+        return out;
+    }
+    if (j.is_string()) return val(j.get<std::string>());
+    if (j.is_boolean()) return val(j.get<bool>());
+    if (j.is_number()) return val(j.get<double>());
+    return val::null();
+}
+
+val view_errors(const std::string& where, const std::string& message) {
+    val e = val::object();
+    e.set("path", where);
+    e.set("message", message);
+    val list = val::array();
+    list.call<void>("push", e);
+    return list;
+}
+
+val quantities_view(LevelArrays& arrays, const std::vector<Quantity>& list) {
+    val out = val::array();
+    for (const Quantity& q : list) out.call<void>("push", arrays.next(q));
+    return out;
+}
+
+// What the page shows of one client, straight from the fitting:
+// {ok: true, client: {words as client_words gives them}, format, assessment:
+// [quantity], signals: [{label, quantities: [quantity], values: [{name, unit,
+// value, frequency}]}], svg}, a quantity being {name, unit, frequencies
+// (Uint16Array), levels (Float64Array)}; or {ok: false, errors: [{path, message}]}.
+val fit_view(const std::string& text, const std::string& default_id) {
+    val r = val::object();
+    try {
+        const Client client = client_from_json_text(text, default_id);
+        const Fit fit = fit_client(client);
+        const std::string no_targets = no_targets_reason(fit);
+        if (!no_targets.empty()) throw InputError("", no_targets);
+        LevelArrays arrays(fit);
+        r.set("client", to_val(client_words(client, fit)));
+        r.set("format", fit.format);
+        r.set("assessment", quantities_view(arrays, fit.assessment));
+        val signals = val::array();
+        for (const SignalFit& s : fit.signals) {
+            val signal = val::object();
+            signal.set("label", s.label);
+            signal.set("quantities", quantities_view(arrays, s.quantities));
+            val values = val::array();
+            for (const Value& v : s.values) {
+                val value = val::object();
+                value.set("name", v.name);
+                value.set("unit", v.unit);
+                value.set("value", v.value);
+                value.set("frequency", v.frequency);
+                values.call<void>("push", value);
+            }
+            signal.set("values", values);
+            signals.call<void>("push", signal);
+        }
+        r.set("signals", signals);
+        r.set("svg", client_splogram_svg(client, fit));
+        r.set("ok", true);
+    } catch (const InputError& e) {
+        r.set("ok", false);
+        r.set("errors", view_errors(e.where(), e.message()));
+    } catch (const std::bad_alloc&) {
+        r.set("ok", false);
+        r.set("errors", view_errors("", "out of memory"));
+    }
+    return r;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(kelvra_web) {
@@ -122,4 +253,6 @@ EMSCRIPTEN_BINDINGS(kelvra_web) {
     emscripten::function("version", &version);
     emscripten::function("vocabulary", &vocabulary);
     emscripten::function("fit", &fit);
+    emscripten::function("fitView", &fit_view);
+    emscripten::function("defaultUnit", &default_unit_word);
 }

@@ -1,17 +1,21 @@
 // The fitting page's script, run after the module's loader in kelvra.js.
 //
-// The form is the state. Every edit turns it into a kelvra-fit client document
-// and hands its text to the module, whose reader (kelvra-fit's own) validates
-// it: an error comes back with its JSON pointer and is shown beside the field
-// that made that part of the document, while the last valid fitting stays on
-// screen. The page holds no rule of its own about what is valid.
+// The form is the state: shared client fields and test signals, and one panel
+// per ear (right on the left of the screen, as an audiogram form is read facing
+// the client). Every edit turns each ear into a kelvra-fit client document and
+// hands its text to the module, whose reader (kelvra-fit's own) validates it:
+// an error comes back with its JSON pointer and is shown beside the field that
+// made that part of the document, while the ear's last valid fitting stays on
+// screen, marked stale. The fitting's numbers come back as JavaScript values
+// (typed arrays of levels), not as a JSON text to parse. The page holds no
+// rule of its own about what is valid, beyond how it reads its own fields.
 if (typeof document !== 'undefined') {
   const $ = (id) => document.getElementById(id);
   const timings = (window.kelvraTimings = { refits: [] });
   let kelvra = null;
   let vocabulary = null;
-  let lastGood = null; // {text, id, result, client, reports}
   let defaultId = 'client';
+  let dataFacts = '';
 
   // ---------- small helpers ----------
   const el = (tag, attrs = {}, ...children) => {
@@ -24,6 +28,7 @@ if (typeof document !== 'undefined') {
     e.append(...children);
     return e;
   };
+  const escapeHtml = (t) => String(t).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
   let uid = 0;
   const nextId = (stem) => `${stem}-${++uid}`;
 
@@ -35,6 +40,7 @@ if (typeof document !== 'undefined') {
     return t;
   }
   const levelText = (v) => (v === undefined || v === null ? '' : String(v));
+  const pointerToken = (key) => key.replace(/~/g, '~0').replace(/\//g, '~1');
 
   function fillSelect(select) {
     const what = select.dataset.vocabulary;
@@ -45,66 +51,11 @@ if (typeof document !== 'undefined') {
       select.append(el('option', { value: w.word }, text));
     }
   }
+  const setDefaultLabel = (select, word) => {
+    if (select.options[0]?.value === '') select.options[0].textContent = word ? `default (${word})` : 'default';
+  };
 
-  // ---------- the audiogram grid ----------
-  const LEVEL_COLUMNS = [
-    ['thresholds', 'Threshold'], ['ucl', 'UCL'], ['bone_conduction', 'Bone conduction'],
-    ['abr_correction', 'ABR correction'], ['vent', 'Vent correction'],
-  ];
-  const gridBody = $('grid').tBodies[0];
-
-  function addGridRow(frequency = '', levels = {}) {
-    const row = el('tr', { class: 'level-row' });
-    const msgRow = el('tr', { class: 'msg-row' }, el('td', { colspan: '7', class: 'msg' }));
-    const freq = el('input', { type: 'text', inputmode: 'numeric', class: 'freq', value: String(frequency) });
-    row.append(el('td', {}, freq));
-    const cells = {};
-    for (const [key, name] of LEVEL_COLUMNS) {
-      const input = el('input', { type: 'text', inputmode: 'decimal', class: `level ${key}`, value: levelText(levels[key]) });
-      cells[key] = input;
-      const td = el('td', {}, input);
-      if (key === 'abr_correction') td.dataset.column = 'abr';
-      if (key === 'vent') td.dataset.column = 'vent';
-      row.append(td);
-    }
-    const remove = el('button', { type: 'button', class: 'remove' }, '×');
-    row.append(el('td', {}, remove));
-    const label = () => {
-      const hz = freq.value.trim() || '?';
-      freq.setAttribute('aria-label', `Frequency (Hz), row ${[...gridBody.querySelectorAll('tr.level-row')].indexOf(row) + 1}`);
-      for (const [key, name] of LEVEL_COLUMNS) cells[key].setAttribute('aria-label', `${name} at ${hz} Hz (dB)`);
-      remove.setAttribute('aria-label', `Remove ${hz} Hz`);
-    };
-    row.msgRow = msgRow;
-    row.freq = freq;
-    row.levelInputs = cells;
-    row.relabel = label;
-    freq.addEventListener('input', label);
-    remove.addEventListener('click', () => {
-      const next = msgRow.nextElementSibling || row.previousElementSibling;
-      row.remove();
-      msgRow.remove();
-      relabelRows();
-      refit();
-      (next?.querySelector('input') || $('add-row')).focus();
-    });
-    gridBody.append(row, msgRow);
-    label();
-    return row;
-  }
-  const gridRows = () => [...gridBody.querySelectorAll('tr.level-row')];
-  const relabelRows = () => gridRows().forEach((r) => r.relabel());
-
-  function showColumns() {
-    const transducer = $('f-transducer').value;
-    const rows = gridRows();
-    const abr = transducer.startsWith('abr-') || rows.some((r) => r.levelInputs.abr_correction.value.trim());
-    const ventLevels = ['custom', 'open'].includes($('f-vent').value) || rows.some((r) => r.levelInputs.vent.value.trim());
-    for (const cell of document.querySelectorAll('#grid [data-column=abr]')) cell.hidden = !abr;
-    for (const cell of document.querySelectorAll('#grid [data-column=vent]')) cell.hidden = !ventLevels;
-  }
-
-  // ---------- the test signals ----------
+  // ---------- the test signals (shared by both ears) ----------
   const signalBody = $('signals').tBodies[0];
   function addSignalRow(signal = {}) {
     const row = el('tr', { class: 'signal-row' });
@@ -122,7 +73,7 @@ if (typeof document !== 'undefined') {
     level.value = levelText(signal.level);
     label.value = signal.label ?? '';
     row.append(el('td', {}, type), el('td', {}, effort), el('td', {}, level), el('td', {}, label), el('td', {}, remove));
-    const n = () => [...signalBody.querySelectorAll('tr.signal-row')].indexOf(row) + 1;
+    const n = () => signalRows().indexOf(row) + 1;
     row.relabel = () => {
       type.setAttribute('aria-label', `Signal ${n()}: type`);
       effort.setAttribute('aria-label', `Signal ${n()}: vocal effort`);
@@ -154,13 +105,297 @@ if (typeof document !== 'undefined') {
     });
   }
   const pairsText = (levels) => (levels ?? []).map((e) => `${e.frequency} ${e.level}`).join(', ');
-  // A file of lines "frequency,level" (or separated by spaces, tabs or
-  // semicolons); lines that do not start with a number (a header) are skipped.
-  const filePairs = (text) => text.split(/\r?\n/).map((l) => l.trim().split(/[\s,;\t]+/))
-    .filter((cells) => cells.length >= 2 && /^\d/.test(cells[0])).map((cells) => `${cells[0]} ${cells[1]}`).join(', ');
 
-  const measuredBody = $('measured').tBodies[0];
-  function addMeasuredRow(name = '', levels = []) {
+  // A file of lines "frequency,level" or "frequency level"; a line separated by
+  // semicolons or tabs ("500;12,5", as spreadsheets with decimal commas write)
+  // reads its commas as decimal points. Lines that do not start with a digit
+  // (a header) are skipped; any other line must hold exactly two numbers.
+  function filePairs(text) {
+    const pairs = [];
+    const lines = text.split(/\r?\n/);
+    for (let i = 0; i < lines.length; i++) {
+      const line = lines[i].trim();
+      if (!/^\d/.test(line)) continue;
+      const cells = /[;\t]/.test(line)
+        ? line.split(/\s*[;\t]\s*/).map((c) => c.replace(',', '.'))
+        : line.split(/\s*,\s*|\s+/);
+      const numbers = cells.filter((c) => c !== '');
+      if (numbers.length !== 2 || !numbers.every((c) => /^-?(\d+\.?\d*|\.\d+)$/.test(c)))
+        throw new Error(`line ${i + 1}: expected a frequency and a level, got "${line}"`);
+      pairs.push(`${numbers[0]} ${numbers[1]}`);
+    }
+    if (pairs.length === 0) throw new Error('no line holds a frequency and a level');
+    return pairs.join(', ');
+  }
+
+  // ---------- one ear ----------
+  const EARS = ['right', 'left'];
+  const TITLES = { right: 'Right ear', left: 'Left ear' };
+  const LEVEL_COLUMNS = [
+    ['thresholds', 'Threshold'], ['ucl', 'UCL'], ['bone_conduction', 'Bone conduction'],
+    ['abr_correction', 'ABR correction'], ['vent', 'Vent correction'],
+  ];
+  const ears = {};
+
+  function makeEar(name) {
+    const html = $('ear-template').innerHTML.replace(/EAR/g, name).replace(/TITLE/g, TITLES[name]);
+    const holder = document.createElement('template');
+    holder.innerHTML = html;
+    const section = holder.content.firstElementChild;
+    $('ears').append(section);
+    const q = (selector) => section.querySelector(selector);
+    const ear = {
+      name, section, title: TITLES[name],
+      chart: q('.chart'), chartWhere: q('.chart-where'),
+      gridBody: q('table.levels').tBodies[0], gridTable: q('table.levels'), gridMsg: q('.grid-msg'),
+      transducer: q('.transducer'), unit: q('.unit'), style: q('.style'), circuit: q('.circuit'),
+      channels: q('.channels'), vent: q('.vent'), program: q('.program'),
+      measuredBody: q('table.measured').tBodies[0], extra: q('.extra'), extraMsg: q('.extra-msg'), earMsg: q('.ear-msg'),
+      results: q('.results'), staleNote: q('.stale-note'), splogram: q('.splogram'),
+      targets: q('table.targets:not(.verification)'), verification: q('table.verification'),
+      audiogramPrint: q('.audiogram-print'), aidPrint: q('.aid-print'),
+      addRow: q('.add-row'), addMeasured: q('.add-measured'), dlSvg: q('.dl-svg'),
+      lastText: null, lastGood: null, present: false, ok: false, cursor: 4, drag: null,
+    };
+    ear.mode = () => section.querySelector(`input[name=${name}-mode]:checked`).value;
+    ear.addRow.addEventListener('click', () => {
+      addGridRow(ear).freq.focus();
+      relabelRows(ear);
+    });
+    ear.addMeasured.addEventListener('click', () => addMeasuredRow(ear).signal.focus());
+    ear.dlSvg.addEventListener('click', () => {
+      const r = kelvra.fit(ear.lastGood.text, defaultId, false);
+      if (r.ok) download(`${fileStem(ear.lastGood.id)}-${name}-splogram.svg`, 'image/svg+xml', r.svg);
+    });
+    ear.transducer.addEventListener('change', () => {
+      // The unit follows the transducer: its default is the transducer's unit.
+      ear.unit.value = '';
+      setDefaultLabel(ear.unit, kelvra.defaultUnit(ear.transducer.value));
+    });
+    setUpChart(ear);
+    return ear;
+  }
+
+  // ---------- the audiogram grid ----------
+  function addGridRow(ear, frequency = '', levels = {}, before = null) {
+    const row = el('tr', { class: 'level-row' });
+    const msgRow = el('tr', { class: 'msg-row' }, el('td', { colspan: '7', class: 'msg' }));
+    const freq = el('input', { type: 'text', inputmode: 'numeric', class: 'freq', value: String(frequency) });
+    row.append(el('td', {}, freq));
+    const cells = {};
+    for (const [key] of LEVEL_COLUMNS) {
+      const input = el('input', { type: 'text', inputmode: 'decimal', class: `level ${key}`, value: levelText(levels[key]) });
+      cells[key] = input;
+      const td = el('td', {}, input);
+      if (key === 'abr_correction') td.dataset.column = 'abr';
+      if (key === 'vent') td.dataset.column = 'vent';
+      row.append(td);
+    }
+    const remove = el('button', { type: 'button', class: 'remove' }, '×');
+    row.append(el('td', {}, remove));
+    const label = () => {
+      const hz = freq.value.trim() || '?';
+      freq.setAttribute('aria-label', `${ear.title}: frequency (Hz), row ${gridRows(ear).indexOf(row) + 1}`);
+      for (const [key, title] of LEVEL_COLUMNS) cells[key].setAttribute('aria-label', `${ear.title}: ${title} at ${hz} Hz (dB)`);
+      remove.setAttribute('aria-label', `${ear.title}: remove ${hz} Hz`);
+    };
+    Object.assign(row, { msgRow, freq, levelInputs: cells, relabel: label });
+    freq.addEventListener('input', label);
+    remove.addEventListener('click', () => {
+      const next = msgRow.nextElementSibling || row.previousElementSibling;
+      row.remove();
+      msgRow.remove();
+      relabelRows(ear);
+      refit();
+      (next?.querySelector('input') || ear.addRow).focus();
+    });
+    if (before) ear.gridBody.insertBefore(row, before);
+    else ear.gridBody.append(row);
+    row.after(msgRow);
+    label();
+    return row;
+  }
+  const gridRows = (ear) => [...ear.gridBody.querySelectorAll('tr.level-row')];
+  const relabelRows = (ear) => gridRows(ear).forEach((r) => r.relabel());
+
+  function showColumns(ear) {
+    const rows = gridRows(ear);
+    const abr = ear.transducer.value.startsWith('abr-') || rows.some((r) => r.levelInputs.abr_correction.value.trim());
+    const ventLevels = ['custom', 'open'].includes(ear.vent.value) || rows.some((r) => r.levelInputs.vent.value.trim());
+    for (const cell of ear.gridTable.querySelectorAll('[data-column=abr]')) cell.hidden = !abr;
+    for (const cell of ear.gridTable.querySelectorAll('[data-column=vent]')) cell.hidden = !ventLevels;
+  }
+
+  // The grid's levels of one column by frequency, for the chart: only cells
+  // that read as numbers.
+  function gridLevels(ear, key) {
+    const out = [];
+    for (const row of gridRows(ear)) {
+      const f = value(row.freq.value), level = value(row.levelInputs[key].value);
+      if (typeof f === 'number' && typeof level === 'number') out.push([f, level]);
+    }
+    return out.sort((a, b) => a[0] - b[0]);
+  }
+
+  // The chart writes into the grid: the row of that frequency (made, in
+  // frequency order, when there is none), emptied when `level` is null.
+  function setGridLevel(ear, key, frequency, level) {
+    let row = gridRows(ear).find((r) => value(r.freq.value) === frequency);
+    if (!row && level === null) return;
+    if (!row) {
+      const after = gridRows(ear).find((r) => typeof value(r.freq.value) === 'number' && value(r.freq.value) > frequency);
+      row = addGridRow(ear, frequency, {}, after ?? null);
+      relabelRows(ear);
+    }
+    row.levelInputs[key].value = level === null ? '' : String(level);
+    if (level === null && LEVEL_COLUMNS.every(([k]) => row.levelInputs[k].value.trim() === '')) {
+      row.msgRow.remove();
+      row.remove();
+      relabelRows(ear);
+    }
+  }
+
+  // ---------- the audiogram chart ----------
+  // Frequency on a log axis (125-8000 Hz), level downwards (-10-120 dB), the
+  // usual audiogram symbols: air conduction right O red, left X blue; bone
+  // conduction right <, left >; UCL a U. The client format records no
+  // masking, so the masked forms never appear.
+  const CHART_FREQUENCIES = [125, 250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000];
+  const CH = { w: 400, h: 340, x0: 46, x1: 384, y0: 30, y1: 304, lo: -10, hi: 120 };
+  const xOf = (f) => CH.x0 + (Math.log2(f / 125) / 6) * (CH.x1 - CH.x0);
+  const yOf = (level) => CH.y0 + ((level - CH.lo) / (CH.hi - CH.lo)) * (CH.y1 - CH.y0);
+  const levelAt = (y) => Math.max(CH.lo, Math.min(CH.hi, Math.round((CH.lo + ((y - CH.y0) / (CH.y1 - CH.y0)) * (CH.hi - CH.lo)) / 5) * 5));
+  const nearestIndex = (x) => {
+    let best = 0;
+    CHART_FREQUENCIES.forEach((f, i) => {
+      if (Math.abs(xOf(f) - x) < Math.abs(xOf(CHART_FREQUENCIES[best]) - x)) best = i;
+    });
+    return best;
+  };
+  const MODE_WORDS = { thresholds: 'air conduction', bone_conduction: 'bone conduction', ucl: 'UCL' };
+
+  function unitWord(ear) {
+    return ear.unit.value || kelvra?.defaultUnit(ear.transducer.value) || 'HL';
+  }
+
+  function symbol(ear, key, x, y) {
+    const c = ear.name;
+    if (key === 'thresholds') {
+      return ear.name === 'right'
+        ? `<circle class="${c}" cx="${x}" cy="${y}" r="5.5"/>`
+        : `<path class="${c}" d="M${x - 5} ${y - 5}L${x + 5} ${y + 5}M${x - 5} ${y + 5}L${x + 5} ${y - 5}"/>`;
+    }
+    if (key === 'bone_conduction') {
+      return ear.name === 'right'
+        ? `<path class="${c}" d="M${x - 6} ${y - 6}L${x - 12} ${y}L${x - 6} ${y + 6}"/>`
+        : `<path class="${c}" d="M${x + 6} ${y - 6}L${x + 12} ${y}L${x + 6} ${y + 6}"/>`;
+    }
+    return `<text class="${c}" x="${x}" y="${y + 4}" text-anchor="middle">U</text>`;
+  }
+
+  function drawChart(ear) {
+    const unit = unitWord(ear);
+    const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${CH.w} ${CH.h}" aria-hidden="true" focusable="false">`];
+    for (let level = CH.lo; level <= CH.hi; level += 10) {
+      parts.push(`<line class="${level === 0 ? 'axis' : 'minor'}" x1="${CH.x0}" x2="${CH.x1}" y1="${yOf(level)}" y2="${yOf(level)}"/>`,
+        `<text x="${CH.x0 - 6}" y="${yOf(level) + 4}" text-anchor="end">${level}</text>`);
+    }
+    for (const f of CHART_FREQUENCIES) {
+      const x = xOf(f);
+      parts.push(`<line class="minor" x1="${x}" x2="${x}" y1="${CH.y0}" y2="${CH.y1}"/>`);
+      if (![750, 1500, 3000, 6000].includes(f)) parts.push(`<text x="${x}" y="${CH.y0 - 8}" text-anchor="middle">${f >= 1000 ? `${f / 1000}k` : f}</text>`);
+    }
+    parts.push(`<rect class="axis" fill="none" x="${CH.x0}" y="${CH.y0}" width="${CH.x1 - CH.x0}" height="${CH.y1 - CH.y0}"/>`,
+      `<text x="12" y="${(CH.y0 + CH.y1) / 2}" text-anchor="middle" transform="rotate(-90 12 ${(CH.y0 + CH.y1) / 2})">dB ${escapeHtml(unit)}</text>`,
+      `<text x="${CH.x1 + 4}" y="${CH.y1 + 14}" text-anchor="end">Hz</text>`);
+    // The legend: this ear's symbols.
+    [['thresholds', 'air conduction'], ['bone_conduction', 'bone conduction'], ['ucl', 'UCL']].forEach(([key, word], i) => {
+      const x = CH.x0 + 20 + i * 115, y = CH.h - 12;
+      parts.push(symbol(ear, key, key === 'bone_conduction' ? x + (ear.name === 'right' ? 9 : -9) : x, y));
+      parts.push(`<text x="${x + 16}" y="${y + 4}">${word}</text>`);
+    });
+    const cursorF = CHART_FREQUENCIES[ear.cursor];
+    parts.push(`<line class="cursor" x1="${xOf(cursorF)}" x2="${xOf(cursorF)}" y1="${CH.y0}" y2="${CH.y1}"/>`);
+    const visible = (f) => f >= 125 && f <= 8000;
+    const air = gridLevels(ear, 'thresholds').filter(([f]) => visible(f));
+    if (air.length > 1) parts.push(`<path class="${ear.name}" d="${air.map(([f, l], i) => `${i ? 'L' : 'M'}${xOf(f)} ${yOf(Math.max(CH.lo, Math.min(CH.hi, l)))}`).join('')}"/>`);
+    for (const key of ['thresholds', 'bone_conduction', 'ucl']) {
+      for (const [f, level] of gridLevels(ear, key)) {
+        if (visible(f)) parts.push(symbol(ear, key, xOf(f), yOf(Math.max(CH.lo, Math.min(CH.hi, level)))));
+      }
+    }
+    parts.push('</svg>');
+    ear.chart.innerHTML = parts.join('');
+  }
+
+  function announceCursor(ear) {
+    const f = CHART_FREQUENCIES[ear.cursor], key = ear.mode();
+    const at = gridLevels(ear, key).find(([x]) => x === f);
+    ear.chartWhere.textContent = `${f} Hz, ${MODE_WORDS[key]}: ${at ? `${at[1]} dB ${unitWord(ear)}` : 'none'}`;
+  }
+
+  function setUpChart(ear) {
+    const point = (e) => {
+      const box = ear.chart.getBoundingClientRect();
+      return [((e.clientX - box.left) / box.width) * CH.w, ((e.clientY - box.top) / box.height) * CH.h];
+    };
+    ear.chart.addEventListener('pointerdown', (e) => {
+      if (!kelvra || e.button !== 0) return;
+      const [x, y] = point(e);
+      ear.cursor = nearestIndex(x);
+      ear.drag = CHART_FREQUENCIES[ear.cursor];
+      ear.chart.setPointerCapture?.(e.pointerId);
+      ear.chart.focus({ preventScroll: true });
+      setGridLevel(ear, ear.mode(), ear.drag, levelAt(y));
+      refit();
+      e.preventDefault();
+    });
+    ear.chart.addEventListener('pointermove', (e) => {
+      if (ear.drag === null) return;
+      const [, y] = point(e);
+      const level = levelAt(y);
+      const now = gridLevels(ear, ear.mode()).find(([f]) => f === ear.drag);
+      if (now && now[1] === level) return;
+      setGridLevel(ear, ear.mode(), ear.drag, level);
+      refit();
+    });
+    const end = () => {
+      if (ear.drag !== null) announceCursor(ear);
+      ear.drag = null;
+    };
+    ear.chart.addEventListener('pointerup', end);
+    ear.chart.addEventListener('pointercancel', end);
+    ear.chart.addEventListener('keydown', (e) => {
+      if (!kelvra) return;
+      const key = ear.mode(), f = CHART_FREQUENCIES[ear.cursor];
+      const at = gridLevels(ear, key).find(([x]) => x === f);
+      let moved = true;
+      if (e.key === 'ArrowLeft') ear.cursor = Math.max(0, ear.cursor - 1);
+      else if (e.key === 'ArrowRight') ear.cursor = Math.min(CHART_FREQUENCIES.length - 1, ear.cursor + 1);
+      else if (e.key === 'Home') ear.cursor = 0;
+      else if (e.key === 'End') ear.cursor = CHART_FREQUENCIES.length - 1;
+      else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
+        const step = e.key === 'ArrowUp' ? -5 : 5; // up on the chart is a lower level
+        const start = at ? at[1] : 20;
+        setGridLevel(ear, key, f, at ? Math.max(CH.lo, Math.min(CH.hi, start + step)) : start);
+        refit();
+      } else if (e.key === 'Delete' || e.key === 'Backspace') {
+        setGridLevel(ear, key, f, null);
+        refit();
+      } else moved = false;
+      if (!moved) return;
+      e.preventDefault();
+      drawChart(ear);
+      announceCursor(ear);
+    });
+    ear.chart.addEventListener('focus', () => drawChart(ear));
+    ear.section.addEventListener('change', (e) => {
+      if (e.target.name === `${ear.name}-mode`) announceCursor(ear);
+    });
+  }
+
+  // ---------- measured rows ----------
+  function addMeasuredRow(ear, name = '', levels = []) {
     const row = el('tr', { class: 'measured-row' });
     const msgRow = el('tr', { class: 'msg-row' }, el('td', { colspan: '4', class: 'msg' }));
     const signal = el('input', { type: 'text', class: 'meas-signal', list: 'signal-names', value: name });
@@ -168,99 +403,54 @@ if (typeof document !== 'undefined') {
     const file = el('input', { type: 'file', class: 'meas-file', accept: '.csv,.txt,text/plain,text/csv' });
     const remove = el('button', { type: 'button', class: 'remove' }, '×');
     row.append(el('td', {}, signal), el('td', {}, pairs), el('td', {}, file), el('td', {}, remove));
-    const n = () => [...measuredBody.querySelectorAll('tr.measured-row')].indexOf(row) + 1;
+    const n = () => measuredRows(ear).indexOf(row) + 1;
     row.relabel = () => {
-      signal.setAttribute('aria-label', `Measured response ${n()}: signal`);
-      pairs.setAttribute('aria-label', `Measured response ${n()}: levels`);
-      file.setAttribute('aria-label', `Measured response ${n()}: load from a file`);
-      remove.setAttribute('aria-label', `Remove measured response ${n()}`);
+      signal.setAttribute('aria-label', `${ear.title}: measured response ${n()}: signal`);
+      pairs.setAttribute('aria-label', `${ear.title}: measured response ${n()}: levels`);
+      file.setAttribute('aria-label', `${ear.title}: measured response ${n()}: load from a file`);
+      remove.setAttribute('aria-label', `${ear.title}: remove measured response ${n()}`);
     };
-    Object.assign(row, { msgRow, signal, pairs });
+    Object.assign(row, { msgRow, signal, pairs, fileProblem: '' });
     file.addEventListener('change', async () => {
       if (!file.files[0]) return;
-      pairs.value = filePairs(await file.files[0].text());
+      const f = file.files[0];
+      try {
+        pairs.value = filePairs(await f.text());
+        row.fileProblem = '';
+      } catch (e) {
+        // The levels field keeps what it held; the file's problem stays beside it.
+        row.fileProblem = `${f.name}: ${e.message}`;
+      }
       refit();
     });
     remove.addEventListener('click', () => {
       row.remove();
       msgRow.remove();
-      measuredRows().forEach((r) => r.relabel());
+      measuredRows(ear).forEach((r) => r.relabel());
       refit();
-      $('add-measured').focus();
+      ear.addMeasured.focus();
     });
-    measuredBody.append(row, msgRow);
+    ear.measuredBody.append(row, msgRow);
     row.relabel();
     return row;
   }
-  const measuredRows = () => [...measuredBody.querySelectorAll('tr.measured-row')];
-  const pointerToken = (key) => key.replace(/~/g, '~0').replace(/\//g, '~1');
+  const measuredRows = (ear) => [...ear.measuredBody.querySelectorAll('tr.measured-row')];
 
-  // ---------- form -> client document ----------
-  // Returns the document and, for every JSON pointer it holds (and those the
-  // reader may name when a value is missing), the control that made it.
-  function clientDocument() {
+  // ---------- form -> client documents ----------
+  const text = (c) => c.value.trim();
+  const optional = (c) => (text(c) === '' ? undefined : text(c));
+
+  // The fields both ears share, and the controls behind their JSON pointers.
+  function sharedFields() {
     const doc = {};
     const at = new Map();
-    const set = (obj, key, v, path, control) => {
-      if (v !== undefined) obj[key] = v;
-      at.set(path, control);
+    const set = (key, v, control) => {
+      if (v !== undefined) doc[key] = v;
+      at.set(`/${key}`, control);
     };
-    const text = (id) => $(id).value.trim();
-    const optional = (id) => (text(id) === '' ? undefined : text(id));
-
-    set(doc, 'id', optional('f-id'), '/id', $('f-id'));
-    set(doc, 'age_months', text('f-age') === '' ? undefined : value($('f-age').value), '/age_months', $('f-age'));
-    set(doc, 'client_type', optional('f-client-type'), '/client_type', $('f-client-type'));
-    if ($('f-binaural').checked) set(doc, 'binaural', true, '/binaural', $('f-binaural'));
-
-    const assessment = {};
-    set(doc, 'assessment', assessment, '/assessment', $('f-transducer'));
-    set(assessment, 'transducer', optional('f-transducer'), '/assessment/transducer', $('f-transducer'));
-    set(assessment, 'unit', optional('f-unit'), '/assessment/unit', $('f-unit'));
-    const levelLists = {};
-    for (const [key] of LEVEL_COLUMNS) {
-      const list = [];
-      const base = key === 'vent' ? '/hearing_aid/vent/levels' : `/assessment/${key}`;
-      at.set(base, $('grid-msg'));
-      for (const row of gridRows()) {
-        const cell = row.levelInputs[key];
-        if (cell.value.trim() === '') continue;
-        const i = list.length;
-        list.push({ frequency: value(row.freq.value), level: value(cell.value) });
-        at.set(`${base}/${i}`, cell);
-        at.set(`${base}/${i}/frequency`, row.freq);
-        at.set(`${base}/${i}/level`, cell);
-      }
-      levelLists[key] = list;
-    }
-    // Thresholds are required: the reader says so when there are none.
-    if (levelLists.thresholds.length > 0) assessment.thresholds = levelLists.thresholds;
-    for (const key of ['ucl', 'bone_conduction', 'abr_correction']) {
-      if (levelLists[key].length > 0) assessment[key] = levelLists[key];
-    }
-
-    const aid = {};
-    at.set('/hearing_aid', $('f-style'));
-    set(aid, 'style', optional('f-style'), '/hearing_aid/style', $('f-style'));
-    set(aid, 'circuit', optional('f-circuit'), '/hearing_aid/circuit', $('f-circuit'));
-    const channels = text('f-channels');
-    at.set('/hearing_aid/channels', $('f-channels'));
-    if (channels !== '') {
-      const parts = channels.split(/[\s,;]+/).filter(Boolean);
-      aid.channels = parts.length === 1 && !/[,;]/.test(channels) ? value(parts[0]) : parts.map(value);
-      if (Array.isArray(aid.channels)) aid.channels.forEach((_, i) => at.set(`/hearing_aid/channels/${i}`, $('f-channels')));
-    }
-    const vent = optional('f-vent');
-    at.set('/hearing_aid/vent', $('f-vent'));
-    at.set('/hearing_aid/vent/type', $('f-vent'));
-    if (vent !== undefined) {
-      aid.vent = ['custom', 'open'].includes(vent) || levelLists.vent.length > 0
-        ? { type: vent, ...(levelLists.vent.length > 0 ? { levels: levelLists.vent } : {}) }
-        : vent;
-    }
-    set(aid, 'program', optional('f-program'), '/hearing_aid/program', $('f-program'));
-    if (Object.keys(aid).length > 0) doc.hearing_aid = aid;
-
+    set('id', optional($('f-id')), $('f-id'));
+    set('age_months', text($('f-age')) === '' ? undefined : value($('f-age').value), $('f-age'));
+    set('client_type', optional($('f-client-type')), $('f-client-type'));
     const signals = [];
     at.set('/signal', $('add-signal'));
     signalRows().forEach((row, i) => {
@@ -269,99 +459,151 @@ if (typeof document !== 'undefined') {
       if (row.effort.value) s.effort = row.effort.value;
       if (row.level.value.trim() !== '') s.level = value(row.level.value);
       if (row.label.value !== '') s.label = row.label.value;
-      at.set(path, row.type);
-      at.set(`${path}/type`, row.type);
-      at.set(`${path}/effort`, row.effort);
-      at.set(`${path}/level`, row.level);
-      at.set(`${path}/label`, row.label);
+      for (const [tail, control] of [['', row.type], ['/type', row.type], ['/effort', row.effort], ['/level', row.level], ['/label', row.label]])
+        at.set(`${path}${tail}`, control);
       signals.push(s);
     });
-    if (signals.length > 0) doc.signal = signals;
-    set(doc, 'format', optional('f-format'), '/format', $('f-format'));
+    set('signal', signals.length > 0 ? signals : undefined, $('add-signal'));
+    set('format', optional($('f-format')), $('f-format'));
+    at.set('/binaural', $('f-binaural'));
+    return { doc, at };
+  }
+
+  // True when the ear's panel holds anything: an ear left empty is not fitted.
+  const earEntered = (ear) => gridRows(ear).some((r) => text(r.freq) !== '' || LEVEL_COLUMNS.some(([k]) => text(r.levelInputs[k]) !== '')) ||
+    measuredRows(ear).some((r) => text(r.signal) !== '' || text(r.pairs) !== '') || text(ear.extra) !== '';
+
+  // The ear's part of a client document (assessment, hearing aid, measured
+  // responses, its extra fields), the controls behind its pointers, and any
+  // problem the page finds in reading its own fields.
+  function earFields(ear) {
+    const doc = {};
+    const at = new Map();
+    const problems = [];
+    const set = (obj, key, v, path, control) => {
+      if (v !== undefined) obj[key] = v;
+      at.set(path, control);
+    };
+    const assessment = {};
+    set(doc, 'assessment', assessment, '/assessment', ear.transducer);
+    set(assessment, 'transducer', optional(ear.transducer), '/assessment/transducer', ear.transducer);
+    set(assessment, 'unit', optional(ear.unit), '/assessment/unit', ear.unit);
+    const lists = {};
+    for (const [key] of LEVEL_COLUMNS) {
+      const list = [];
+      const base = key === 'vent' ? '/hearing_aid/vent/levels' : `/assessment/${key}`;
+      at.set(base, ear.gridMsg);
+      for (const row of gridRows(ear)) {
+        const cell = row.levelInputs[key];
+        if (cell.value.trim() === '') continue;
+        const i = list.length;
+        list.push({ frequency: value(row.freq.value), level: value(cell.value) });
+        at.set(`${base}/${i}`, cell);
+        at.set(`${base}/${i}/frequency`, row.freq);
+        at.set(`${base}/${i}/level`, cell);
+      }
+      lists[key] = list;
+    }
+    // Thresholds are required: the reader says so when there are none.
+    if (lists.thresholds.length > 0) assessment.thresholds = lists.thresholds;
+    for (const key of ['ucl', 'bone_conduction', 'abr_correction']) if (lists[key].length > 0) assessment[key] = lists[key];
+
+    const aid = {};
+    at.set('/hearing_aid', ear.style);
+    set(aid, 'style', optional(ear.style), '/hearing_aid/style', ear.style);
+    set(aid, 'circuit', optional(ear.circuit), '/hearing_aid/circuit', ear.circuit);
+    const channels = text(ear.channels);
+    at.set('/hearing_aid/channels', ear.channels);
+    if (channels !== '') {
+      const parts = channels.split(/[\s,;]+/).filter(Boolean);
+      aid.channels = parts.length === 1 && !/[,;]/.test(channels) ? value(parts[0]) : parts.map(value);
+      if (Array.isArray(aid.channels)) aid.channels.forEach((_, i) => at.set(`/hearing_aid/channels/${i}`, ear.channels));
+    }
+    const vent = optional(ear.vent);
+    at.set('/hearing_aid/vent', ear.vent);
+    at.set('/hearing_aid/vent/type', ear.vent);
+    if (vent !== undefined) {
+      aid.vent = ['custom', 'open'].includes(vent) || lists.vent.length > 0
+        ? { type: vent, ...(lists.vent.length > 0 ? { levels: lists.vent } : {}) }
+        : vent;
+    }
+    set(aid, 'program', optional(ear.program), '/hearing_aid/program', ear.program);
+    doc.hearing_aid = aid;
 
     const measured = {};
-    at.set('/measured', $('add-measured'));
-    for (const row of measuredRows()) {
+    at.set('/measured', ear.addMeasured);
+    const firstRow = new Map();
+    measuredRows(ear).forEach((row, n) => {
+      if (row.fileProblem) problems.push([row.pairs, row.fileProblem]);
       const name = row.signal.value;
-      if (name.trim() === '' && row.pairs.value.trim() === '') continue;
+      if (name.trim() === '' && row.pairs.value.trim() === '') return;
+      // Two rows for one signal cannot both go into the document: refused, not merged.
+      if (firstRow.has(name)) {
+        problems.push([row.signal, `"${name}" is measured in response ${firstRow.get(name) + 1} already`]);
+        return;
+      }
+      firstRow.set(name, n);
       const path = `/measured/${pointerToken(name)}`;
       measured[name] = parsePairs(row.pairs.value);
       at.set(path, row.signal);
       measured[name].forEach((_, i) => {
         for (const tail of ['', '/frequency', '/level']) at.set(`${path}/${i}${tail}`, row.pairs);
       });
-    }
+    });
     if (Object.keys(measured).length > 0) doc.measured = measured;
 
     // The fields the form does not show, merged in as they are.
-    let extraProblem = null;
-    const extra = $('f-extra').value.trim();
+    const extra = text(ear.extra);
     if (extra !== '') {
       let fields = null;
       try {
         fields = JSON.parse(extra);
       } catch (e) {
-        extraProblem = `not JSON: ${e.message}`;
+        problems.push([ear.extra, `not JSON: ${e.message}`]);
       }
-      if (fields !== null && (typeof fields !== 'object' || Array.isArray(fields))) extraProblem = 'expected one JSON object';
+      if (fields !== null && (typeof fields !== 'object' || Array.isArray(fields))) problems.push([ear.extra, 'expected one JSON object']);
       else if (fields !== null) {
         for (const [key, v] of Object.entries(fields)) {
-          if (key in doc) {
-            extraProblem = `"${key}" is set in the form above`;
+          if (key in doc || ['id', 'age_months', 'client_type', 'binaural', 'signal', 'format'].includes(key)) {
+            problems.push([ear.extra, `"${key}" is set in the form above`]);
             break;
           }
           doc[key] = v;
-          at.set(`/${key}`, $('f-extra'));
+          at.set(`/${key}`, ear.extra);
         }
       }
     }
-    return { doc, at, extraProblem };
+    return { doc, at, problems };
   }
 
-  // ---------- client document -> form ----------
-  function fillForm(doc, id) {
-    $('f-id').value = doc.id ?? id;
-    $('f-age').value = levelText(doc.age_months);
-    $('f-client-type').value = doc.client_type ?? '';
-    $('f-binaural').checked = doc.binaural === true;
-    const a = doc.assessment ?? {};
-    $('f-transducer').value = a.transducer ?? '';
-    $('f-unit').value = a.unit ?? '';
-    const aid = doc.hearing_aid ?? {};
-    const vent = aid.vent ?? '';
-    const byFrequency = new Map();
-    const lists = { thresholds: a.thresholds, ucl: a.ucl, bone_conduction: a.bone_conduction,
-      abr_correction: a.abr_correction, vent: typeof vent === 'object' ? vent.levels : undefined };
-    for (const [key, list] of Object.entries(lists)) {
-      for (const e of list ?? []) {
-        if (!byFrequency.has(e.frequency)) byFrequency.set(e.frequency, {});
-        byFrequency.get(e.frequency)[key] = e.level;
-      }
-    }
-    gridBody.replaceChildren();
-    for (const f of [...byFrequency.keys()].sort((x, y) => x - y)) addGridRow(f, byFrequency.get(f));
-    $('f-style').value = aid.style ?? '';
-    $('f-circuit').value = aid.circuit ?? '';
-    $('f-channels').value = Array.isArray(aid.channels) ? aid.channels.join(', ') : levelText(aid.channels);
-    $('f-vent').value = typeof vent === 'object' ? vent.type : vent;
-    $('f-program').value = aid.program ?? '';
-    signalBody.replaceChildren();
-    const signals = doc.signal === undefined ? [] : Array.isArray(doc.signal) ? doc.signal : [doc.signal];
-    for (const s of signals) addSignalRow(s);
-    $('f-format').value = doc.format ?? '';
-    measuredBody.replaceChildren();
-    const measured = doc.measured !== null && typeof doc.measured === 'object' ? doc.measured : {};
-    for (const [name, levels] of Object.entries(measured)) addMeasuredRow(name, levels);
-    const shown = new Set(['id', 'age_months', 'client_type', 'binaural', 'assessment', 'hearing_aid', 'signal', 'format', 'measured']);
-    const rest = Object.fromEntries(Object.entries(doc).filter(([k]) => !shown.has(k)));
-    $('f-extra').value = Object.keys(rest).length > 0 ? JSON.stringify(rest, null, 2) : '';
-    showColumns();
+  // The binaural setting both ears are fitted with: the form's, else binaural
+  // when both ears are fitted (as a two-ear client file has it).
+  function binaural(present) {
+    const v = $('f-binaural').value;
+    return v === '' ? present.length === 2 : v === 'yes';
+  }
+
+  // One ear's kelvra-fit client document: the shared fields, the binaural
+  // setting and the ear's own part.
+  function earDocument(shared, bin, part) {
+    const { id, age_months, client_type, signal, format } = shared.doc;
+    return { id, age_months, client_type, binaural: bin, ...part.doc, signal, format };
+  }
+
+  // The two-ear client file: shared fields at the top, each ear's under "ears".
+  function sessionDocument() {
+    const shared = sharedFields();
+    const doc = { ...shared.doc };
+    if ($('f-binaural').value !== '') doc.binaural = $('f-binaural').value === 'yes';
+    doc.ears = {};
+    for (const name of EARS) if (earEntered(ears[name])) doc.ears[name] = earFields(ears[name]).doc;
+    return doc;
   }
 
   // ---------- messages ----------
   function clearMessages() {
-    for (const c of document.querySelectorAll('[aria-invalid=true]')) c.removeAttribute('aria-invalid');
-    for (const m of document.querySelectorAll('#form .msg')) m.textContent = '';
+    for (const c of document.querySelectorAll('main [aria-invalid=true]')) c.removeAttribute('aria-invalid');
+    for (const m of document.querySelectorAll('main .msg')) m.textContent = '';
     for (const c of document.querySelectorAll('[data-error-described]')) {
       c.setAttribute('aria-describedby', c.dataset.errorDescribed);
       delete c.dataset.errorDescribed;
@@ -373,7 +615,8 @@ if (typeof document !== 'undefined') {
   function slotOf(control) {
     const row = control.closest('tr.level-row, tr.signal-row, tr.measured-row');
     if (row) return row.msgRow.querySelector('.msg');
-    if (control.id === 'grid-msg' || control.id === 'f-extra' || control.id === 'f-load') return $(`${control.id === 'grid-msg' ? 'grid' : control.id}-msg`);
+    if (control.classList.contains('grid-msg')) return control;
+    if (control.classList.contains('extra')) return control.parentElement.querySelector('.extra-msg');
     const field = control.closest('.field') || control.parentElement;
     let slot = field.querySelector(':scope > .msg');
     if (!slot) {
@@ -386,6 +629,7 @@ if (typeof document !== 'undefined') {
   function showMessage(control, message) {
     const slot = slotOf(control);
     if (!slot.id) slot.id = nextId('msg');
+    if (slot.textContent.includes(message)) return; // a shared field's error, from both ears
     slot.textContent = slot.textContent ? `${slot.textContent} ${message}` : message;
     if (control.matches('input, select, textarea')) {
       control.setAttribute('aria-invalid', 'true');
@@ -404,8 +648,10 @@ if (typeof document !== 'undefined') {
     return null;
   }
 
-  const status = (text, bad = false) => {
-    $('status').textContent = text;
+  // The status line is a live region: it is written only when what it says
+  // changes, so a screen reader hears a change of state, not every keystroke.
+  const status = (message, bad = false) => {
+    if ($('status').textContent !== message) $('status').textContent = message;
     $('status').classList.toggle('bad', bad);
   };
 
@@ -413,129 +659,218 @@ if (typeof document !== 'undefined') {
   function refit() {
     if (!kelvra) return;
     const start = performance.now();
-    showColumns();
     clearMessages();
-    const { doc, at, extraProblem } = clientDocument();
-    if (extraProblem) {
-      showMessage($('f-extra'), extraProblem);
-      return stale();
-    }
-    const text = JSON.stringify(doc, null, 2) + '\n';
-    const id = doc.id ?? defaultId;
-    const r = kelvra.fit(text, defaultId, false);
-    if (!r.ok) {
-      for (const e of JSON.parse(r.errors)) {
-        const control = controlFor(at, e.path);
-        if (control) showMessage(control, e.message);
-        else $('form-msg').textContent = e.path ? `${e.path}: ${e.message}` : e.message;
+    const shared = sharedFields();
+    const present = EARS.filter((n) => earEntered(ears[n]));
+    const bin = binaural(present);
+    setDefaultLabel($('f-binaural'), present.length === 0 ? '' : bin ? 'yes' : 'no');
+    let bad = false;
+    for (const name of EARS) {
+      const ear = ears[name];
+      showColumns(ear);
+      ear.present = present.includes(name);
+      ear.section.classList.toggle('empty', !ear.present && ear.lastGood === null);
+      if (!ear.present) {
+        if (ear.lastText !== null) drawChart(ear);
+        ear.lastText = null;
+        ear.ok = false;
+        if (ear.lastGood) markStale(ear, true);
+        continue;
       }
-      return stale();
+      const part = earFields(ear);
+      const doc = earDocument(shared, bin, part);
+      const docText = JSON.stringify(doc);
+      const changed = docText !== ear.lastText;
+      if (changed) drawChart(ear);
+      if (part.problems.length > 0) {
+        for (const [control, message] of part.problems) showMessage(control, message);
+        ear.lastText = null;
+        ear.ok = false;
+        bad = true;
+        markStale(ear, ear.lastGood !== null);
+        continue;
+      }
+      if (!changed && ear.ok) continue;
+      ear.lastText = docText;
+      const view = kelvra.fitView(docText, defaultId);
+      if (!view.ok) {
+        const at = new Map([...shared.at, ...part.at]);
+        for (const e of view.errors) {
+          const control = controlFor(at, e.path);
+          if (control) showMessage(control, e.message);
+          else ear.earMsg.textContent = e.path ? `${e.path}: ${e.message}` : e.message;
+        }
+        ear.ok = false;
+        bad = true;
+        markStale(ear, ear.lastGood !== null);
+        continue;
+      }
+      ear.ok = true;
+      ear.lastGood = { text: docText, id: doc.id ?? defaultId, view };
+      ear.section.classList.remove('empty');
+      render(ear);
     }
-    lastGood = { text, id, result: r, client: JSON.parse(r.client), reports: JSON.parse(r.reports) };
-    render();
+    // A shared field's error was shown with the first ear; the other ear
+    // is stale as well when it was fitted from the same field.
+    for (const name of EARS) if (!ears[name].ok && ears[name].present) bad = true;
+    const fitted = EARS.filter((n) => ears[n].ok);
+    for (const b of ['dl-json', 'dl-csv']) $(b).disabled = bad || fitted.length === 0;
+    $('print').disabled = fitted.length === 0;
+    if (present.length === 0) status('Enter thresholds for an ear on its chart or in its grid, or load the example client.');
+    else if (bad) status('Correct the marked fields: results marked stale are from the last valid entries.', true);
+    else status(`Fitted: ${fitted.map((n) => TITLES[n].toLowerCase()).join(' and ')}${bin ? ', binaural' : ''}.`);
     const ms = performance.now() - start;
     timings.refits.push(ms);
-    if (timings.firstSplogram === undefined) timings.firstSplogram = performance.now();
-    status(`Fitted in ${ms.toFixed(1)} ms.`);
+    if (fitted.length > 0 && timings.firstSplogram === undefined) timings.firstSplogram = performance.now();
   }
 
-  function stale() {
-    $('splogram').classList.toggle('stale', lastGood !== null);
-    $('targets').classList.toggle('stale', lastGood !== null);
-    for (const b of ['dl-json', 'dl-csv', 'dl-svg']) $(b).disabled = true;
-    status(lastGood ? 'Correct the marked field: the SPLogram and the table show the last valid client.' : 'Correct the marked field.', true);
+  // Every result an ear still shows from its last valid entries is marked alike.
+  function markStale(ear, stale) {
+    ear.results.classList.toggle('stale', stale);
+    ear.staleNote.hidden = !stale;
+    ear.dlSvg.disabled = stale;
   }
 
-  function render() {
-    const { result, client, reports } = lastGood;
-    $('splogram').innerHTML = result.svg.replace(/^<\?xml[^>]*>\s*/, '');
-    $('splogram').classList.remove('stale');
-    $('targets').classList.remove('stale');
-    for (const b of ['dl-json', 'dl-csv', 'dl-svg']) $(b).disabled = false;
+  // ---------- drawing a fitting ----------
+  const find = (list, name) => list.find((q) => q.name === name);
+
+  function render(ear) {
+    const { view } = ear.lastGood;
+    const client = view.client;
+    ear.splogram.innerHTML = view.svg.replace(/^<\?xml[^>]*>\s*/, '');
+    markStale(ear, false);
     // The defaults the reader chose, named in each select's "default" entry.
-    for (const select of document.querySelectorAll('select[data-default]')) {
-      const word = client[select.dataset.default];
-      select.options[0].textContent = word ? `default (${word})` : 'default';
+    for (const [select, word] of [[ear.unit, client.unit], [ear.style, client.style], [ear.circuit, client.circuit],
+      [ear.vent, client.vent], [ear.program, client.program], [$('f-client-type'), client.client_type], [$('f-format'), client.format]]) {
+      setDefaultLabel(select, word);
     }
     const age = client.age_months;
-    $('f-age-hint').textContent = `${Math.floor(age / 12)} years ${age % 12} months`;
-    renderTable(reports, client);
-    renderVerification(reports);
-    $('signal-names').replaceChildren(...client.signals.map((label) => el('option', { value: label })));
+    const hint = `${Math.floor(age / 12)} years ${age % 12} months`;
+    if ($('f-age-hint').textContent !== hint) $('f-age-hint').textContent = hint;
+    renderTargets(ear, view);
+    renderVerification(ear, view);
+    const names = client.signals.join('\n');
+    if ($('signal-names').dataset.names !== names) {
+      $('signal-names').dataset.names = names;
+      $('signal-names').replaceChildren(...client.signals.map((label) => el('option', { value: label })));
+    }
+  }
+
+  // The targets table: the columns of kelvra-fit's table. Built as one string:
+  // a few hundred cells, rebuilt on every edit.
+  function renderTargets(ear, view) {
+    const ref = view.signals[view.client.reference_signal];
+    const columns = [
+      ['Threshold', 'dB SPL', find(view.assessment, 'threshold'), 'threshold'],
+      ['UCL', 'dB SPL', find(view.assessment, 'ucl_spl'), 'ucl_spl'],
+    ];
+    for (const s of view.signals) {
+      const t = find(s.quantities, 'targets');
+      columns.push([s.label, t?.unit ?? '', t, `targets@${s.label}`]);
+    }
+    for (const s of view.signals) {
+      const d = find(s.quantities, 'deviation');
+      if (d) columns.push([`${s.label}, measured − target`, 'dB', d, `deviation@${s.label}`]);
+    }
+    if (ref) {
+      for (const [title, key] of [['BOLT', 'bolt'], ['CT', 'compression_threshold'], ['ET', 'expansion_threshold'], ['CR', 'compression_ratio']]) {
+        const q = find(ref.quantities, key);
+        columns.push([title, q?.unit ?? '', q, `${key}@${ref.label}`]);
+      }
+    }
+    const frequencies = new Set();
+    for (const [, , q] of columns) if (q) for (const f of q.frequencies) frequencies.add(f);
+    const sorted = [...frequencies].sort((x, y) => x - y);
+    const caption = `${ear.title}: targets as ${view.format}` +
+      (ref ? `; BOLT, CT (compression threshold), ET (expansion threshold) in dB SPL and CR (compression ratio) for ${ref.label}.` : '.');
+    const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Hz</th>`];
+    for (const [title, unit] of columns) html.push(`<th scope="col">${escapeHtml(title)}<br><span class="note">${escapeHtml(unit)}</span></th>`);
+    html.push('</tr></thead><tbody>');
+    // Each quantity's level by frequency, looked up by position in its row order.
+    const cursors = columns.map(() => 0);
+    for (const f of sorted) {
+      html.push(`<tr><th scope="row">${f}</th>`);
+      columns.forEach(([, , q, name], c) => {
+        let i = cursors[c];
+        if (q && i < q.frequencies.length && q.frequencies[i] !== f) i = q.frequencies.indexOf(f);
+        if (q && i >= 0 && q.frequencies[i] === f) {
+          const level = q.levels[i];
+          cursors[c] = i + 1;
+          html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}" data-level="${level}">${level.toFixed(1)}</td>`);
+        } else html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}">-</td>`);
+      });
+      html.push('</tr>');
+    }
+    html.push('</tbody>');
+    ear.targets.innerHTML = html.join('');
   }
 
   // The SII of every signal and, for a measured response, its deviation
   // summary: the values kelvra-fit's table shows under the targets.
-  function renderVerification(reports) {
+  function renderVerification(ear, view) {
     const columns = [
       ['SII unaided', 'sii_unaided', 3], ['SII aided', 'sii_aided', 3], ['SII measured', 'sii_measured', 3],
       ['RMS deviation', 'deviation_rms', 1], ['Largest deviation', 'deviation_largest', 1],
       ['Within 5 dB', 'deviation_within_5db', 0], ['Bands', 'deviation_bands', 0],
     ];
-    const table = $('verification');
-    table.replaceChildren();
-    const head = el('tr', {}, el('th', { scope: 'col' }, 'Signal'));
-    for (const [title] of columns) head.append(el('th', { scope: 'col' }, title));
-    table.append(el('thead', {}, head));
-    const body = el('tbody');
-    for (const s of reports.signals) {
-      const tr = el('tr', {}, el('th', { scope: 'row' }, s.signal));
-      for (const [, key, decimals] of columns) {
-        const v = s[key];
-        const level = typeof v === 'object' && v !== null ? v.level : v;
-        const text = level === undefined ? '-' : level.toFixed(decimals) + (typeof v === 'object' ? ` at ${v.frequency} Hz` : '');
-        const td = el('td', { 'data-quantity': `${key}@${s.signal}` }, text);
-        if (level !== undefined) td.dataset.level = String(level);
-        tr.append(td);
-      }
-      body.append(tr);
-    }
-    table.append(body);
-    table.append(el('caption', {}, 'ANSI S3.5-1997, band importance of average speech, in quiet: unaided the signal in the ' +
+    const caption = `${ear.title}: ANSI S3.5-1997, band importance of average speech, in quiet: unaided the signal in the ` +
       'sound field, aided raised by the insertion-gain targets, measured by the gain a measured response gives. ' +
-      'Deviations (measured minus target, dB) over 500-4000 Hz; by frequency in the targets table.'));
+      'Deviations (measured minus target, dB) over 500-4000 Hz; by frequency in the targets table.';
+    const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Signal</th>`];
+    for (const [title] of columns) html.push(`<th scope="col">${title}</th>`);
+    html.push('</tr></thead><tbody>');
+    for (const s of view.signals) {
+      html.push(`<tr><th scope="row">${escapeHtml(s.label)}</th>`);
+      for (const [, key, decimals] of columns) {
+        const v = find(s.values, key);
+        const name = escapeHtml(`${key}@${s.label}`);
+        if (!v) html.push(`<td data-quantity="${name}">-</td>`);
+        else html.push(`<td data-quantity="${name}" data-level="${v.value}">${v.value.toFixed(decimals)}${v.frequency ? ` at ${v.frequency} Hz` : ''}</td>`);
+      }
+      html.push('</tr>');
+    }
+    html.push('</tbody>');
+    ear.verification.innerHTML = html.join('');
   }
 
-  // The targets table: the columns of kelvra-fit's table.
-  function renderTable(reports, client) {
-    const ref = reports.signals[client.reference_signal];
-    const columns = [
-      ['Threshold', 'dB SPL', reports.assessment.threshold, 'threshold'],
-      ['UCL', 'dB SPL', reports.assessment.ucl_spl, 'ucl_spl'],
-      ...reports.signals.map((s) => [s.signal, s.reports.targets?.unit ?? '', s.reports.targets, `targets@${s.signal}`]),
-      ...reports.signals.filter((s) => s.reports.deviation)
-        .map((s) => [`${s.signal}, measured − target`, 'dB', s.reports.deviation, `deviation@${s.signal}`]),
+  // ---------- the report ----------
+  // What print adds to the screen's results: the client, the date, the data
+  // file, each ear's audiogram as a table and its hearing aid in words.
+  function prepareReport() {
+    const shared = sharedFields().doc;
+    const fitted = EARS.filter((n) => ears[n].lastGood);
+    const first = fitted.length ? ears[fitted[0]].lastGood.view.client : null;
+    const facts = [
+      ['Client', shared.id ?? defaultId],
+      ['Date', new Date().toISOString().slice(0, 10)],
+      ['Age', first ? `${first.age_months} months (${Math.floor(first.age_months / 12)} years), ${first.client_type}` : '-'],
+      ['Fitting', first ? `${first.binaural ? 'binaural' : 'monaural'}; verification as ${first.format}; signals: ${first.signals.join(', ')}` : '-'],
+      ['Ears', fitted.length ? fitted.map((n) => TITLES[n] + (ears[n].ok ? '' : ' (results of the last valid entries)')).join(', ') : 'none fitted'],
+      ['Software', dataFacts],
     ];
-    if (ref) {
-      for (const [title, key] of [['BOLT', 'bolt'], ['CT', 'compression_threshold'], ['ET', 'expansion_threshold'], ['CR', 'compression_ratio']])
-        columns.push([title, ref.reports[key]?.unit ?? '', ref.reports[key], `${key}@${ref.signal}`]);
+    $('report-facts').replaceChildren(...facts.flatMap(([k, v]) => [el('dt', {}, k), el('dd', {}, v)]));
+    for (const name of EARS) {
+      const ear = ears[name];
+      const c = ear.lastGood?.view.client;
+      ear.aidPrint.textContent = c
+        ? `${c.style}, ${c.circuit}, ${text(ear.channels) ? `channels ${text(ear.channels)}` : 'no channels given'}, vent ${c.vent}, program ${c.program}.`
+        : '';
+      const keys = LEVEL_COLUMNS.filter(([key]) => gridLevels(ear, key).length > 0);
+      const rows = new Map();
+      for (const [key] of keys) for (const [f, level] of gridLevels(ear, key)) (rows.get(f) ?? rows.set(f, {}).get(f))[key] = level;
+      const table = el('table', { class: 'print-table' },
+        el('caption', {}, `${ear.title} audiogram, dB ${unitWord(ear)} (${c?.transducer ?? (ear.transducer.value || 'default transducer')})`),
+        el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, 'Hz'), ...keys.map(([, title]) => el('th', { scope: 'col' }, title)))),
+        el('tbody', {}, ...[...rows.keys()].sort((a, b) => a - b).map((f) =>
+          el('tr', {}, el('th', { scope: 'row' }, String(f)), ...keys.map(([key]) => el('td', {}, levelText(rows.get(f)[key]) || '-'))))));
+      ear.audiogramPrint.replaceChildren(table);
     }
-    const frequencies = new Set();
-    for (const [, , q] of columns) for (const e of q?.levels ?? []) frequencies.add(e.frequency);
-    const table = $('targets');
-    table.replaceChildren();
-    const head = el('tr', {}, el('th', { scope: 'col' }, 'Hz'));
-    for (const [title, unit] of columns) head.append(el('th', { scope: 'col' }, title, el('br'), el('span', { class: 'note' }, unit)));
-    table.append(el('thead', {}, head));
-    const body = el('tbody');
-    for (const f of [...frequencies].sort((x, y) => x - y)) {
-      const tr = el('tr', {}, el('th', { scope: 'row' }, String(f)));
-      for (const [, , q, name] of columns) {
-        const e = q?.levels.find((x) => x.frequency === f);
-        const td = el('td', { 'data-quantity': name, 'data-frequency': String(f) }, e ? e.level.toFixed(1) : '-');
-        if (e) td.dataset.level = String(e.level);
-        tr.append(td);
-      }
-      body.append(tr);
-    }
-    table.append(body);
-    table.append(el('caption', {}, `Targets as ${reports.format}` +
-      (ref ? `; BOLT, CT (compression threshold), ET (expansion threshold) in dB SPL and CR (compression ratio) for ${ref.signal}.` : '.')));
   }
+  window.addEventListener('beforeprint', prepareReport);
 
   // ---------- downloads ----------
-  function download(name, type, text) {
-    const url = URL.createObjectURL(new Blob([text], { type }));
+  function download(name, type, content) {
+    const url = URL.createObjectURL(new Blob([content], { type }));
     const a = el('a', { href: url, download: name });
     document.body.append(a);
     a.click();
@@ -543,22 +878,142 @@ if (typeof document !== 'undefined') {
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
   const fileStem = (id) => id.replace(/[^\w.-]+/g, '_') || 'client';
+  const fittedEars = () => EARS.filter((n) => ears[n].ok);
+
+  // ---------- client document -> form ----------
+  function fillShared(doc, id) {
+    $('f-id').value = doc.id ?? id;
+    $('f-age').value = levelText(doc.age_months);
+    $('f-client-type').value = doc.client_type ?? '';
+    $('f-binaural').value = doc.binaural === true ? 'yes' : doc.binaural === false ? 'no' : '';
+    signalBody.replaceChildren();
+    const signals = doc.signal === undefined ? [] : Array.isArray(doc.signal) ? doc.signal : [doc.signal];
+    for (const s of signals) addSignalRow(s);
+    $('f-format').value = doc.format ?? '';
+  }
+
+  function fillEar(ear, part) {
+    const a = part?.assessment ?? {};
+    ear.transducer.value = a.transducer ?? vocabulary.transducer[0].word;
+    ear.unit.value = a.unit ?? '';
+    setDefaultLabel(ear.unit, kelvra.defaultUnit(ear.transducer.value));
+    const aid = part?.hearing_aid ?? {};
+    const vent = aid.vent ?? '';
+    const byFrequency = new Map();
+    const lists = { thresholds: a.thresholds, ucl: a.ucl, bone_conduction: a.bone_conduction,
+      abr_correction: a.abr_correction, vent: typeof vent === 'object' ? vent.levels : undefined };
+    for (const [key, list] of Object.entries(lists)) {
+      for (const e of list ?? []) {
+        if (!byFrequency.has(e.frequency)) byFrequency.set(e.frequency, {});
+        byFrequency.get(e.frequency)[key] = e.level;
+      }
+    }
+    ear.gridBody.replaceChildren();
+    for (const f of [...byFrequency.keys()].sort((x, y) => x - y)) addGridRow(ear, f, byFrequency.get(f));
+    ear.style.value = aid.style ?? '';
+    ear.circuit.value = aid.circuit ?? '';
+    ear.channels.value = Array.isArray(aid.channels) ? aid.channels.join(', ') : levelText(aid.channels);
+    ear.vent.value = typeof vent === 'object' ? vent.type : vent;
+    ear.program.value = aid.program ?? '';
+    ear.measuredBody.replaceChildren();
+    const measured = part?.measured !== null && typeof part?.measured === 'object' ? part.measured : {};
+    for (const [name, levels] of Object.entries(measured)) addMeasuredRow(ear, name, levels);
+    const shown = new Set(['assessment', 'hearing_aid', 'measured']);
+    const rest = Object.fromEntries(Object.entries(part ?? {}).filter(([k]) => !shown.has(k)));
+    ear.extra.value = Object.keys(rest).length > 0 ? JSON.stringify(rest, null, 2) : '';
+    ear.lastGood = null;
+    ear.lastText = null;
+    ear.ok = false;
+    drawChart(ear);
+    markStale(ear, false);
+    ear.splogram.replaceChildren();
+    ear.targets.replaceChildren();
+    ear.verification.replaceChildren();
+  }
+
+  const ONE_EAR_FIELDS = ['assessment', 'transforms', 'hearing_aid', 'overrides', 'measured'];
+  // A client file in the form: a two-ear file's ears in their panels, a
+  // one-ear file's ear in the right ear's panel (it names no side).
+  function fillForm(doc, id) {
+    fillShared(doc, id);
+    const split = splitClient(doc);
+    for (const name of EARS) fillEar(ears[name], split.ears[name]);
+    // A two-ear file's binaural setting stays as given; a one-ear file's as well.
+    if (!doc.ears && doc.binaural === undefined) $('f-binaural').value = 'no';
+  }
+
+  // {shared fields, ears: {right, left}} of a client document of either form.
+  function splitClient(doc) {
+    const shared = {};
+    const out = { right: null, left: null };
+    for (const [k, v] of Object.entries(doc)) if (k !== 'ears' && !ONE_EAR_FIELDS.includes(k)) shared[k] = v;
+    if (doc.ears && typeof doc.ears === 'object') {
+      for (const name of EARS) if (doc.ears[name]) out[name] = doc.ears[name];
+    } else {
+      out.right = Object.fromEntries(Object.entries(doc).filter(([k]) => ONE_EAR_FIELDS.includes(k)));
+    }
+    return { shared, ears: out };
+  }
+
+  // A loaded file's first problem, as kelvra-fit would name it, or null: each
+  // ear read and fitted as its own client with the file's binaural setting.
+  function clientProblem(fileText, stem) {
+    let doc;
+    try {
+      doc = JSON.parse(fileText);
+    } catch {
+      doc = null;
+    }
+    if (doc === null || typeof doc !== 'object' || Array.isArray(doc) || !doc.ears) {
+      const r = kelvra.fitView(fileText, stem);
+      return r.ok ? null : r.errors[0];
+    }
+    const { shared, ears: parts } = splitClient(doc);
+    const names = EARS.filter((n) => parts[n]);
+    if (names.length === 0) return { path: '/ears', message: 'expected "left" or "right"' };
+    const bin = doc.binaural ?? names.length === 2;
+    for (const name of names) {
+      const r = kelvra.fitView(JSON.stringify({ ...shared, binaural: bin, ...parts[name] }), stem);
+      if (!r.ok) return { path: r.errors[0].path.startsWith('/') ? `/ears/${name}${r.errors[0].path}` : r.errors[0].path, message: r.errors[0].message };
+    }
+    return null;
+  }
 
   // ---------- start ----------
   const EXAMPLE = {
-    id: 'adult-sloping-bte', age_months: 720, binaural: true,
-    assessment: { transducer: 'insert-foamtip', unit: 'HL', thresholds: [
-      { frequency: 250, level: 20 }, { frequency: 500, level: 25 }, { frequency: 1000, level: 35 },
-      { frequency: 2000, level: 50 }, { frequency: 3000, level: 60 }, { frequency: 4000, level: 65 },
-      { frequency: 6000, level: 70 }] },
-    hearing_aid: { style: 'bte', circuit: 'compression', channels: 4, vent: '2mm', program: 'standard' },
-    format: 'real-ear-spl',
+    id: 'adult-sloping-bte', age_months: 720, format: 'real-ear-spl',
+    ears: {
+      right: {
+        assessment: { transducer: 'insert-foamtip', unit: 'HL', thresholds: [
+          { frequency: 250, level: 20 }, { frequency: 500, level: 25 }, { frequency: 1000, level: 35 },
+          { frequency: 2000, level: 50 }, { frequency: 3000, level: 60 }, { frequency: 4000, level: 65 },
+          { frequency: 6000, level: 70 }],
+        bone_conduction: [{ frequency: 500, level: 20 }, { frequency: 1000, level: 30 }, { frequency: 2000, level: 45 }] },
+        hearing_aid: { style: 'bte', circuit: 'compression', channels: 4, vent: '2mm', program: 'standard' },
+      },
+      left: {
+        assessment: { transducer: 'insert-foamtip', unit: 'HL', thresholds: [
+          { frequency: 250, level: 25 }, { frequency: 500, level: 30 }, { frequency: 1000, level: 40 },
+          { frequency: 2000, level: 55 }, { frequency: 3000, level: 65 }, { frequency: 4000, level: 70 },
+          { frequency: 6000, level: 75 }],
+        bone_conduction: [{ frequency: 500, level: 25 }, { frequency: 1000, level: 35 }, { frequency: 2000, level: 50 }] },
+        hearing_aid: { style: 'bte', circuit: 'compression', channels: 4, vent: '2mm', program: 'standard' },
+      },
+    },
   };
 
   async function hexDigest(bytes) {
     if (!window.crypto?.subtle) return null;
     const d = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
     return [...d].map((b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
+  function clearForm() {
+    defaultId = 'client';
+    fillShared({}, '');
+    $('f-binaural').value = '';
+    for (const name of EARS) fillEar(ears[name], null);
+    refit();
   }
 
   async function start() {
@@ -572,12 +1027,14 @@ if (typeof document !== 'undefined') {
       if (problem) throw new Error(problem);
       kelvra = module;
       vocabulary = JSON.parse(kelvra.vocabulary());
-      for (const s of document.querySelectorAll('#form select[data-vocabulary]')) fillSelect(s);
-      fillForm(EXAMPLE, EXAMPLE.id);
-      refit();
+      for (const name of EARS) ears[name] = makeEar(name);
+      for (const s of document.querySelectorAll('main select[data-vocabulary]')) fillSelect(s);
+      for (const id of ['example', 'f-load', 'clear']) $(id).disabled = false;
+      clearForm();
       const digest = await hexDigest(bytes);
-      $('about').textContent = `Kelvra ${kelvra.version()} (API level ${kelvra.apiLevel()}), data file kelvra.dat: ` +
-        `${bytes.length.toLocaleString('en')} bytes` + (digest ? `, SHA-256 ${digest}` : '') + '.';
+      dataFacts = `Kelvra ${kelvra.version()} (API level ${kelvra.apiLevel()}), data file kelvra.dat: ` +
+        `${bytes.length.toLocaleString('en')} bytes` + (digest ? `, SHA-256 ${digest}` : '');
+      $('about').textContent = `${dataFacts}.`;
     } catch (e) {
       const local = location.protocol === 'file:'
         ? ' Opened as a file, the page cannot read its kelvra.wasm and kelvra.dat: serve the folder (for example python3 -m http.server) and open it over http://127.0.0.1.'
@@ -588,48 +1045,62 @@ if (typeof document !== 'undefined') {
     }
   }
 
-  $('form').addEventListener('input', (e) => {
-    if (e.target.id !== 'f-load' && !e.target.classList.contains('meas-file')) refit();
+  $('main').addEventListener('input', (e) => {
+    if (!e.target.classList.contains('meas-file') && e.target.type !== 'radio') refit();
   });
-  $('form').addEventListener('submit', (e) => e.preventDefault());
-  $('add-row').addEventListener('click', () => {
-    addGridRow().freq.focus();
-    relabelRows();
+  $('example').addEventListener('click', () => {
+    defaultId = 'client';
+    fillForm(EXAMPLE, EXAMPLE.id);
+    refit();
+  });
+  $('clear').addEventListener('click', clearForm);
+  $('print').addEventListener('click', () => {
+    prepareReport();
+    window.print();
   });
   $('add-signal').addEventListener('click', () => {
     addSignalRow().type.focus();
     refit();
   });
-  $('add-measured').addEventListener('click', () => {
-    addMeasuredRow().signal.focus();
-  });
   $('f-load').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     if (!file || !kelvra) return;
-    const text = await file.text();
+    const fileText = await file.text();
     const stem = file.name.replace(/\.[^.]*$/, '');
-    const r = kelvra.fit(text, stem, false);
     $('f-load-msg').textContent = '';
-    if (!r.ok) {
+    const problem = clientProblem(fileText, stem);
+    if (problem) {
       // The form keeps what it holds; the file's problem is named.
-      const [err] = JSON.parse(r.errors);
-      $('f-load-msg').textContent = `${file.name}: ${err.path ? `${err.path}: ` : ''}${err.message}`;
+      $('f-load-msg').textContent = `${file.name}: ${problem.path ? `${problem.path}: ` : ''}${problem.message}`;
       status(`${file.name} was not loaded.`, true);
       return;
     }
     defaultId = stem;
-    fillForm(JSON.parse(text), stem);
+    const doc = JSON.parse(fileText);
+    fillForm(doc, stem);
     refit();
-    status(`Loaded ${file.name}.`);
+    status(`Loaded ${file.name}${doc.ears ? '' : ' (a one-ear file: shown as the right ear)'}.`);
   });
   $('dl-client').addEventListener('click', () => {
-    const { doc } = clientDocument();
+    const doc = sessionDocument();
     download(`${fileStem(doc.id ?? defaultId)}.json`, 'application/json', JSON.stringify(doc, null, 2) + '\n');
   });
-  $('dl-json').addEventListener('click', () => download(`${fileStem(lastGood.id)}-results.json`, 'application/json', lastGood.result.reports));
-  $('dl-csv').addEventListener('click', () =>
-    download(`${fileStem(lastGood.id)}-results.csv`, 'text/csv', kelvra.fit(lastGood.text, defaultId, true).csv));
-  $('dl-svg').addEventListener('click', () => download(`${fileStem(lastGood.id)}-splogram.svg`, 'image/svg+xml', lastGood.result.svg));
+  // Results of every fitted ear: kelvra-fit's JSON of each under its side, and
+  // its CSV rows with the side in an "ear" column.
+  $('dl-json').addEventListener('click', () => {
+    const out = { ears: {} };
+    for (const name of fittedEars()) out.ears[name] = JSON.parse(kelvra.fit(ears[name].lastGood.text, defaultId, false).reports);
+    download(`${fileStem(ears[fittedEars()[0]].lastGood.id)}-results.json`, 'application/json', JSON.stringify(out, null, 2) + '\n');
+  });
+  $('dl-csv').addEventListener('click', () => {
+    const lines = [];
+    for (const name of fittedEars()) {
+      const rows = kelvra.fit(ears[name].lastGood.text, defaultId, true).csv.trimEnd().split('\n');
+      if (lines.length === 0) lines.push(`${rows[0]},ear`);
+      for (const row of rows.slice(1)) lines.push(`${row},${name}`);
+    }
+    download(`${fileStem(ears[fittedEars()[0]].lastGood.id)}-results.csv`, 'text/csv', lines.join('\n') + '\n');
+  });
 
   start();
 }
