@@ -12,7 +12,7 @@ packages=(
   python3-venv python3-pip python3-setuptools python3-wheel
   clang clang-tidy libclang-rt-14-dev valgrind librsvg2-bin
   g++-mingw-w64-x86-64-posix wine64 googletest
-  emscripten node-acorn nodejs chromium
+  emscripten node-acorn nodejs chromium poppler-utils
 )
 
 missing=()

@@ -118,46 +118,11 @@ std::string default_unit_word(const std::string& transducer) {
     return t ? units().word_of(default_unit(*t)) : "";
 }
 
-// The levels of every quantity of a fitting, copied into two typed arrays at
-// once; each quantity gets views of its part of them.
-class LevelArrays {
-  public:
-    explicit LevelArrays(const Fit& fit) {
-        auto add = [this](const Quantity& q) {
-            for (const Tarvik::element& e : q.levels) {
-                frequencies_.push_back(e.frequency);
-                levels_.push_back(e.level);
-            }
-        };
-        for (const Quantity& q : fit.assessment) add(q);
-        for (const SignalFit& s : fit.signals)
-            for (const Quantity& q : s.quantities) add(q);
-        frequencies_js_ = val::global("Uint16Array")
-                              .new_(emscripten::typed_memory_view(frequencies_.size(),
-                                                                  frequencies_.data()));
-        levels_js_ = val::global("Float64Array")
-                         .new_(emscripten::typed_memory_view(levels_.size(), levels_.data()));
-    }
-
-    // {name, unit, frequencies, levels} of the next quantity, in the order above.
-    val next(const Quantity& q) {
-        const std::size_t end = start_ + q.levels.size();
-        val out = val::object();
-        out.set("name", q.name);
-        out.set("unit", q.unit);
-        out.set("frequencies", frequencies_js_.call<val>("subarray", start_, end));
-        out.set("levels", levels_js_.call<val>("subarray", start_, end));
-        start_ = end;
-        return out;
-    }
-
-  private:
-    std::vector<unsigned short> frequencies_;
-    std::vector<double> levels_;
-    val frequencies_js_ = val::undefined();
-    val levels_js_ = val::undefined();
-    std::size_t start_ = 0;
-};
+// A JavaScript typed array holding a copy of `v` (one copy, no per-element calls).
+template <typename T>
+val typed_array(const char* type, const std::vector<T>& v) {
+    return val::global(type).new_(emscripten::typed_memory_view(v.size(), v.data()));
+}
 
 // A small JSON value (the client's words) as the same JavaScript value.
 val to_val(const json& j) {
@@ -186,17 +151,67 @@ val view_errors(const std::string& where, const std::string& message) {
     return list;
 }
 
-val quantities_view(LevelArrays& arrays, const std::vector<Quantity>& list) {
-    val out = val::array();
-    for (const Quantity& q : list) out.call<void>("push", arrays.next(q));
-    return out;
-}
+// The whole fitting in a few flat parts, so that crossing into JavaScript
+// costs a dozen calls however many levels there are (page.js makes the
+// objects it draws from them):
+//   names    "name\tunit\n" of every quantity: the assessment's, then each
+//            signal's in order
+//   counts   Uint32Array: the assessment's number of quantities, then each signal's
+//   lengths  Uint32Array: each quantity's number of levels
+//   frequencies, levels  Uint16Array and Float64Array of every level in order
+//   values   "name\tunit\n" of every value (SII, deviation summaries), by signal
+//   valueCounts  Uint32Array: each signal's number of values
+//   valueNumbers, valueFrequencies  Float64Array and Uint16Array of them
+//   labels   "label\n" of every signal
+struct FlatFit {
+    std::string names, values, labels;
+    std::vector<unsigned> counts, lengths, value_counts;
+    std::vector<unsigned short> frequencies, value_frequencies;
+    std::vector<double> levels, value_numbers;
 
-// What the page shows of one client, straight from the fitting:
-// {ok: true, client: {words as client_words gives them}, format, assessment:
-// [quantity], signals: [{label, quantities: [quantity], values: [{name, unit,
-// value, frequency}]}], svg}, a quantity being {name, unit, frequencies
-// (Uint16Array), levels (Float64Array)}; or {ok: false, errors: [{path, message}]}.
+    explicit FlatFit(const Fit& fit) {
+        add(fit.assessment);
+        for (const SignalFit& s : fit.signals) {
+            labels += s.label + "\n";
+            add(s.quantities);
+            value_counts.push_back(static_cast<unsigned>(s.values.size()));
+            for (const Value& v : s.values) {
+                values += v.name + "\t" + v.unit + "\n";
+                value_numbers.push_back(v.value);
+                value_frequencies.push_back(v.frequency);
+            }
+        }
+    }
+
+    void add(const std::vector<Quantity>& list) {
+        counts.push_back(static_cast<unsigned>(list.size()));
+        for (const Quantity& q : list) {
+            names += q.name + "\t" + q.unit + "\n";
+            lengths.push_back(static_cast<unsigned>(q.levels.size()));
+            for (const Tarvik::element& e : q.levels) {
+                frequencies.push_back(e.frequency);
+                levels.push_back(e.level);
+            }
+        }
+    }
+
+    void set_on(val& r) const {
+        r.set("names", names);
+        r.set("counts", typed_array("Uint32Array", counts));
+        r.set("lengths", typed_array("Uint32Array", lengths));
+        r.set("frequencies", typed_array("Uint16Array", frequencies));
+        r.set("levels", typed_array("Float64Array", levels));
+        r.set("values", values);
+        r.set("valueCounts", typed_array("Uint32Array", value_counts));
+        r.set("valueNumbers", typed_array("Float64Array", value_numbers));
+        r.set("valueFrequencies", typed_array("Uint16Array", value_frequencies));
+        r.set("labels", labels);
+    }
+};
+
+// What the page shows of one client, straight from the fitting: {ok: true,
+// client: {the words of client_words}, format, svg, and the parts of FlatFit};
+// or {ok: false, errors: [{path, message}]}.
 val fit_view(const std::string& text, const std::string& default_id) {
     val r = val::object();
     try {
@@ -204,28 +219,9 @@ val fit_view(const std::string& text, const std::string& default_id) {
         const Fit fit = fit_client(client);
         const std::string no_targets = no_targets_reason(fit);
         if (!no_targets.empty()) throw InputError("", no_targets);
-        LevelArrays arrays(fit);
         r.set("client", to_val(client_words(client, fit)));
         r.set("format", fit.format);
-        r.set("assessment", quantities_view(arrays, fit.assessment));
-        val signals = val::array();
-        for (const SignalFit& s : fit.signals) {
-            val signal = val::object();
-            signal.set("label", s.label);
-            signal.set("quantities", quantities_view(arrays, s.quantities));
-            val values = val::array();
-            for (const Value& v : s.values) {
-                val value = val::object();
-                value.set("name", v.name);
-                value.set("unit", v.unit);
-                value.set("value", v.value);
-                value.set("frequency", v.frequency);
-                values.call<void>("push", value);
-            }
-            signal.set("values", values);
-            signals.call<void>("push", signal);
-        }
-        r.set("signals", signals);
+        FlatFit(fit).set_on(r);
         r.set("svg", client_splogram_svg(client, fit));
         r.set("ok", true);
     } catch (const InputError& e) {

@@ -52,7 +52,8 @@ if (typeof document !== 'undefined') {
     }
   }
   const setDefaultLabel = (select, word) => {
-    if (select.options[0]?.value === '') select.options[0].textContent = word ? `default (${word})` : 'default';
+    const label = word ? `default (${word})` : 'default';
+    if (select.options[0]?.value === '' && select.options[0].textContent !== label) select.options[0].textContent = label;
   };
 
   // ---------- the test signals (shared by both ears) ----------
@@ -171,6 +172,7 @@ if (typeof document !== 'undefined') {
       // The unit follows the transducer: its default is the transducer's unit.
       ear.unit.value = '';
       setDefaultLabel(ear.unit, kelvra.defaultUnit(ear.transducer.value));
+      drawChart(ear);
     });
     setUpChart(ear);
     return ear;
@@ -205,23 +207,28 @@ if (typeof document !== 'undefined') {
       const next = msgRow.nextElementSibling || row.previousElementSibling;
       row.remove();
       msgRow.remove();
+      ear.rowCache = null;
       relabelRows(ear);
       refit();
       (next?.querySelector('input') || ear.addRow).focus();
     });
     if (before) ear.gridBody.insertBefore(row, before);
     else ear.gridBody.append(row);
+    ear.rowCache = null;
     row.after(msgRow);
     label();
     return row;
   }
-  const gridRows = (ear) => [...ear.gridBody.querySelectorAll('tr.level-row')];
+  // The grid's rows, kept until a row is added or removed.
+  const gridRows = (ear) => (ear.rowCache ??= [...ear.gridBody.querySelectorAll('tr.level-row')]);
   const relabelRows = (ear) => gridRows(ear).forEach((r) => r.relabel());
 
   function showColumns(ear) {
     const rows = gridRows(ear);
     const abr = ear.transducer.value.startsWith('abr-') || rows.some((r) => r.levelInputs.abr_correction.value.trim());
     const ventLevels = ['custom', 'open'].includes(ear.vent.value) || rows.some((r) => r.levelInputs.vent.value.trim());
+    if (ear.columns === `${abr} ${ventLevels} ${rows.length}`) return;
+    ear.columns = `${abr} ${ventLevels} ${rows.length}`;
     for (const cell of ear.gridTable.querySelectorAll('[data-column=abr]')) cell.hidden = !abr;
     for (const cell of ear.gridTable.querySelectorAll('[data-column=vent]')) cell.hidden = !ventLevels;
   }
@@ -251,6 +258,7 @@ if (typeof document !== 'undefined') {
     if (level === null && LEVEL_COLUMNS.every(([k]) => row.levelInputs[k].value.trim() === '')) {
       row.msgRow.remove();
       row.remove();
+      ear.rowCache = null;
       relabelRows(ear);
     }
   }
@@ -295,6 +303,9 @@ if (typeof document !== 'undefined') {
 
   function drawChart(ear) {
     const unit = unitWord(ear);
+    const key = `${unit} ${ear.cursor} ${ear.mode()} ${['thresholds', 'bone_conduction', 'ucl'].map((k) => gridLevels(ear, k).join(' ')).join('|')}`;
+    if (key === ear.chartKey) return;
+    ear.chartKey = key;
     const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${CH.w} ${CH.h}" aria-hidden="true" focusable="false">`];
     for (let level = CH.lo; level <= CH.hi; level += 10) {
       parts.push(`<line class="${level === 0 ? 'axis' : 'minor'}" x1="${CH.x0}" x2="${CH.x1}" y1="${yOf(level)}" y2="${yOf(level)}"/>`,
@@ -325,7 +336,7 @@ if (typeof document !== 'undefined') {
       }
     }
     parts.push('</svg>');
-    ear.chart.innerHTML = parts.join('');
+    patchSvg(ear.chart, parts.join(''));
   }
 
   function announceCursor(ear) {
@@ -411,6 +422,7 @@ if (typeof document !== 'undefined') {
       remove.setAttribute('aria-label', `${ear.title}: remove measured response ${n()}`);
     };
     Object.assign(row, { msgRow, signal, pairs, fileProblem: '' });
+    pairs.addEventListener('input', () => { row.fileProblem = ''; });
     file.addEventListener('change', async () => {
       if (!file.files[0]) return;
       const f = file.files[0];
@@ -601,13 +613,19 @@ if (typeof document !== 'undefined') {
   }
 
   // ---------- messages ----------
+  // The slots and controls the last refit marked, so that clearing them does
+  // not walk the whole form on every keystroke.
+  let marked = [];
   function clearMessages() {
-    for (const c of document.querySelectorAll('main [aria-invalid=true]')) c.removeAttribute('aria-invalid');
-    for (const m of document.querySelectorAll('main .msg')) m.textContent = '';
-    for (const c of document.querySelectorAll('[data-error-described]')) {
-      c.setAttribute('aria-describedby', c.dataset.errorDescribed);
-      delete c.dataset.errorDescribed;
+    for (const m of marked) {
+      if (m.matches('.msg')) m.textContent = '';
+      if (m.getAttribute('aria-invalid') === 'true') m.removeAttribute('aria-invalid');
+      if (m.dataset.errorDescribed !== undefined) {
+        m.setAttribute('aria-describedby', m.dataset.errorDescribed);
+        delete m.dataset.errorDescribed;
+      }
     }
+    marked = [];
   }
 
   // The message slot beside a control: its row's message row in a table, else
@@ -630,6 +648,7 @@ if (typeof document !== 'undefined') {
     const slot = slotOf(control);
     if (!slot.id) slot.id = nextId('msg');
     if (slot.textContent.includes(message)) return; // a shared field's error, from both ears
+    marked.push(slot, control);
     slot.textContent = slot.textContent ? `${slot.textContent} ${message}` : message;
     if (control.matches('input, select, textarea')) {
       control.setAttribute('aria-invalid', 'true');
@@ -698,7 +717,10 @@ if (typeof document !== 'undefined') {
         for (const e of view.errors) {
           const control = controlFor(at, e.path);
           if (control) showMessage(control, e.message);
-          else ear.earMsg.textContent = e.path ? `${e.path}: ${e.message}` : e.message;
+          else {
+            ear.earMsg.textContent = e.path ? `${e.path}: ${e.message}` : e.message;
+            marked.push(ear.earMsg);
+          }
         }
         ear.ok = false;
         bad = true;
@@ -706,7 +728,7 @@ if (typeof document !== 'undefined') {
         continue;
       }
       ear.ok = true;
-      ear.lastGood = { text: docText, id: doc.id ?? defaultId, view };
+      ear.lastGood = { text: docText, id: doc.id ?? defaultId, view: unpackView(view) };
       ear.section.classList.remove('empty');
       render(ear);
     }
@@ -732,12 +754,43 @@ if (typeof document !== 'undefined') {
   }
 
   // ---------- drawing a fitting ----------
+  // The module's flat fitting (see fit_view in binding.cpp) as the objects the
+  // page draws: {client, format, svg, assessment: [quantity], signals: [{label,
+  // quantities: [quantity], values: [{name, unit, value, frequency}]}]}, a
+  // quantity being {name, unit, frequencies, levels}, views of the typed arrays.
+  function unpackView(flat) {
+    const names = flat.names.split('\n');
+    let q = 0, start = 0;
+    const quantities = (count) => {
+      const out = [];
+      for (let i = 0; i < count; i++, q++) {
+        const [name, unit] = names[q].split('\t');
+        const end = start + flat.lengths[q];
+        out.push({ name, unit, frequencies: flat.frequencies.subarray(start, end), levels: flat.levels.subarray(start, end) });
+        start = end;
+      }
+      return out;
+    };
+    const assessment = quantities(flat.counts[0]);
+    const valueNames = flat.values.split('\n');
+    let v = 0;
+    const signals = flat.labels.split('\n').slice(0, -1).map((label, s) => {
+      const signal = { label, quantities: quantities(flat.counts[s + 1]), values: [] };
+      for (let i = 0; i < flat.valueCounts[s]; i++, v++) {
+        const [name, unit] = valueNames[v].split('\t');
+        signal.values.push({ name, unit, value: flat.valueNumbers[v], frequency: flat.valueFrequencies[v] });
+      }
+      return signal;
+    });
+    return { client: flat.client, format: flat.format, svg: flat.svg, assessment, signals };
+  }
+
   const find = (list, name) => list.find((q) => q.name === name);
 
   function render(ear) {
     const { view } = ear.lastGood;
     const client = view.client;
-    ear.splogram.innerHTML = view.svg.replace(/^<\?xml[^>]*>\s*/, '');
+    patchSvg(ear.splogram, view.svg.replace(/^<\?xml[^>]*>\s*/, ''));
     markStale(ear, false);
     // The defaults the reader chose, named in each select's "default" entry.
     for (const [select, word] of [[ear.unit, client.unit], [ear.style, client.style], [ear.circuit, client.circuit],
@@ -756,8 +809,74 @@ if (typeof document !== 'undefined') {
     }
   }
 
-  // The targets table: the columns of kelvra-fit's table. Built as one string:
-  // a few hundred cells, rebuilt on every edit.
+  // ---------- redrawing without rebuilding ----------
+  // An edit mostly moves levels: the SPLogram keeps its elements and the
+  // tables their rows and columns. Then only what changed is written into the
+  // elements on screen; anything else is parsed anew.
+  const TOKEN = /<([\w:-]+)((?:\s+[\w:-]+="[^"]*")*)\s*(\/?)>|<\/[\w:-]+>|([^<]+)/g;
+  const ATTRIBUTE = /([\w:-]+)="([^"]*)"/g;
+  const unescapeXml = (t) => t.replace(/&(amp|lt|gt|quot|apos|#\d+);/g, (_, e) =>
+    ({ amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" })[e] ?? String.fromCharCode(Number(e.slice(1))));
+
+  // The attributes and texts of an SVG text's start tags, in order.
+  function svgTags(svg) {
+    const tags = [];
+    for (const m of svg.matchAll(TOKEN)) {
+      if (m[1] !== undefined) tags.push({ attributes: m[2], text: null });
+      else if (m[4] !== undefined && tags.length > 0 && m[4].trim() !== '') tags[tags.length - 1].text = m[4];
+    }
+    return tags;
+  }
+  // Its shape: the text less attribute values and text between tags.
+  const svgShape = (svg) => svg.replace(/"[^"]*"/g, '').replace(/>[^<]+</g, '><');
+
+  function patchSvg(box, svg) {
+    if (box.svgText === svg) return;
+    const shape = svgShape(svg);
+    const next = svgTags(svg);
+    if (box.svgShape !== shape) {
+      box.innerHTML = svg;
+      box.svgElements = [...box.querySelectorAll('*')];
+    } else {
+      const last = box.svgTagList;
+      next.forEach((tag, i) => {
+        const element = box.svgElements[i];
+        if (tag.attributes !== last[i].attributes) {
+          for (const [, name, v] of tag.attributes.matchAll(ATTRIBUTE)) {
+            const want = unescapeXml(v);
+            if (element.getAttribute(name) !== want) element.setAttribute(name, want);
+          }
+        }
+        if (tag.text !== null && tag.text !== last[i].text) element.textContent = unescapeXml(tag.text);
+      });
+    }
+    Object.assign(box, { svgText: svg, svgShape: shape, svgTagList: next });
+  }
+
+  // A table written whole, as HTML, when its shape (`key`) changed; else its
+  // cells' texts and data-level attributes set in place.
+  function writeTable(table, key, build, cells) {
+    if (table.shapeKey !== key) {
+      table.innerHTML = build();
+      table.shapeKey = key;
+      table.cellTexts = [...table.querySelectorAll('td')].map((td) => td.firstChild);
+      table.cellValues = cells;
+      return;
+    }
+    const before = table.cellValues;
+    cells.forEach(([text, level], i) => {
+      const [oldText, oldLevel] = before[i];
+      if (text !== oldText) table.cellTexts[i].data = text;
+      if (level !== oldLevel) {
+        const td = table.cellTexts[i].parentNode;
+        if (level === undefined) td.removeAttribute('data-level');
+        else td.setAttribute('data-level', String(level));
+      }
+    });
+    table.cellValues = cells;
+  }
+
+  // The targets table: the columns of kelvra-fit's table.
   function renderTargets(ear, view) {
     const ref = view.signals[view.client.reference_signal];
     const columns = [
@@ -783,26 +902,36 @@ if (typeof document !== 'undefined') {
     const sorted = [...frequencies].sort((x, y) => x - y);
     const caption = `${ear.title}: targets as ${view.format}` +
       (ref ? `; BOLT, CT (compression threshold), ET (expansion threshold) in dB SPL and CR (compression ratio) for ${ref.label}.` : '.');
-    const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Hz</th>`];
-    for (const [title, unit] of columns) html.push(`<th scope="col">${escapeHtml(title)}<br><span class="note">${escapeHtml(unit)}</span></th>`);
-    html.push('</tr></thead><tbody>');
-    // Each quantity's level by frequency, looked up by position in its row order.
+    // Each quantity's level by frequency, found by walking its levels in order.
+    const cells = [];
     const cursors = columns.map(() => 0);
     for (const f of sorted) {
-      html.push(`<tr><th scope="row">${f}</th>`);
-      columns.forEach(([, , q, name], c) => {
+      columns.forEach(([, , q], c) => {
         let i = cursors[c];
         if (q && i < q.frequencies.length && q.frequencies[i] !== f) i = q.frequencies.indexOf(f);
         if (q && i >= 0 && q.frequencies[i] === f) {
-          const level = q.levels[i];
           cursors[c] = i + 1;
-          html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}" data-level="${level}">${level.toFixed(1)}</td>`);
-        } else html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}">-</td>`);
+          cells.push([q.levels[i].toFixed(1), q.levels[i]]);
+        } else cells.push(['-', undefined]);
       });
-      html.push('</tr>');
     }
-    html.push('</tbody>');
-    ear.targets.innerHTML = html.join('');
+    const key = `${caption}\n${columns.map(([title, unit, , name]) => `${title}|${unit}|${name}`).join('\n')}\n${sorted.join(' ')}`;
+    writeTable(ear.targets, key, () => {
+      const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Hz</th>`];
+      for (const [title, unit] of columns) html.push(`<th scope="col">${escapeHtml(title)}<br><span class="note">${escapeHtml(unit)}</span></th>`);
+      html.push('</tr></thead><tbody>');
+      let n = 0;
+      for (const f of sorted) {
+        html.push(`<tr><th scope="row">${f}</th>`);
+        for (const [, , , name] of columns) {
+          const [text, level] = cells[n++];
+          html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}"${level === undefined ? '' : ` data-level="${level}"`}>${text}</td>`);
+        }
+        html.push('</tr>');
+      }
+      html.push('</tbody>');
+      return html.join('');
+    }, cells);
   }
 
   // The SII of every signal and, for a measured response, its deviation
@@ -816,21 +945,30 @@ if (typeof document !== 'undefined') {
     const caption = `${ear.title}: ANSI S3.5-1997, band importance of average speech, in quiet: unaided the signal in the ` +
       'sound field, aided raised by the insertion-gain targets, measured by the gain a measured response gives. ' +
       'Deviations (measured minus target, dB) over 500-4000 Hz; by frequency in the targets table.';
-    const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Signal</th>`];
-    for (const [title] of columns) html.push(`<th scope="col">${title}</th>`);
-    html.push('</tr></thead><tbody>');
+    const cells = [];
     for (const s of view.signals) {
-      html.push(`<tr><th scope="row">${escapeHtml(s.label)}</th>`);
       for (const [, key, decimals] of columns) {
         const v = find(s.values, key);
-        const name = escapeHtml(`${key}@${s.label}`);
-        if (!v) html.push(`<td data-quantity="${name}">-</td>`);
-        else html.push(`<td data-quantity="${name}" data-level="${v.value}">${v.value.toFixed(decimals)}${v.frequency ? ` at ${v.frequency} Hz` : ''}</td>`);
+        cells.push(v ? [`${v.value.toFixed(decimals)}${v.frequency ? ` at ${v.frequency} Hz` : ''}`, v.value] : ['-', undefined]);
       }
-      html.push('</tr>');
     }
-    html.push('</tbody>');
-    ear.verification.innerHTML = html.join('');
+    const key = `${caption}\n${view.signals.map((s) => s.label).join('\n')}`;
+    writeTable(ear.verification, key, () => {
+      const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Signal</th>`];
+      for (const [title] of columns) html.push(`<th scope="col">${title}</th>`);
+      html.push('</tr></thead><tbody>');
+      let n = 0;
+      for (const s of view.signals) {
+        html.push(`<tr><th scope="row">${escapeHtml(s.label)}</th>`);
+        for (const [, key] of columns) {
+          const [text, level] = cells[n++];
+          html.push(`<td data-quantity="${escapeHtml(`${key}@${s.label}`)}"${level === undefined ? '' : ` data-level="${level}"`}>${text}</td>`);
+        }
+        html.push('</tr>');
+      }
+      html.push('</tbody>');
+      return html.join('');
+    }, cells);
   }
 
   // ---------- the report ----------
@@ -909,6 +1047,7 @@ if (typeof document !== 'undefined') {
       }
     }
     ear.gridBody.replaceChildren();
+    ear.rowCache = null;
     for (const f of [...byFrequency.keys()].sort((x, y) => x - y)) addGridRow(ear, f, byFrequency.get(f));
     ear.style.value = aid.style ?? '';
     ear.circuit.value = aid.circuit ?? '';
@@ -929,6 +1068,7 @@ if (typeof document !== 'undefined') {
     ear.splogram.replaceChildren();
     ear.targets.replaceChildren();
     ear.verification.replaceChildren();
+    ear.splogram.svgShape = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
   }
 
   const ONE_EAR_FIELDS = ['assessment', 'transforms', 'hearing_aid', 'overrides', 'measured'];

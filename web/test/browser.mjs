@@ -1,16 +1,22 @@
 // The fitting page in a real browser: Debian's Chromium, headless, driven by
-// puppeteer-core, the page served from 127.0.0.1. An audiogram is entered by
-// keyboard, the vent and the format are changed, a client file is loaded and
-// a bad value is typed, measured responses are loaded and typed; after each step the SPLogram's curves and the targets
-// table must equal what the native kelvra-fit gives for the same client. Also
-// checked: no request leaves 127.0.0.1, every control has a name, nothing
-// overflows at phone width. Prints the time to the first SPLogram and the
-// refit time after an edit, and keeps screenshots in the page's folder.
+// puppeteer-core, the page served from 127.0.0.1. The page opens empty; the
+// example is loaded, an audiogram is typed into one ear's grid, levels are set
+// on its chart with the keyboard and the mouse, the vent, the format and the
+// transducer are changed, client files are loaded and bad values typed, measured
+// responses loaded and typed; after each step each ear's SPLogram curves and
+// targets table must equal what the native kelvra-fit gives for that ear as a
+// client of its own. Also checked: the printed report (PDF text, A4 and Letter,
+// portrait and landscape), axe-core's accessibility rules in the empty, fitted
+// and error states at desktop and phone width, the Content-Security-Policy, no
+// request leaving 127.0.0.1, a status line that is not rewritten on every edit.
+// Prints the refit time after an edit (median and spread) and keeps
+// screenshots in the page's folder.
 //
 // node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -24,6 +30,7 @@ if (!sourceDir) {
 const pageDir = path.resolve(pageArg);
 const CHROMIUM = process.env.KELVRA_CHROMIUM || '/usr/bin/chromium';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-browser-'));
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 let failures = 0;
 function check(condition, what) {
@@ -35,11 +42,13 @@ function check(condition, what) {
 }
 
 // ---------- a static file server on 127.0.0.1 ----------
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm', '.dat': 'application/octet-stream' };
+// It serves the page's folder and, for the accessibility check only, axe-core
+// under /axe.js (from the page's own origin, so the page's policy allows it).
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.dat': 'application/octet-stream' };
 const server = http.createServer((req, res) => {
   const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const file = path.join(pageDir, name === '/' ? 'index.html' : name);
-  if (!file.startsWith(pageDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+  const file = name === '/axe.js' ? axeSource : path.join(pageDir, name === '/' ? 'index.html' : name);
+  if ((file !== axeSource && !file.startsWith(pageDir + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404).end();
     return;
   }
@@ -54,11 +63,18 @@ function native(client) {
   const file = path.join(work, 'client.json');
   const plot = path.join(work, 'client.svg');
   fs.writeFileSync(file, JSON.stringify(client));
-  const reports = JSON.parse(execFileSync(kelvraFit, [file, '--output', 'json', '--plot', plot], { encoding: 'utf8' }));
+  const reports = JSON.parse(execFileSync(kelvraFit, [file, '--format', 'json', '--plot', plot], { encoding: 'utf8' }));
   return { reports, svg: fs.readFileSync(plot, 'utf8') };
 }
 const curvesOf = (svg) => [...svg.matchAll(/<path class="curve" data-quantity="([^"]*)" data-label="([^"]*)" d="([^"]*)"/g)]
   .map((m) => `${m[1]}|${m[2]}|${m[3]}`);
+
+// One ear of a two-ear client as a client of its own: the shared fields, the
+// ear's fields and the binaural setting (given, else both ears present).
+function earClient(session, ear) {
+  const { ears, ...shared } = session;
+  return { ...shared, binaural: session.binaural ?? Object.keys(ears).length === 2, ...ears[ear] };
+}
 
 // ---------- the browser ----------
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -84,26 +100,38 @@ try {
       r.abort();
     }
   });
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
   await page.goto(`${origin}/`);
   try {
-    await page.waitForFunction(() => window.kelvraTimings?.firstSplogram !== undefined, { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('example').disabled && window.kelvraTimings.refits.length > 0, { timeout: 20000 });
   } catch (e) {
     const about = await page.evaluate(() => document.getElementById('about').textContent);
-    throw new Error(`no SPLogram: "${about}"; ${pageErrors.join('; ')}; outside requests: ${outside.join(', ')}`);
+    throw new Error(`the page did not start: "${about}"; ${pageErrors.join('; ')}; outside requests: ${outside.join(', ')}`);
   }
-  const firstSplogram = await page.evaluate(() => window.kelvraTimings.firstSplogram);
+  // Policy violations reported by the browser, from here on.
+  await page.evaluate(() => {
+    window.policyViolations = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.policyViolations.push(`${e.violatedDirective} ${e.blockedURI}`));
+  });
 
-  // What the page shows, in the shape the comparison needs.
-  const shown = () => page.evaluate(() => ({
-    curves: [...document.querySelectorAll('#splogram path.curve')].map((p) => `${p.dataset.quantity}|${p.dataset.label}|${p.getAttribute('d')}`),
-    cells: [...document.querySelectorAll('#targets td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
-    stale: document.getElementById('splogram').classList.contains('stale'),
-    status: document.getElementById('status').textContent,
-  }));
+  // What the page shows of one ear, in the shape the comparison needs.
+  const shown = (ear) => page.evaluate((ear) => {
+    const s = document.querySelector(`.ear[data-ear=${ear}]`);
+    return {
+      curves: [...s.querySelectorAll('.splogram path.curve')].map((p) => `${p.dataset.quantity}|${p.dataset.label}|${p.getAttribute('d')}`),
+      cells: [...s.querySelectorAll('table.targets:not(.verification) td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
+      // Each result's marking: a dashed outline on the SPLogram and both tables alike.
+      stale: ['.splogram', 'table.targets:not(.verification)', 'table.verification'].map((q) => getComputedStyle(s.querySelector(q).closest('.results > *')).outlineStyle === 'dashed'),
+      staleNote: !s.querySelector('.stale-note').hidden,
+      empty: s.classList.contains('empty'),
+      status: document.getElementById('status').textContent,
+    };
+  }, ear);
 
-  // The page's table and SPLogram against kelvra-fit's for this client.
-  function compareWith(step, view, client) {
+  // An ear's table and SPLogram against kelvra-fit's for that ear's client.
+  function compareWith(step, view, client, stale = false) {
+    check(view.stale.every((x) => x === stale), `${step}: the results are ${stale ? 'not ' : ''}marked stale`);
     const { reports, svg } = native(client);
     const expected = curvesOf(svg);
     check(expected.length > 0 && JSON.stringify(view.curves) === JSON.stringify(expected),
@@ -122,78 +150,197 @@ try {
       check(cell && Math.abs(cell[2] - e.level) <= 1e-9, `${step}: threshold at ${e.frequency} Hz`);
     }
   }
+  const compareEars = async (step, session) => {
+    for (const ear of Object.keys(session.ears)) compareWith(`${step}, ${ear} ear`, await shown(ear), earClient(session, ear));
+  };
 
-  // 1. An audiogram entered by keyboard: the grid emptied, four rows added.
-  const initial = await shown();
+  // axe-core's rules on the page as it stands: no violation of serious or
+  // critical impact.
+  await page.addScriptTag({ url: `${origin}/axe.js` });
+  async function accessible(state) {
+    for (const [width, height] of [[1280, 900], [390, 844]]) {
+      await page.setViewport({ width, height });
+      const found = await page.evaluate(async () => {
+        const r = await window.axe.run(document, { resultTypes: ['violations'] });
+        return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join('; ')}`);
+      });
+      check(found.length === 0, `accessibility, ${state} at ${width} px: ${found.join(' | ')}`);
+    }
+    await page.setViewport({ width: 1280, height: 900 });
+  }
+
+  // 1. The page opens empty: no ear fitted, nothing shown as a result.
+  const opened = await page.evaluate(() => ({
+    rows: document.querySelectorAll('tr.level-row').length,
+    empty: [...document.querySelectorAll('.ear')].every((e) => e.classList.contains('empty')),
+    status: document.getElementById('status').textContent,
+    print: document.getElementById('print').disabled,
+  }));
+  check(opened.rows === 0 && opened.empty && opened.print && /load the example/.test(opened.status),
+    `opened: ${JSON.stringify(opened)}`);
+  await accessible('empty');
+  await page.screenshot({ path: path.join(pageDir, 'screenshot-empty.png'), fullPage: true });
+
+  // 2. The example, one click away: both ears fitted, binaural by default.
+  await page.click('#example');
+  const example = {
+    id: 'adult-sloping-bte', age_months: 720, format: 'real-ear-spl',
+    ears: Object.fromEntries(await page.evaluate(() => ['right', 'left'].map((ear) => {
+      const rows = [...document.querySelectorAll(`.ear[data-ear=${ear}] tr.level-row`)];
+      const list = (cls) => rows.filter((r) => r.querySelector(`input.${cls}`).value !== '')
+        .map((r) => ({ frequency: Number(r.querySelector('input.freq').value), level: Number(r.querySelector(`input.${cls}`).value) }));
+      return [ear, { assessment: { transducer: 'insert-foamtip', unit: 'HL', thresholds: list('thresholds'), bone_conduction: list('bone_conduction') },
+        hearing_aid: { style: 'bte', circuit: 'compression', channels: 4, vent: '2mm', program: 'standard' } }];
+    }))),
+  };
+  check(example.ears.right.assessment.thresholds.length === 7 && example.ears.left.assessment.thresholds.length === 7,
+    'example: seven thresholds in each ear');
+  check((await shown('right')).status === 'Fitted: right ear and left ear, binaural.', `example: status "${(await shown('right')).status}"`);
+  await compareEars('example', example);
+  await accessible('fitted');
+
+  // 3. The status line is a live region: edits that fit as before do not rewrite it.
+  const rewrites = await page.evaluate(async () => {
+    let n = 0;
+    const observer = new MutationObserver((m) => { n += m.length; });
+    observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    const cell = document.querySelector('.ear[data-ear=right] tr.level-row input.thresholds');
+    for (const v of ['25', '30', '20']) {
+      cell.value = v;
+      cell.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    await new Promise((r) => setTimeout(r, 0));
+    observer.disconnect();
+    return n;
+  });
+  check(rewrites === 0, `status line rewritten ${rewrites} times by three edits that fitted`);
+
+  // 4. The right ear's audiogram typed into its grid: emptied, four rows added.
   await page.evaluate(() => {
-    for (const b of [...document.querySelectorAll('#grid button.remove')]) b.click();
+    for (const b of [...document.querySelectorAll('.ear[data-ear=right] table.levels button.remove')]) b.click();
   });
   const audiogram = [[500, 30], [1000, 40], [2000, 55], [4000, 70]];
   for (const [f, level] of audiogram) {
-    await page.click('#add-row');
+    await page.click('.ear[data-ear=right] .add-row');
     await page.keyboard.type(String(f));
     await page.keyboard.press('Tab');
     await page.keyboard.type(String(level));
   }
   await page.click('#f-age', { clickCount: 3 });
   await page.keyboard.type('600');
-  const client = {
-    id: 'adult-sloping-bte', age_months: 600, binaural: true,
-    assessment: { transducer: 'insert-foamtip', unit: 'HL', thresholds: audiogram.map(([frequency, level]) => ({ frequency, level })) },
-    hearing_aid: { style: 'bte', circuit: 'compression', channels: 4, vent: '2mm', program: 'standard' },
-    format: 'real-ear-spl',
-  };
-  const entered = await shown();
-  check(JSON.stringify(entered.curves) !== JSON.stringify(initial.curves), 'audiogram entered: the SPLogram did not change');
-  compareWith('audiogram entered', entered, client);
+  const session = structuredClone(example);
+  session.age_months = 600;
+  session.ears.right.assessment.thresholds = audiogram.map(([frequency, level]) => ({ frequency, level }));
+  delete session.ears.right.assessment.bone_conduction;
+  await compareEars('audiogram typed', session);
 
-  // 2. The format: the table's targets change; the SPLogram stays in SPL.
+  // 5. The chart by keyboard: focused, the cursor moved to 3000 Hz (three steps
+  // right of 1000 Hz), air conduction set there (20 dB, then 8 steps down = 60).
+  await page.focus('#right-chart');
+  for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+  for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowDown');
+  const keyed = await page.evaluate(() => ({
+    rows: [...document.querySelectorAll('.ear[data-ear=right] tr.level-row')].map((r) => [r.querySelector('input.freq').value, r.querySelector('input.thresholds').value]),
+    where: document.getElementById('right-chart-where').textContent,
+    circles: document.querySelectorAll('#right-chart svg circle.right').length,
+  }));
+  check(JSON.stringify(keyed.rows) === JSON.stringify([['500', '30'], ['1000', '40'], ['2000', '55'], ['3000', '60'], ['4000', '70']]),
+    `chart by keyboard: grid ${JSON.stringify(keyed.rows)}`);
+  check(keyed.where === '3000 Hz, air conduction: 60 dB HL', `chart by keyboard: announced "${keyed.where}"`);
+  check(keyed.circles === 5 + 1, `chart by keyboard: ${keyed.circles} circles (five thresholds and the legend's)`);
+  session.ears.right.assessment.thresholds.splice(3, 0, { frequency: 3000, level: 60 });
+  await compareEars('chart by keyboard', session);
+  // Delete takes the level out again.
+  await page.keyboard.press('Delete');
+  check(await page.evaluate(() => document.querySelectorAll('.ear[data-ear=right] tr.level-row').length) === 4, 'chart by keyboard: Delete left the 3000 Hz row');
+  session.ears.right.assessment.thresholds.splice(3, 1);
+
+  // 6. The chart by mouse: bone conduction chosen, a click at 1000 Hz and 30 dB,
+  // then a drag down to 35 dB; the grid follows.
+  await page.click('.ear[data-ear=right] input[name=right-mode][value=bone_conduction]');
+  const at = await page.evaluate(() => {
+    const box = document.getElementById('right-chart').getBoundingClientRect();
+    const svg = document.querySelector('#right-chart svg').viewBox.baseVal;
+    const x = (f) => box.left + ((46 + (Math.log2(f / 125) / 6) * 338) / svg.width) * box.width;
+    const y = (l) => box.top + ((30 + ((l + 10) / 130) * 274) / svg.height) * box.height;
+    return { x: x(1000), y20: y(20), y35: y(35) };
+  });
+  await page.mouse.move(at.x, at.y20);
+  await page.mouse.down();
+  const clicked = await page.evaluate(() => document.querySelectorAll('.ear[data-ear=right] tr.level-row')[1].querySelector('input.bone_conduction').value);
+  await page.mouse.move(at.x, at.y35, { steps: 4 });
+  await page.mouse.up();
+  const dragged = await page.evaluate(() => document.querySelectorAll('.ear[data-ear=right] tr.level-row')[1].querySelector('input.bone_conduction').value);
+  check(clicked === '20' && dragged === '35', `chart by mouse: bone conduction ${clicked} on the click, ${dragged} after the drag`);
+  session.ears.right.assessment.bone_conduction = [{ frequency: 1000, level: 35 }];
+  await compareEars('chart by mouse', session);
+
+  // 7. The format (both ears) and the left ear's vent: the tables change; the
+  // SPLogram stays in ear-canal SPL.
+  const before = await shown('left');
   await page.select('#f-format', 'coupler-gain');
-  client.format = 'coupler-gain';
-  const coupler = await shown();
-  check(JSON.stringify(coupler.cells) !== JSON.stringify(entered.cells), 'format changed: the table did not change');
-  check(JSON.stringify(coupler.curves) === JSON.stringify(entered.curves), 'format changed: the SPLogram (ear-canal SPL) changed');
-  compareWith('coupler gain', coupler, client);
-
-  // 3. The vent: the coupler targets change. The ear-canal targets, and so
-  // the SPLogram, do not depend on the vent; both equal kelvra-fit's.
-  await page.select('#f-vent', '3.5mm');
-  client.hearing_aid.vent = '3.5mm';
-  const vented = await shown();
+  session.format = 'coupler-gain';
+  const coupler = await shown('left');
+  check(JSON.stringify(coupler.cells) !== JSON.stringify(before.cells), 'format changed: the table did not change');
+  check(JSON.stringify(coupler.curves) === JSON.stringify(before.curves), 'format changed: the SPLogram (ear-canal SPL) changed');
+  await page.select('#left-vent', '3.5mm');
+  session.ears.left.hearing_aid.vent = '3.5mm';
+  const vented = await shown('left');
   check(JSON.stringify(vented.cells) !== JSON.stringify(coupler.cells), 'vent changed: the table did not change');
-  compareWith('vent 3.5mm', vented, client);
-  const gain = vented;
+  await compareEars('coupler gain, left vent 3.5mm', session);
 
-  // 4. The client as downloaded gives kelvra-fit the same fitting.
+  // 8. Binaural set to "no": both ears fitted monaurally.
+  await page.select('#f-binaural', 'no');
+  session.binaural = false;
+  await compareEars('monaural', session);
+  await page.select('#f-binaural', '');
+  delete session.binaural;
+
+  // 9. Downloads: the client as a two-ear file, and the results' CSV rows,
+  // kelvra-fit's for each ear with the ear's side.
   const downloads = path.join(work, 'downloads');
   fs.mkdirSync(downloads);
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.click('#dl-client');
-  const downloaded = path.join(downloads, 'adult-sloping-bte.json');
-  for (let i = 0; i < 100 && !fs.existsSync(downloaded); i++) await new Promise((r) => setTimeout(r, 50));
-  if (check(fs.existsSync(downloaded), 'client JSON was not downloaded')) {
-    compareWith('downloaded client', gain, JSON.parse(fs.readFileSync(downloaded, 'utf8')));
-    // The results as CSV: kelvra-fit's rows, levels to within the last-bit
-    // differences of the two C libraries (see same_numbers.mjs).
-    await page.click('#dl-csv');
-    const csv = path.join(downloads, 'adult-sloping-bte-results.csv');
-    for (let i = 0; i < 100 && !fs.existsSync(csv); i++) await new Promise((r) => setTimeout(r, 50));
-    const mine = fs.existsSync(csv) ? fs.readFileSync(csv, 'utf8').trim().split('\n') : [];
-    const theirs = execFileSync(kelvraFit, [downloaded, '--output', 'csv'], { encoding: 'utf8' }).trim().split('\n');
+  const downloaded = async (button, name) => {
+    const file = path.join(downloads, name);
+    fs.rmSync(file, { force: true });
+    await page.click(button);
+    for (let i = 0; i < 100 && !fs.existsSync(file); i++) await wait(50);
+    await wait(50);
+    return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+  };
+  const clientText = await downloaded('#dl-client', 'adult-sloping-bte.json');
+  if (check(clientText !== null, 'client JSON was not downloaded')) {
+    const file = JSON.parse(clientText);
+    check(Object.keys(file.ears).join() === 'right,left' && file.binaural === undefined, `downloaded client: ears ${Object.keys(file.ears)}, binaural ${file.binaural}`);
+    await compareEars('downloaded client', file);
+  }
+  const csvText = await downloaded('#dl-csv', 'adult-sloping-bte-results.csv');
+  if (check(csvText !== null, 'results CSV was not downloaded')) {
+    const mine = csvText.trim().split('\n');
+    const theirs = ['client,quantity,frequency,level,unit,ear'];
+    for (const ear of ['right', 'left']) {
+      const file = path.join(work, `${ear}.json`);
+      fs.writeFileSync(file, JSON.stringify(earClient(session, ear)));
+      theirs.push(...execFileSync(kelvraFit, [file, '--format', 'csv'], { encoding: 'utf8' }).trim().split('\n').slice(1).map((l) => `${l},${ear}`));
+    }
+    // Levels to within the last-bit differences of the two C libraries (see same_numbers.mjs).
     const rowsDiffer = mine.length !== theirs.length || mine.some((line, i) => {
       const a = line.split(','), b = theirs[i].split(',');
       return a.length !== b.length || a.some((x, j) => x !== b[j] && !(j === 3 && Math.abs(Number(x) - Number(b[j])) <= 1e-9));
     });
-    check(theirs.length > 100 && !rowsDiffer, `results CSV: ${mine.length} rows differ from kelvra-fit's ${theirs.length}`);
+    check(theirs.length > 200 && !rowsDiffer, `results CSV: ${mine.length} rows differ from kelvra-fit's ${theirs.length}`);
   }
 
-  // 5. Refit time after an edit: a threshold changed, the fitting and the
-  // drawing done synchronously in the input handler.
+  // 10. Refit time after an edit: a threshold of one ear changed, that ear
+  // fitted again and its tables and SPLogram redrawn, synchronously in the
+  // input handler. Three signals (the default ones).
   const refit = await page.evaluate(() => {
-    const cell = document.querySelector('#grid tr.level-row input.thresholds');
+    const cell = document.querySelector('.ear[data-ear=right] tr.level-row input.thresholds');
     const times = [];
-    for (let i = 0; i < 20; i++) {
+    for (let i = 0; i < 140; i++) {
       const t0 = performance.now();
       cell.value = String(40 + (i % 5));
       cell.dispatchEvent(new Event('input', { bubbles: true }));
@@ -201,66 +348,73 @@ try {
     }
     cell.value = '30';
     cell.dispatchEvent(new Event('input', { bubbles: true }));
-    return times.sort((a, b) => a - b);
+    return times.slice(40).sort((a, b) => a - b); // after 40 edits to warm the engine up
   });
 
-  // 6. A client file loaded fills the form: the page then shows that client's fitting.
-  const example = path.join(sourceDir, 'examples/school-child-insert-binaural.json');
-  await (await page.$('#f-load')).uploadFile(example);
+  // 11. A one-ear client file loaded: shown as the right ear, the left emptied.
+  const oneEar = path.join(sourceDir, 'examples/school-child-insert-binaural.json');
+  await (await page.$('#f-load')).uploadFile(oneEar);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Loaded'), { timeout: 5000 });
-  const loaded = await shown();
-  compareWith('loaded example', loaded, JSON.parse(fs.readFileSync(example, 'utf8')));
+  const oneEarClient = JSON.parse(fs.readFileSync(oneEar, 'utf8'));
+  compareWith('one-ear file', await shown('right'), oneEarClient);
+  check((await shown('left')).empty, 'one-ear file: the left ear is not empty');
 
-  // 7. A bad value: kelvra-fit's message beside the field, the last fitting kept.
+  // 12. A bad value: kelvra-fit's message beside the field; every result of
+  // the ear's last fitting kept and marked stale alike.
   const bad = await page.evaluate(() => {
-    const row = document.querySelectorAll('#grid tr.level-row')[1];
-    const freq = row.querySelector('input.freq');
-    const first = document.querySelector('#grid tr.level-row input.freq').value;
+    const rows = document.querySelectorAll('.ear[data-ear=right] tr.level-row');
+    const freq = rows[1].querySelector('input.freq');
+    const first = rows[0].querySelector('input.freq').value;
     freq.value = first; // the first row's frequency again
     freq.dispatchEvent(new Event('input', { bubbles: true }));
     return {
       first,
-      message: row.msgRow.textContent,
+      message: rows[1].msgRow.textContent,
       invalid: freq.getAttribute('aria-invalid'),
       describedBy: (freq.getAttribute('aria-describedby') ?? '').split(' ').map((id) => document.getElementById(id)?.textContent ?? ''),
       kept: freq.value,
     };
   });
-  const afterBad = await shown();
-  // kelvra-fit's verdict on the same document, downloaded from the page as it stands.
-  await page.click('#dl-client');
-  const badFile = path.join(downloads, 'school-child-insert-binaural.json');
-  for (let i = 0; i < 100 && !fs.existsSync(badFile); i++) await new Promise((r) => setTimeout(r, 50));
+  const afterBad = await shown('right');
+  const badClient = structuredClone(oneEarClient);
+  badClient.assessment.thresholds[1].frequency = Number(bad.first);
+  const badFile = path.join(work, 'bad.json');
+  fs.writeFileSync(badFile, JSON.stringify(badClient));
   const verdict = spawnSync(kelvraFit, [badFile], { encoding: 'utf8' });
   const [, pointer, message] = verdict.stderr.trim().match(/^kelvra-fit: [^:]*: (\/[^:]*): (.*)$/) ?? [];
   check(verdict.status === 2 && pointer === '/assessment/thresholds/1/frequency', `bad frequency: kelvra-fit says "${verdict.stderr.trim()}"`);
   check(bad.message === message, `bad frequency: the page says "${bad.message}", kelvra-fit "${message}"`);
   check(bad.invalid === 'true' && bad.describedBy.includes(bad.message), 'bad frequency: the field is not marked invalid and described by its message');
   check(bad.kept === bad.first, 'bad frequency: the typed value was not kept');
-  check(afterBad.stale && JSON.stringify(afterBad.curves) === JSON.stringify(loaded.curves), 'bad frequency: the last SPLogram was not kept');
+  check(afterBad.stale.every(Boolean) && afterBad.staleNote, `bad frequency: SPLogram, targets, SII stale ${afterBad.stale}, note ${afterBad.staleNote}`);
+  compareWith('bad frequency: the last fitting kept', afterBad, oneEarClient, true);
+  await accessible('error');
   await page.screenshot({ path: path.join(pageDir, 'screenshot-error.png'), fullPage: true });
 
-  // 8. Measured responses: a client file that has them is loaded, one more is
-  // typed; the SII of every signal, the deviations and the measured points
+  // 13. Measured responses: a client file that has them is loaded, one more
+  // is typed; the SII of every signal, the deviations and the measured points
   // equal kelvra-fit's.
   const measuredFile = path.join(sourceDir, 'examples/adult-verification-measured.json');
   await (await page.$('#f-load')).uploadFile(measuredFile);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Loaded adult-verification'), { timeout: 5000 });
-  await page.click('#add-measured');
+  await page.click('.ear[data-ear=right] .add-measured');
   await page.keyboard.type('loud speech');
   await page.keyboard.press('Tab');
   await page.keyboard.type('1000 5, 2000 12');
   const measuredClient = JSON.parse(fs.readFileSync(measuredFile, 'utf8'));
   measuredClient.measured['loud speech'] = [{ frequency: 1000, level: 5 }, { frequency: 2000, level: 12 }];
-  const measuredView = await shown();
-  check(!measuredView.stale, `measured typed: the page shows "${measuredView.status}"`);
+  const measuredView = await shown('right');
+  check(!measuredView.stale.some(Boolean), `measured typed: the page shows "${measuredView.status}"`);
   compareWith('measured responses', measuredView, measuredClient);
-  const measuredPage = await page.evaluate(() => ({
-    values: [...document.querySelectorAll('#verification td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.level)]),
-    deviations: [...document.querySelectorAll('#targets td[data-level]')].filter((td) => td.dataset.quantity.startsWith('deviation@'))
-      .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
-    points: document.querySelectorAll('#splogram g.points[data-quantity=measured] path').length,
-  }));
+  const measuredPage = await page.evaluate(() => {
+    const s = document.querySelector('.ear[data-ear=right]');
+    return {
+      values: [...s.querySelectorAll('table.verification td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.level)]),
+      deviations: [...s.querySelectorAll('table.targets td[data-level]')].filter((td) => td.dataset.quantity.startsWith('deviation@'))
+        .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
+      points: s.querySelectorAll('.splogram g.points[data-quantity=measured] path').length,
+    };
+  });
   const { reports: measuredReports, svg: measuredSvg } = native(measuredClient);
   let values = 0, deviations = 0;
   for (const s of measuredReports.signals) {
@@ -282,18 +436,115 @@ try {
   check(measuredPage.points === 5 + 9 + 2 && measuredPage.points === nativePoints,
     `measured points: page ${measuredPage.points}, kelvra-fit ${nativePoints}`);
 
-  // 9. Every control has a name a screen reader can read.
+  // 14. Measured files and rows the page refuses or reads, by the field: a
+  // decimal comma after a semicolon is read as a decimal point; a line of
+  // three numbers and a second row for one signal are refused by name.
+  const measuredCases = [
+    ['decimal commas', 'Hz;dB\n500;5,5\n1000;7,25\n', null, '500 5.5, 1000 7.25'],
+    ['tabs', '500\t6\n1000\t8.5\n', null, '500 6, 1000 8.5'],
+    ['comma pairs', '500,6.5\n1000,9\n', null, '500 6.5, 1000 9'],
+    ['decimal comma after a comma', '500,5,5\n', 'decimal-comma-after-a-comma.txt: line 1: expected a frequency and a level, got "500,5,5"', null],
+  ];
+  for (const [name, content, problem, pairs] of measuredCases) {
+    const file = path.join(work, `${name.replace(/ /g, '-')}.txt`);
+    fs.writeFileSync(file, content);
+    const rows = await page.$$('.ear[data-ear=right] tr.measured-row');
+    const last = rows[rows.length - 1];
+    await page.evaluate((r) => { r.querySelector('input.meas-levels').value = '1000 5, 2000 12'; }, last);
+    await (await last.$('input.meas-file')).uploadFile(file);
+    await wait(150);
+    const got = await page.evaluate((r) => ({ pairs: r.querySelector('input.meas-levels').value, message: r.msgRow.textContent }), last);
+    if (problem === null) check(got.pairs === pairs && got.message === '', `measured file, ${name}: "${got.pairs}", message "${got.message}"`);
+    else check(got.pairs === '1000 5, 2000 12' && got.message === problem, `measured file, ${name}: "${got.pairs}", message "${got.message}"`);
+    if (problem !== null) check((await shown('right')).stale.every(Boolean), `measured file, ${name}: results not stale`);
+  }
+  await page.evaluate(() => {
+    const rows = document.querySelectorAll('.ear[data-ear=right] tr.measured-row');
+    const last = rows[rows.length - 1];
+    last.querySelector('input.meas-signal').value = 'average speech';
+    last.querySelector('input.meas-signal').dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  const twice = await page.evaluate(() => {
+    const rows = document.querySelectorAll('.ear[data-ear=right] tr.measured-row');
+    return rows[rows.length - 1].msgRow.textContent;
+  });
+  check(twice.endsWith('"average speech" is measured in response 2 already'), `measured twice: "${twice}"`);
+
+  // 15. The unit follows the transducer: an ABR transducer's default is nHL,
+  // on the unit's default entry and on the chart's axis.
+  await page.click('#clear');
+  await page.select('#right-transducer', 'abr-foamtip');
+  const abr = await page.evaluate(() => ({
+    unit: document.getElementById('right-unit').selectedOptions[0].textContent,
+    axis: [...document.querySelectorAll('#right-chart svg text')].map((t) => t.textContent).find((t) => t.startsWith('dB ')),
+  }));
+  check(abr.unit === 'default (nHL)' && abr.axis === 'dB nHL', `ABR transducer: unit "${abr.unit}", axis "${abr.axis}"`);
+
+  // 16. The printed report: the example again, printed to PDF on A4 and
+  // Letter in both orientations; its text holds the client, the date, both
+  // ears' audiograms, SPLograms, targets (to the last column and row), SII
+  // tables, the hearing aids and the data file's checksum, and no control.
+  await page.click('#example');
+  await page.evaluate(() => { window.print = () => {}; document.getElementById('print').click(); });
+  const facts = await page.evaluate(() => ({
+    about: document.getElementById('about').textContent,
+    lastCR: [...document.querySelectorAll('.ear[data-ear=left] td[data-quantity^="compression_ratio@"]')].at(-1).textContent,
+  }));
+  const digest = facts.about.match(/SHA-256 ([0-9a-f]{64})/)?.[1];
+  check(digest !== undefined, `the data file's checksum is not on the page: "${facts.about}"`);
+  const today = new Date().toISOString().slice(0, 10);
+  for (const [format, landscape] of [['A4', false], ['A4', true], ['Letter', false], ['Letter', true]]) {
+    const what = `report, ${format} ${landscape ? 'landscape' : 'portrait'}`;
+    const pdf = path.join(work, 'report.pdf');
+    await page.pdf({ path: pdf, format, landscape, printBackground: false });
+    const txt = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+    const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }).match(/Pages:\s+(\d+)/)[1];
+    for (const want of ['Fitting report', 'adult-sloping-bte', today, digest, 'Right ear', 'Left ear', 'Right ear audiogram, dB HL',
+      'Left ear audiogram, dB HL', 'SPLogram: adult-sloping-bte', 'Speech Intelligibility Index', 'SII aided', 'BOLT', 'CR',
+      'bte, compression, channels 4, vent 2mm, program standard', '8000']) {
+      check(txt.includes(want), `${what}: "${want}" not in the PDF's text`);
+    }
+    for (const unwanted of ['Print report', 'Download client JSON', 'Add a frequency', 'Load the example', 'The chart sets']) {
+      check(!txt.includes(unwanted), `${what}: "${unwanted}" printed`);
+    }
+    check(Number(pages) >= 2 && Number(pages) <= 8, `${what}: ${pages} pages`);
+    // The targets table's last column (CR) is printed to its last row.
+    const crRow = txt.split('\n').filter((l) => /^\s*8000\s/.test(l)).at(-1) ?? '';
+    check(crRow.trim().endsWith(facts.lastCR), `${what}: the left ear's 8000 Hz row ends "${crRow.trim().slice(-20)}", not the CR ${facts.lastCR}`);
+    if (format === 'A4' && !landscape) fs.copyFileSync(pdf, path.join(pageDir, 'report.pdf'));
+  }
+  // No table wider than its page: print media at the printable width of A4
+  // portrait (210 mm less 2 x 12 mm) and of Letter landscape.
+  await page.emulateMediaType('print');
+  for (const [width, what] of [[703, 'A4 portrait'], [965, 'Letter landscape']]) {
+    await page.setViewport({ width, height: 1000 });
+    const wide = await page.evaluate(() => [...document.querySelectorAll('table')].filter((t) => t.offsetParent !== null)
+      .filter((t) => t.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5).map((t) => t.className || t.id));
+    check(wide.length === 0, `print, ${what}: tables wider than the page: ${wide.join(', ')}`);
+  }
+  await page.emulateMediaType(null);
+  await page.setViewport({ width: 1280, height: 900 });
+
+  // 17. The policy holds: an inline script does not run, and nothing the page
+  // did violated it.
+  const policy = await page.evaluate(async () => {
+    const s = document.createElement('script');
+    s.textContent = 'window.inlineRan = true;';
+    document.body.append(s);
+    await new Promise((r) => setTimeout(r, 50));
+    return { inlineRan: window.inlineRan === true, violations: window.policyViolations };
+  });
+  check(!policy.inlineRan, 'policy: an inline script ran');
+  const blocked = pageErrors.findIndex((e) => e.includes('inline script') && e.includes('Content Security Policy'));
+  if (blocked >= 0) pageErrors.splice(blocked, 1);
+  check(policy.violations.length === 1 && policy.violations[0].startsWith('script-src'),
+    `policy: violations ${JSON.stringify(policy.violations)} (expected the inline script's only)`);
+
+  // 18. Every control has a name; phone width: nothing wider than the screen.
   const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, select, textarea, button')]
     .filter((c) => !(c.labels?.length || c.getAttribute('aria-label') || c.getAttribute('aria-labelledby') || c.textContent.trim()))
     .map((c) => c.id || c.className));
   check(unnamed.length === 0, `controls without a name: ${unnamed.join(', ')}`);
-
-  // 10. Phone width: nothing wider than the screen; screenshots kept.
-  await page.evaluate(() => {
-    const row = document.querySelectorAll('#grid tr.level-row')[1];
-    row.querySelector('input.freq').value = '750';
-    row.querySelector('input.freq').dispatchEvent(new Event('input', { bubbles: true }));
-  });
   await page.screenshot({ path: path.join(pageDir, 'screenshot.png'), fullPage: true });
   await page.setViewport({ width: 390, height: 844 });
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
@@ -303,9 +554,9 @@ try {
   check(outside.length === 0, `requests left 127.0.0.1: ${outside.join(', ')}`);
   check(pageErrors.length === 0, `errors in the page: ${pageErrors.join('; ')}`);
 
-  const median = refit[Math.floor(refit.length / 2)];
-  console.log(`browser: time to first SPLogram ${firstSplogram.toFixed(0)} ms after navigation start; ` +
-    `refit after an edit ${median.toFixed(1)} ms median, ${refit[refit.length - 1].toFixed(1)} ms worst of ${refit.length}`);
+  const q = (p) => refit[Math.min(refit.length - 1, Math.floor(p * refit.length))];
+  console.log(`browser: refit after an edit (one ear, three signals, tables and SPLogram) median ${q(0.5).toFixed(2)} ms, ` +
+    `quartiles ${q(0.25).toFixed(2)}-${q(0.75).toFixed(2)} ms, range ${refit[0].toFixed(2)}-${refit[refit.length - 1].toFixed(2)} ms over ${refit.length} edits`);
   exitCode = failures > 0 ? 1 : 0;
 } finally {
   await browser.close();
@@ -314,5 +565,5 @@ try {
   fs.rmSync(profile, { recursive: true, force: true });
 }
 if (failures > 0) console.error(`${failures} failures`);
-else console.log(`browser: every step equals kelvra-fit; screenshots in ${pageDir}`);
+else console.log(`browser: every step equals kelvra-fit; screenshots and report.pdf in ${pageDir}`);
 process.exit(exitCode);

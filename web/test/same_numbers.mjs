@@ -68,15 +68,71 @@ function compare(name, text) {
   if (!r.ok) return fail(name, `the module rejected the client: ${r.errors}`);
   const plot = path.join(work, `${name}.svg`);
   const outputs = [
-    ['json', r.reports, native(file, '--output', 'json', '--plot', plot)],
-    ['csv', r.csv, native(file, '--output', 'csv')],
+    ['json', r.reports, native(file, '--format', 'json', '--plot', plot)],
+    ['csv', r.csv, native(file, '--format', 'csv')],
   ];
   outputs.push(['svg', r.svg, fs.readFileSync(plot, 'utf8')]);
   for (const [what, mine, theirs] of outputs) {
     const problem = sameWithin(what, mine, theirs, what === 'svg' ? SVG_TOLERANCE : LEVEL_TOLERANCE);
     if (problem) fail(name, `${what} differs, ${problem}`);
   }
+  const problem = sameView(kelvra.fitView(text, name), JSON.parse(outputs[0][2]), r.svg);
+  if (problem) fail(name, `the page's view differs from kelvra-fit's JSON: ${problem}`);
   return JSON.parse(r.reports);
+}
+
+// The page's view of a fitting (fitView: flat typed arrays, see binding.cpp)
+// against kelvra-fit's JSON of the same client: every quantity, level, unit
+// and value, in order.
+function sameView(v, doc, svg) {
+  if (!v.ok) return `rejected: ${JSON.stringify(v.errors)}`;
+  const stats = (statsOf.view ??= { numbers: 0, identical: 0, maxDifference: 0 });
+  const names = v.names.split('\n');
+  let q = 0, level = 0, value = 0;
+  const sameLevel = (a, b) => {
+    stats.numbers++;
+    if (a === b) stats.identical++;
+    stats.maxDifference = Math.max(stats.maxDifference, Math.abs(a - b));
+    return Math.abs(a - b) <= LEVEL_TOLERANCE;
+  };
+  // One group (the assessment's or a signal's): the view's quantities in its
+  // order, kelvra-fit's by name (its JSON objects sort their keys).
+  const quantities = (reports, count, where) => {
+    if (count !== Object.keys(reports).length) return `${where}: ${count} quantities, kelvra-fit ${Object.keys(reports).length}`;
+    for (let n = 0; n < count; n++, q++) {
+      const [name, unit] = names[q].split('\t');
+      const e = reports[name];
+      if (!e || e.unit !== unit) return `${where}: quantity "${names[q]}" is not kelvra-fit's (${e?.unit})`;
+      if (v.lengths[q] !== e.levels.length) return `${where}/${name}: ${v.lengths[q]} levels, kelvra-fit ${e.levels.length}`;
+      for (const x of e.levels) {
+        if (v.frequencies[level] !== x.frequency || !sameLevel(v.levels[level], x.level))
+          return `${where}/${name}: ${v.frequencies[level]} Hz ${v.levels[level]}, kelvra-fit ${x.frequency} Hz ${x.level}`;
+        level++;
+      }
+    }
+    return null;
+  };
+  let problem = quantities(doc.assessment, v.counts[0], 'assessment');
+  if (problem) return problem;
+  const labels = v.labels.split('\n').slice(0, -1);
+  if (labels.join() !== doc.signals.map((s) => s.signal).join()) return `signals ${labels}, kelvra-fit ${doc.signals.map((s) => s.signal)}`;
+  const valueNames = v.values.split('\n');
+  for (const [i, s] of doc.signals.entries()) {
+    problem = quantities(s.reports, v.counts[i + 1], s.signal);
+    if (problem) return problem;
+    const expected = Object.keys(s).filter((k) => k !== 'signal' && k !== 'reports');
+    if (v.valueCounts[i] !== expected.length) return `${s.signal}: ${v.valueCounts[i]} values, kelvra-fit ${expected.length}`;
+    for (let n = 0; n < expected.length; n++, value++) {
+      const [name] = valueNames[value].split('\t');
+      const e = s[name];
+      const want = typeof e === 'object' && e !== null ? e : { level: e, frequency: 0 };
+      if (e === undefined || v.valueFrequencies[value] !== want.frequency || !sameLevel(v.valueNumbers[value], want.level))
+        return `${s.signal}: value "${valueNames[value]}" ${v.valueNumbers[value]}, kelvra-fit ${JSON.stringify(e)}`;
+    }
+  }
+  if (level !== v.levels.length || value !== v.valueNumbers.length) return `${v.levels.length - level} levels and ${v.valueNumbers.length - value} values more than kelvra-fit's`;
+  if (v.svg !== svg) return 'its SPLogram is not the one fit() gives';
+  return null;
 }
 
 // The example clients.
