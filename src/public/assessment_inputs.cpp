@@ -14,7 +14,7 @@ namespace {
 
 // A container with levels whose conversion still gave none: memory ran out.
 bool conversion_failed(const DataContainer* container, const kelvra::Unit_Level_List* list) {
-    return list == nullptr && container != nullptr && container->size() > 0;
+    return list == nullptr && kelvra::holds_finite_level(container);
 }
 
 }  // namespace

@@ -107,8 +107,18 @@ Level_List* finite_level_list(const Level_List* list) {
 
 double finite_overall(double level) { return std::isfinite(level) ? level : ENGINE_NO_LEVEL; }
 
+bool holds_finite_level(const DataContainer* container) {
+    // Read as the caller sees it: a container that lends no list still holds levels.
+    const int size = container != nullptr ? container->size() : 0;
+    for (int i = 0; i < size; ++i) {
+        if (std::isfinite((*container)[i].level)) return true;
+    }
+    return false;
+}
+
 Unit_Level_List* container_to_unit_list(const DataContainer* container) {
-    if (container == nullptr || container->size() == 0) return nullptr;
+    // A container whose every level is non-finite holds none, like an empty one.
+    if (!holds_finite_level(container)) return nullptr;
     const Tag unit = units_to_tag(container->get_unit());
     // An input signal lends its signal record through get_object; its levels
     // are read from the container part so they are never misread.

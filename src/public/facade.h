@@ -52,9 +52,12 @@ Tag units_to_tag(Tarvik::DataContainer::Units units);
 // Unit tag -> Units value; a tag that is none of the six throws INVALID_UNIT.
 Tarvik::DataContainer::Units tag_to_units(Tag tag);
 
-// A new list with a copy of the container's levels and its unit, or null for
-// a null or empty container (never converted, so never throws) or when
-// memory runs out. Throws INVALID_UNIT for a unit outside 0-5.
+// Whether the container holds a level that is a number; false for null.
+bool holds_finite_level(const Tarvik::DataContainer* container);
+// A new list with a copy of the container's finite levels and its unit, or
+// null for a null container, one without finite levels (never converted, so
+// never throws) or when memory runs out. Throws INVALID_UNIT for a unit
+// outside 0-5.
 Unit_Level_List* container_to_unit_list(const Tarvik::DataContainer* container);
 
 // Clears the container (through its virtual slots; the unit is untouched) and

@@ -19,11 +19,11 @@ namespace Tarvik {
 namespace {
 
 // A caller's optional threshold override: none for no container, a copy of
-// its levels when it has any, otherwise an empty list carrying its overall
-// level (or no level).
+// its finite levels when it has any, otherwise an empty list carrying its
+// overall level (or no level).
 kelvra::Level_List* override_list(const DataContainer* container) {
     if (container == nullptr) return nullptr;
-    if (container->size() != 0) {
+    if (kelvra::holds_finite_level(container)) {
         // An input signal lends its signal record, not its levels.
         return kelvra::finite_level_list(kelvra::container_level_list(container));
     }

@@ -87,6 +87,48 @@ TEST(NonFinite, LevelsThatAreNotNumbersCountAsNoLevel) {
     kelvra_test::unload_store();
 }
 
+// A container whose every level is not a number is an empty one: a UCL or
+// bone conduction of such levels is no measurement (the prediction is used),
+// and an override of such levels beside an overall level is that level.
+TEST(NonFinite, ContainersOfOnlyNonFiniteLevelsAreEmpty) {
+    ASSERT_TRUE(kelvra_test::load_shipped_data());
+    struct Case {
+        const char* what;
+        int transducer;
+        bool ucl, bone, ct;
+    };
+    const Case cases[] = {
+        {"UCL", 0, true, false, false},
+        {"bone conduction", 4, false, true, false},
+        {"ABR correction", 2, true, false, false},
+        {"compression threshold beside its overall level", 0, false, false, true},
+    };
+    const auto fit_with = [](const Case& c, bool odd) {
+        Client client(c.transducer);
+        if (c.ucl) client.second = DataContainer(client.second.get_unit());
+        if (c.bone) client.third = DataContainer(client.third.get_unit());
+        if (odd && c.ucl) client.second.insert(1000, kNaN);
+        if (odd && c.bone) client.third.insert(2000, -kInf);
+        DataContainer ct(55.0, DataContainer::reSPL);
+        if (odd && c.ct) ct.insert(2000, kInf);
+        const Input_Signal speech(600, Tarvik::Conversation, Tarvik::SPEECH);
+        Kelvra k(600);
+        client.define(k);
+        Targets_Call call;
+        call.signal = &speech;
+        call.ct = c.ct ? &ct : nullptr;
+        return targets_and_reports(k, call);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot clean = fit_with(c, false);
+        ASSERT_FALSE(clean.front().elements.empty()) << "the clean fitting has targets";
+        const Snapshot odd = fit_with(c, true);
+        EXPECT_TRUE(same(odd, clean)) << differences(odd, clean);
+    }
+    kelvra_test::unload_store();
+}
+
 // The filter leaves finite signals as they are: a signal of one band gets
 // the target at its frequency that the same band gets beside a soft second
 // band, also at 750, 1500 and 3000 Hz, where the power sum that makes a
