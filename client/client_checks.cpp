@@ -2,6 +2,8 @@
 
 #include <tarvik/levels.h>
 
+#include <cstdio>
+#include <optional>
 #include <set>
 
 #include "input_error.h"
@@ -85,6 +87,82 @@ void check_transforms(const Client& c, const FieldNames& names) {
     }
 }
 
+// The range a level field takes, in dB: what an audiometer presents, what a
+// transform or correction measures, what the library prescribes for. Each
+// field's range is here once; docs/client-format.md lists the same.
+struct Range {
+    double low, high;
+    const char* what;
+};
+
+std::string db(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+void check_range(const Levels& levels, const Range& r, const std::string& where) {
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const double l = levels[i].level;
+        if (l >= r.low && l <= r.high) continue;
+        throw InputError(where, std::string(r.what) + " from " + db(r.low) + " to " + db(r.high) +
+                                    " dB; got " + db(l) + " dB at " +
+                                    std::to_string(levels[i].frequency) + " Hz");
+    }
+}
+
+// Thresholds and UCLs in ear-canal SPL reach higher than on an audiometer dial.
+Range threshold_range(int unit) {
+    return unit == 2 ? Range{-10, 140, "a threshold in ear-canal SPL is"}
+                     : Range{-10, 120, "a threshold is"};
+}
+Range ucl_range(int unit) {
+    return unit == 2 ? Range{0, 140, "a UCL in ear-canal SPL is"} : Range{0, 140, "a UCL is"};
+}
+constexpr Range kBoneRange{-10, 80, "a bone-conduction threshold is"};
+constexpr Range kCorrectionRange{-40, 40, "an nHL-to-eHL correction is"};
+constexpr Range kTransformRange{-40, 40, "a measured transform is"};
+constexpr Range kVentRange{-60, 20, "a vent's correction is"};
+constexpr Range kOverrideRange{0, 120, "a threshold override is"};
+// The library prescribes speech above 40 dB (the softest speech band) and
+// up to 85 dB (the loudest speech spectrum); pure tones from 50 dB.
+constexpr Range kSpeechRange{40.5, 85, "speech is prescribed for levels"};
+constexpr Range kCompositeRange{50, 85, "a composite signal is prescribed for levels"};
+constexpr Range kToneRange{50, 120, "a pure tone is prescribed for levels"};
+
+void check_override(const std::optional<Override>& o, const std::string& where) {
+    if (!o) return;
+    if (o->overall) {
+        if (*o->overall < kOverrideRange.low || *o->overall > kOverrideRange.high)
+            throw InputError(where, std::string(kOverrideRange.what) + " from " +
+                                        db(kOverrideRange.low) + " to " + db(kOverrideRange.high) +
+                                        " dB SPL; got " + db(*o->overall));
+        return;
+    }
+    check_range(o->levels, kOverrideRange, where);
+}
+
+void check_signals(const Client& c, const FieldNames& names) {
+    std::set<std::string> labels;
+    for (std::size_t i = 0; i < c.signals.size(); ++i) {
+        const Signal& s = c.signals[i];
+        const std::string where = names(Field::SIGNAL, i);
+        if (s.kind != Signal::SPEECH_EFFORT) {
+            const Range& r = s.kind == Signal::PURE_TONE   ? kToneRange
+                             : s.kind == Signal::COMPOSITE ? kCompositeRange
+                                                           : kSpeechRange;
+            if (s.level < r.low || s.level > r.high)
+                throw InputError(
+                    where, std::string(r.what) + " from " +
+                               (s.kind == Signal::SPEECH_LEVEL ? "above 40" : db(r.low)) + " to " +
+                               db(r.high) + " dB; got " + db(s.level));
+        }
+        if (!labels.insert(s.label).second)
+            throw InputError(where, "a second signal labelled \"" + s.label +
+                                        "\": give each signal its own label");
+    }
+}
+
 }  // namespace
 
 FieldNames json_field_names() {
@@ -163,6 +241,17 @@ void check_client(const Client& c, const FieldNames& names) {
                              "no targets: a measured UCL needs levels at two or more of the "
                              "frequencies the library uses (leave it out to have it predicted)");
     }
+    check_range(c.thresholds, threshold_range(c.unit), names(Field::THRESHOLDS, 0));
+    check_range(c.ucl, ucl_range(c.unit), names(Field::UCL, 0));
+    check_range(c.bone_conduction, kBoneRange, names(Field::BONE_CONDUCTION, 0));
+    check_range(c.abr_correction, kCorrectionRange, names(Field::ABR_CORRECTION, 0));
+    for (std::size_t i = 0; i < c.transforms.size(); ++i)
+        check_range(c.transforms[i].values, kTransformRange, names(Field::TRANSFORM, i));
+    if (c.vent == 4 || c.vent == 5)
+        check_range(c.vent_levels, kVentRange, names(Field::VENT_LEVELS, 0));
+    check_override(c.compression_override, names(Field::COMPRESSION_THRESHOLD, 0));
+    check_override(c.expansion_override, names(Field::EXPANSION_THRESHOLD, 0));
+    check_signals(c, names);
     check_bone_conduction(c, names);
     check_measured_list(c.abr_correction, names(Field::ABR_CORRECTION, 0),
                         "a measured nHL-to-eHL correction");

@@ -141,7 +141,7 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
         {two + R"(, "measured": {"tone": [{"frequency": 500, "level": 1}]},)"
                R"( "signal": [{"type": "pure-tone", "level": 60, "label": "tone"},)"
                R"( {"type": "speech", "effort": "soft", "label": "tone"}]})",
-         "/measured/tone: two signals are named \"tone\""},
+         "/signal/1: a second signal labelled \"tone\""},
     };
     for (const auto& c : cases) {
         EXPECT_NE(error_of(c.text).find(c.message), std::string::npos)

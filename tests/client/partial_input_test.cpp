@@ -167,3 +167,70 @@ TEST_F(PartialInput, MeasuredListsCountEverywhereOrAreRefused) {
         }
     }
 }
+
+// Levels no audiometer presents, no ear measures and the library does not
+// prescribe for are refused naming the field and its range; so is a label
+// that two signals share (a measured response could belong to either).
+TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
+    // An assessment whose `field` holds `level` at 500 Hz.
+    const auto with_level = [](const std::string& field, const char* level) {
+        const std::string list = R"([{"frequency": 500, "level": )" + std::string(level) +
+                                 R"(}, {"frequency": 1000, "level": 40}])";
+        if (field == "thresholds")
+            return client_text(R"({"transducer": "insert-foamtip", "thresholds": )" + list + "}");
+        return client_text(R"({"transducer": "insert-foamtip", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}], ")" +
+                           field + "\": " + list + "}");
+    };
+    const std::string plain = R"({"transducer": "insert-foamtip", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* where;
+        const char* range;  // part of the message
+    } cases[] = {
+        {"a threshold of -200 dB HL", with_level("thresholds", "-200"), "/assessment/thresholds",
+         "from -10 to 120 dB; got -200 dB at 500 Hz"},
+        {"a threshold of 130 dB HL", with_level("thresholds", "130"), "/assessment/thresholds",
+         "from -10 to 120 dB"},
+        {"a UCL of 160 dB HL", with_level("ucl", "160"), "/assessment/ucl", "from 0 to 140 dB"},
+        {"bone conduction at 95 dB HL", with_level("bone_conduction", "95"),
+         "/assessment/bone_conduction", "from -10 to 80 dB"},
+        {"a RECD of 60 dB",
+         client_text(plain, R"("transforms": [{"type": "recd", "values": [
+            {"frequency": 500, "level": 60}, {"frequency": 1000, "level": 7}]}])"),
+         "/transforms/0/values", "from -40 to 40 dB"},
+        {"a custom vent of -90 dB",
+         client_text(plain, R"("hearing_aid": {"vent": {"type": "custom", "levels": [
+            {"frequency": 500, "level": -90}, {"frequency": 1000, "level": -3}]}})"),
+         "/hearing_aid/vent/levels", "from -60 to 20 dB"},
+        {"a compression threshold of 150 dB SPL",
+         client_text(plain, R"("overrides": {"compression_threshold": 150})"),
+         "/overrides/compression_threshold", "from 0 to 120 dB SPL"},
+        {"speech at 30 dB", client_text(plain, R"("signal": {"type": "speech", "level": 30})"),
+         "/signal/0", "from above 40 to 85 dB"},
+        {"speech at 95 dB", client_text(plain, R"("signal": {"type": "speech", "level": 95})"),
+         "/signal/0", "from above 40 to 85 dB"},
+        {"a composite at 90 dB",
+         client_text(plain, R"("signal": {"type": "composite", "level": 90})"), "/signal/0",
+         "from 50 to 85 dB"},
+        {"a pure tone at 45 dB",
+         client_text(plain, R"("signal": {"type": "pure-tone", "level": 45})"), "/signal/0",
+         "from 50 to 120 dB"},
+        {"two signals with one label",
+         client_text(plain, R"("signal": [{"type": "speech", "level": 60, "label": "a"},
+            {"type": "speech", "level": 70, "label": "a"}])"),
+         "/signal/1", "a second signal labelled \"a\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            client_from_json_text(c.text, "x");
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.where(), c.where) << e.what();
+            EXPECT_NE(e.message().find(c.range), std::string::npos) << e.what();
+        }
+    }
+}
