@@ -53,16 +53,8 @@ Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram) {
     return ucl_spl(audiogram, audiogram_thresholds_to_spl, false);
 }
 
-Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
-    if (pta == nullptr) return STATUS_MISSING;
-    Unit_Level_List_Ptr thresholds(threshold_spl_capped(audiogram));
-    if (!thresholds) return STATUS_NOT_POSSIBLE;
-    // With fewer than two points the list stays as it is and is still used;
-    // a re-grid that ran out of memory would change the average, so it fails.
-    if (level_list_resample_all(thresholds->list) == STATUS_NOT_POSSIBLE) {
-        return STATUS_NOT_POSSIBLE;
-    }
-
+Status pure_tone_average(const Unit_Level_List* thresholds, double* pta) {
+    if (pta == nullptr || thresholds == nullptr) return STATUS_MISSING;
     double sum = 0.0;
     int counted = 0;
     for (int i = 0; i < kelvra::PURETONE_AVERAGE_FREQUENCY_COUNT; ++i) {
@@ -77,6 +69,18 @@ Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
     if (counted == 0) return STATUS_NOT_POSSIBLE;
     *pta = sum / counted;
     return STATUS_OK;
+}
+
+Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
+    if (pta == nullptr) return STATUS_MISSING;
+    Unit_Level_List_Ptr thresholds(threshold_spl_capped(audiogram));
+    if (!thresholds) return STATUS_NOT_POSSIBLE;
+    // With fewer than two points the list stays as it is and is still used;
+    // a re-grid that ran out of memory would change the average, so it fails.
+    if (level_list_resample_all(thresholds->list) == STATUS_NOT_POSSIBLE) {
+        return STATUS_NOT_POSSIBLE;
+    }
+    return pure_tone_average(thresholds.get(), pta);
 }
 
 Status spl_to_hl(Unit_Level_List* list) {

@@ -24,6 +24,9 @@ Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram);
 // 0 with the mean ear-canal threshold over 500/1000/2000/4000 Hz (those
 // present), 1 when none is present or no conversion is possible.
 Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta);
+// 0 with the mean of `thresholds` over 500/1000/2000/4000 Hz (those present);
+// 1 when none is present, 7 for a null argument.
+Status pure_tone_average(const Unit_Level_List* thresholds, double* pta);
 
 // In place: reSPL minus the average-adult 0 dB HL table, unit HL. 0 when the
 // list carries HL afterwards; 1 otherwise (non-reSPL non-HL list unchanged;

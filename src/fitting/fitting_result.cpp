@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "assessment/assessment_record.h"
+#include "assessment/ear_canal_audiogram.h"
 #include "assessment/hl_to_spl.h"
 #include "hearing_aid/hearing_aid_correction.h"
 #include "hearing_aid/style_data.h"
@@ -117,7 +118,10 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     Fitting_Config_Ptr config(fitting_config_create());
     if (!config) return nullptr;
     assessment_attach_transform(assessment);
-    if (fitting_config_load_assessment(config.get(), assessment) != STATUS_OK ||
+    // The audiogram in ear-canal SPL, converted once for the whole build.
+    Ear_Canal_Audiogram ear;
+    ear_canal_audiogram_make(assessment->audiogram, &ear);
+    if (fitting_config_load_audiogram(config.get(), &ear) != STATUS_OK ||
         fitting_config_set_client(config.get(), client) != STATUS_OK ||
         fitting_config_set_program(config.get(), program) != STATUS_OK) {
         return nullptr;
@@ -147,8 +151,8 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->circuit = circuit;
     result->style = 0;
     result->config = config.release();
-    result->assessment_threshold_spl = audiogram_threshold_spl(assessment->audiogram);
-    result->assessment_ucl_spl = audiogram_ucl_spl(assessment->audiogram);
+    result->assessment_threshold_spl = ear.threshold.release();
+    result->assessment_ucl_spl = ear.ucl.release();
     result->target = target.release();
     result->signal = signal_copy.release();
     result->channels = channels_copy.release();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "assessment/assessment_record.h"
+#include "assessment/ear_canal_audiogram.h"
 #include "assessment/hl_to_spl.h"
-#include "assessment/ucl_prediction.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -79,19 +79,17 @@ Fitting_Config* fitting_config_create() {
     return config;
 }
 
-Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record* assessment) {
-    if (config == nullptr || assessment == nullptr) return STATUS_MISSING;
-    const Typed_Record* audiogram = assessment->audiogram;
-    Unit_Level_List_Ptr threshold(audiogram_threshold_for_prescription(audiogram));
-    Unit_Level_List_Ptr ucl(audiogram_ucl_spl(audiogram));
+Status fitting_config_load_audiogram(Fitting_Config* config, const Ear_Canal_Audiogram* ear) {
+    if (config == nullptr || ear == nullptr) return STATUS_MISSING;
+    if (!ear->prescription || !ear->ucl) return STATUS_OK;
+    Unit_Level_List_Ptr threshold(unit_level_list_copy(ear->prescription.get()));
+    Unit_Level_List_Ptr ucl(unit_level_list_copy(ear->ucl.get()));
     if (!threshold || !ucl) return STATUS_OK;
 
     replace(config->threshold_spl, threshold.release());
     replace(config->ucl_spl, ucl.release());
-
-    Unit_Level_List_Ptr unsmoothed(audiogram_threshold_spl(audiogram));
-    if (unsmoothed && level_list_resample_all(unsmoothed->list) != STATUS_OK) unsmoothed.reset();
-    replace(config->threshold_spl_unsmoothed, unsmoothed.release());
+    replace(config->threshold_spl_unsmoothed,
+            ear->regridded ? unit_level_list_copy(ear->regridded.get()) : nullptr);
 
     replace(config->dynamic_range,
             range_between(config->threshold_spl, config->ucl_spl, 1.0, true));
@@ -106,11 +104,17 @@ Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record*
 
     config->pta_spl = ENGINE_NO_LEVEL;
     config->speech_level = ENGINE_NO_LEVEL;
-    double pta = 0.0;
-    if (audiogram_pta_spl(audiogram, &pta) != STATUS_OK) return STATUS_OK;
-    config->pta_spl = pta;
-    config->speech_level = speech_level_for(pta);
+    if (!ear->has_pta) return STATUS_OK;
+    config->pta_spl = ear->pta;
+    config->speech_level = speech_level_for(ear->pta);
     return STATUS_OK;
+}
+
+Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record* assessment) {
+    if (config == nullptr || assessment == nullptr) return STATUS_MISSING;
+    Ear_Canal_Audiogram ear;
+    ear_canal_audiogram_make(assessment->audiogram, &ear);
+    return fitting_config_load_audiogram(config, &ear);
 }
 
 Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_type) {

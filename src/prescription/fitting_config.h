@@ -14,6 +14,7 @@
 namespace kelvra {
 
 struct Assessment_Record;
+struct Ear_Canal_Audiogram;
 
 // Engine values of the option enumerations.
 constexpr std::int32_t CLIENT_TYPE_CHILD = 0;
@@ -53,8 +54,11 @@ struct Fitting_Config {
 
 // Normal-hearing references and defaults; null when memory runs out.
 Fitting_Config* fitting_config_create();
-// Client data from the assessment. 7 when either is null; 0 otherwise, also
-// when the assessment has no threshold or UCL (client data then stays absent).
+// Client data from the ear-canal audiogram. 7 when either is null; 0
+// otherwise, also when it has no threshold or UCL (client data then stays
+// absent).
+Status fitting_config_load_audiogram(Fitting_Config* config, const Ear_Canal_Audiogram* ear);
+// The same from the assessment, its audiogram converted here.
 Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record* assessment);
 // 1 means adult; every other value behaves as a child. 7 for null.
 Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_type);

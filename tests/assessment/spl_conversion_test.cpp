@@ -5,6 +5,7 @@
 
 #include "assessment/assessment_record.h"
 #include "assessment/audiogram_record.h"
+#include "assessment/ear_canal_audiogram.h"
 #include "assessment/hl_to_spl.h"
 #include "assessment/ucl_prediction.h"
 #include "lists.h"
@@ -90,6 +91,40 @@ TEST(SplConversion, PureToneAverage) {
     // No average frequency after the conversion drops 1100 Hz.
     auto off_grid = headphone({{1100, 40.0}});
     EXPECT_EQ(audiogram_pta_spl(off_grid->audiogram, &pta), STATUS_NOT_POSSIBLE);
+}
+
+// The audiogram converted once holds what each conversion gives on its own.
+TEST(SplConversion, EarCanalAudiogramHoldsEveryConversion) {
+    auto ucl = unit_levels(unit_tag_HL(), {{500, 95.0}, {1000, 100.0}});
+    auto two = headphone({{500, 40.0}, {1000, 50.0}}, ucl.get(), 5.0);
+    Ear_Canal_Audiogram ear;
+    ear_canal_audiogram_make(two->audiogram, &ear);
+    ASSERT_TRUE(ear.threshold && ear.regridded && ear.prescription && ear.ucl);
+    EXPECT_EQ(as_map(ear.threshold.get()), (Map{{500, 45.0}, {1000, 55.0}}));
+    EXPECT_EQ(ear.regridded->list->count, 21u);  // held flat at 55 above 1000 Hz
+    EXPECT_TRUE(ear.has_pta);
+    EXPECT_DOUBLE_EQ(ear.pta, 52.5);
+    double level = 0.0;
+    ASSERT_EQ(level_list_get(ear.ucl->list, 500, &level), STATUS_OK);
+    EXPECT_DOUBLE_EQ(level, 100.0);
+    EXPECT_EQ(ear.prescription->unit, unit_tag_reSPL());
+
+    // One threshold: averaged as it is, but there is no re-gridded list.
+    auto one = headphone({{1000, 40.0}}, nullptr, 5.0);
+    ear_canal_audiogram_make(one->audiogram, &ear);
+    EXPECT_EQ(as_map(ear.threshold.get()), (Map{{1000, 45.0}}));
+    EXPECT_EQ(ear.regridded, nullptr);
+    EXPECT_TRUE(ear.has_pta);
+    EXPECT_DOUBLE_EQ(ear.pta, 45.0);
+
+    // Nothing converts without a transform, and the earlier content is gone.
+    auto hl = unit_levels(unit_tag_HL(), {{500, 40.0}, {1000, 50.0}});
+    Assessment_Record_Ptr bare(
+        assessment_create(0, TRANSDUCER_HEADPHONE, hl.get(), nullptr, nullptr));
+    ear_canal_audiogram_make(bare->audiogram, &ear);
+    EXPECT_EQ(ear.threshold, nullptr);
+    EXPECT_EQ(ear.prescription, nullptr);
+    EXPECT_FALSE(ear.has_pta);
 }
 
 TEST(SplConversion, NothingConvertsWithoutAnAttachedTransform) {
