@@ -3,6 +3,7 @@
 import json
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -58,6 +59,27 @@ def kelvra_fit(*args, check=True):
     if not exe:
         pytest.fail("KELVRA_FIT names no kelvra-fit executable (run the tests through ctest)")
     return subprocess.run([exe, *map(str, args)], check=check, capture_output=True, text=True)
+
+
+def copy_tracked_files(source, target):
+    """The files git tracks in `source`, copied to `target` as they are in the
+    working tree (what a clean clone holds, with uncommitted edits). Nothing
+    else is read: no build folder, virtual environment or Wine prefix, and a
+    symbolic link is copied as a link, never followed."""
+    source, target = pathlib.Path(source), pathlib.Path(target)
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--cached"], capture_output=True)
+    if listed.returncode != 0:
+        pytest.fail(f"{source} is no git checkout: {listed.stderr.decode(errors='replace').strip()}")
+    for name in filter(None, listed.stdout.decode().split("\0")):
+        origin, copy = source / name, target / name
+        if not os.path.lexists(origin):  # deleted in the working tree
+            continue
+        copy.parent.mkdir(parents=True, exist_ok=True)
+        if origin.is_symlink():
+            copy.symlink_to(os.readlink(origin))
+        elif origin.is_file():
+            shutil.copy2(origin, copy)
+    return target
 
 
 def make_clients(n, path, seed=1):

@@ -1,4 +1,4 @@
-"""pip builds the package from a copy of the source tree through the project's
+"""pip builds the package from a copy of the tracked files through the project's
 CMake build: `pip wheel` makes a wheel with the module, the library, the data
 file and the stubs, and `pip install .` into a fresh virtual environment gives
 a package that runs the example from anywhere."""
@@ -6,7 +6,6 @@ a package that runs the example from anywhere."""
 import json
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 import zipfile
@@ -14,25 +13,13 @@ import zipfile
 import pytest
 
 import kelvra
-from conftest import INSTALLED_PROBE, SOURCE_DIR
-
-
-def copy_of_the_tree(target):
-    """The source tree without builds, version control or caches (what a clean clone holds)."""
-    skip = {".git", "out", "__pycache__", "node_modules"}
-
-    def ignore(folder, names):
-        top = pathlib.Path(folder) == SOURCE_DIR
-        return [n for n in names if n in skip or n.endswith(".egg-info") or (top and n.startswith("build"))]
-
-    shutil.copytree(SOURCE_DIR, target, ignore=ignore)
-    return target
+from conftest import INSTALLED_PROBE, SOURCE_DIR, copy_tracked_files
 
 
 def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     if not os.environ.get("KELVRA_CMAKE"):
         pytest.fail("KELVRA_CMAKE is unset (run the tests through ctest)")
-    src = copy_of_the_tree(tmp_path / "src")
+    src = copy_tracked_files(SOURCE_DIR, tmp_path / "src")
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(tmp_path / "v")], check=True)
     python = tmp_path / "v" / "bin" / "python"
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")}
@@ -65,3 +52,22 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     out = subprocess.run([str(python), str(src / "docs" / "python_example.py"), "--plot", "s.png"], check=True,
                          capture_output=True, text=True, cwd=away, env={**env, "MPLBACKEND": "Agg"})
     assert "10 audiograms" in out.stdout and "S3" in out.stdout
+
+
+def test_an_interpreter_without_the_build_needs_is_told_what_works(tmp_path):
+    """A virtual environment without the system's packages stands for a pyenv or
+    conda python3: no numpy, no wheel. The build stops before CMake runs and
+    names what is missing and the command that works."""
+    src = copy_tracked_files(SOURCE_DIR, tmp_path / "src")
+    subprocess.run([sys.executable, "-m", "venv", str(tmp_path / "bare")], check=True)
+    python = tmp_path / "bare" / "bin" / "python"
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")}
+    r = subprocess.run([str(python), "-m", "pip", "--disable-pip-version-check", "--no-input", "install",
+                        "--no-build-isolation", "--no-index", "."], capture_output=True, text=True, cwd=src, env=env)
+    assert r.returncode != 0
+    said = r.stdout + r.stderr
+    assert f"{python} (Python 3." in said and "cannot build this package" in said
+    assert "numpy" in said.split("it lacks", 1)[1].split("\n", 1)[0]
+    assert "/usr/bin/python3 -m venv --system-site-packages v" in said
+    assert "v/bin/pip install --no-build-isolation --no-index ." in said
+    assert not (src / "build").exists()  # nothing was configured
