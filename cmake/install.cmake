@@ -40,3 +40,14 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvra.pc.in ${PROJECT_BINARY_DIR}/kelvra.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kelvra.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT kelvra_development)
+
+# The documentation kelvra-fit's --help and the Python docstrings point at,
+# in PREFIX/share/doc/kelvra, and the tools' man pages.
+file(GLOB _kelvra_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.py
+  ${PROJECT_SOURCE_DIR}/docs/*.csv)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_kelvra_docs}
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelvra COMPONENT kelvra_docs)
+if(KELVRA_BUILD_TOOLS)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kelvra-fit.1 ${PROJECT_SOURCE_DIR}/docs/man/kelvra-pack.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kelvra_docs)
+endif()
