@@ -6,6 +6,7 @@ into the wheel. The module finds the library beside itself ($ORIGIN) and the
 data in kelvra/share/kelvra. CMAKE names the cmake to run, KELVRA_CMAKE_ARGS
 adds settings to the configure step."""
 
+import importlib.util
 import os
 import pathlib
 import re
@@ -13,8 +14,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-
-import importlib.util
 import sysconfig
 
 from setuptools import Extension, setup
