@@ -18,6 +18,8 @@
 #include "batch_output.h"
 #include "client_json.h"
 #include "data_location.h"
+#include "fhir_input.h"
+#include "file_input.h"
 #include "file_output.h"
 #include "fitting.h"
 #include "input_error.h"
@@ -36,48 +38,6 @@ using namespace kelvra_client;
 int fail(const std::string& file, const std::string& message) {
     std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible(file) + ": ") << message << '\n';
     return 2;
-}
-
-// Reads a client file whole; "" on success, else the reason. A client file
-// is small, so anything larger than the reader takes is refused unread.
-std::string read_client_file(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read the file (" + error_text(errno) + ")";
-    struct stat st {};
-    std::string problem;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        problem = "is a directory, not a client file";
-    } else {
-        char buf[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                problem = "cannot read the file (" + error_text(errno) + ")";
-                break;
-            }
-            if (n == 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-            if (text.size() > kMaxClientFileBytes) {
-                problem = "a client file is at most " + std::to_string(kMaxClientFileBytes) +
-                          " bytes; this one is larger";
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return problem;
-}
-
-std::string stem(const std::string& path) {
-#if defined(_WIN32)
-    const auto slash = path.find_last_of("/\\");  // either separator
-#else
-    const auto slash = path.find_last_of('/');
-#endif
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // "standard output", with the file it goes to when that can be told.
@@ -107,29 +67,45 @@ void write_session(std::ostream& out, const SessionFit& fit, const std::string& 
 
 // Writes the fitting in `format` to standard output, or to `output` when one
 // is named (through a temporary file renamed onto it, as a batch does).
+// With `fhir`, the thresholds come from its health record and the rest from
+// the client file at `path` or, when there is none, from its options.
 int fit_one(const std::string& path, const std::string& format, const std::string& output,
-            const std::string& plot) {
-    std::string text;
-    const std::string problem = read_client_file(path, text);
-    if (!problem.empty()) return fail(path, problem);
-    ClientFile client;  // one ear, or a session of both
+            const std::string& plot, const Fhir_Options* fhir) {
+    ClientFile client;          // one ear, or a session of both
+    std::string source = path;  // the file errors of the fitting name
+    if (fhir != nullptr) {
+        Fhir_Failure failure;
+        auto read = fhir_client_file(*fhir, path, failure);
+        if (!read) return fail(failure.file, failure.message);
+        client = std::move(*read);
+        if (path.empty()) source = fhir->file;
+    } else {
+        std::string text;
+        const std::string problem =
+            read_whole_file(path, text, kMaxClientFileBytes, "a client file");
+        if (!problem.empty()) return fail(path, problem);
+        try {
+            client = client_file_from_json_text(text, file_stem(path));
+        } catch (const InputError& e) {
+            return fail(path, e.what());
+        }
+    }
     Fit fit;
     SessionFit session;
     try {
-        client = client_file_from_json_text(text, stem(path));
         if (client.session)
             session = fit_session(*client.session);
         else
             fit = fit_client(*client.client);
     } catch (const InputError& e) {
-        return fail(path, e.what());
+        return fail(source, e.what());
     }
     const std::string no_targets =
         client.session ? no_targets_reason(session) : no_targets_reason(fit);
-    if (!no_targets.empty()) return fail(path, no_targets);
+    if (!no_targets.empty()) return fail(source, no_targets);
     try {
         std::unique_ptr<Batch_Output> file;
-        if (!output.empty()) file = std::make_unique<Batch_Output>(output, path);
+        if (!output.empty()) file = std::make_unique<Batch_Output>(output, source);
         Fd_Stream out(file ? file->fd() : STDOUT_FILENO);
         if (client.session) {
             write_session(out, session, format);
@@ -231,6 +207,29 @@ int run(int argc, char** argv) {
                    "old spelling of --format, is still read as a format)");
     app.add_option("--plot", plot, "Also write the SPLogram to this SVG file");
 
+    Fhir_Options fhir;
+    app.add_option("--audiogram-fhir", fhir.file,
+                   "Take the thresholds from this FHIR document (fhir.md): with a client file for "
+                   "the rest, or with --age-months and the hearing-aid options below");
+    app.add_option("--ear", fhir.ear, "With --audiogram-fhir: fit this ear only")
+        ->check(CLI::IsMember({"left", "right"}));
+    unsigned age_months = 0;
+    auto* age_option = app.add_option("--age-months", age_months,
+                                      "With --audiogram-fhir and no client file: age in months")
+                           ->check(CLI::Range(1u, 65535u));
+    app.add_option("--transducer", fhir.transducer,
+                   "With --audiogram-fhir and no client file: the audiometer's transducer "
+                   "(default insert-foamtip)");
+    app.add_option("--style", fhir.style, "With --audiogram-fhir and no client file: aid style");
+    app.add_option("--circuit", fhir.circuit,
+                   "With --audiogram-fhir and no client file: linear or compression");
+    int channels = 0;
+    auto* channels_option =
+        app.add_option("--channels", channels,
+                       "With --audiogram-fhir and no client file: channel count")
+            ->check(CLI::Range(1, 17));
+    app.add_option("--vent", fhir.vent, "With --audiogram-fhir and no client file: vent");
+
     CLI::App* batch_cmd = app.add_subcommand("batch", "Fit one client per CSV row");
     std::string batch_input, batch_output, batch_format = "csv";
     unsigned threads = 0;
@@ -268,7 +267,22 @@ int run(int argc, char** argv) {
         app.exit(e);
         return 2;
     }
-    if (!batch_cmd->parsed() && client_file.empty()) {
+    if (*age_option) fhir.age_months = age_months;
+    if (*channels_option) fhir.channels = channels;
+    const bool fhir_given = !fhir.file.empty();
+    if (!fhir_given && (!fhir.ear.empty() || fhir.age_months || fhir.channels ||
+                        !fhir.style.empty() || !fhir.circuit.empty() || !fhir.vent.empty() ||
+                        fhir.transducer != Fhir_Options{}.transducer)) {
+        std::cerr << "kelvra-fit: --ear, --age-months, --transducer, --style, --circuit, "
+                     "--channels and --vent go with --audiogram-fhir\n";
+        return 2;
+    }
+    if (batch_cmd->parsed() && fhir_given) {
+        std::cerr << "kelvra-fit: --audiogram-fhir fits one client; a batch reads its "
+                     "thresholds from its rows\n";
+        return 2;
+    }
+    if (!batch_cmd->parsed() && client_file.empty() && !fhir_given) {
         std::cerr << app.help();
         return 2;
     }
@@ -291,7 +305,7 @@ int run(int argc, char** argv) {
     }
     if (batch_cmd->parsed())
         return batch(batch_input, batch_output, threads, on_error, all, layout);
-    return fit_one(client_file, format, output, plot);
+    return fit_one(client_file, format, output, plot, fhir_given ? &fhir : nullptr);
 }
 
 }  // namespace
