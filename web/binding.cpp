@@ -1,6 +1,7 @@
 // The fitting page's way into the library: the data file loaded through the
-// library's own loader, and a client given as kelvra-fit JSON text, read by the
-// client layer's own reader and fitted by its own loop. Out come the reader's
+// library's own loader, and a client file (one ear or a session of both) given
+// as kelvra-fit JSON text, read by the client layer's own reader and fitted by
+// its own loop. Out come the reader's
 // errors with their JSON pointers, and either the fitting's numbers as
 // JavaScript values (what the page draws on every edit) or kelvra-fit's
 // outputs as text: the JSON of every report, the tidy CSV rows and the
@@ -84,25 +85,40 @@ std::string error_list(const InputError& e) {
     return json::array({{{"path", e.where()}, {"message", e.message()}}}).dump();
 }
 
+// kelvra-fit's outputs for a client file of either form: for a session, its
+// JSON by ear, CSV rows with the ear column and the SPLogram of both ears.
 // The CSV rows cost more than the fitting itself here (emscripten's printf
 // works in software long double), so the page asks for them on download only.
 FitResult fit(const std::string& text, const std::string& default_id, bool with_csv) {
     FitResult r;
     try {
-        const Client client = client_from_json_text(text, default_id);
-        const Fit fit = fit_client(client);
-        // As kelvra-fit refuses it: a fitting without targets is an error, never an empty page.
-        const std::string no_targets = no_targets_reason(fit);
-        if (!no_targets.empty()) throw InputError("", no_targets);
-        r.client = client_words(client, fit).dump();
-        r.reports = fit_to_json(fit).dump(2) + "\n";
-        if (with_csv) {
-            std::ostringstream csv;
-            write_csv_header(csv);
-            write_csv_rows(csv, fit);
-            r.csv = csv.str();
+        const ClientFile file = client_file_from_json_text(text, default_id);
+        if (file.session) {
+            const SessionFit fit = fit_session(*file.session);
+            const std::string no_targets = no_targets_reason(fit);
+            if (!no_targets.empty()) throw InputError("", no_targets);
+            r.reports = session_fit_to_json(fit).dump(2) + "\n";
+            if (with_csv) {
+                r.csv = ear_csv_header();
+                append_session_csv_rows(r.csv, fit);
+            }
+            r.svg = session_splogram_svg(*file.session, fit);
+        } else {
+            const Client& client = *file.client;
+            const Fit fit = fit_client(client);
+            // As kelvra-fit refuses it: a fitting without targets is an error, never an empty page.
+            const std::string no_targets = no_targets_reason(fit);
+            if (!no_targets.empty()) throw InputError("", no_targets);
+            r.client = client_words(client, fit).dump();
+            r.reports = fit_to_json(fit).dump(2) + "\n";
+            if (with_csv) {
+                std::ostringstream csv;
+                write_csv_header(csv);
+                write_csv_rows(csv, fit);
+                r.csv = csv.str();
+            }
+            r.svg = client_splogram_svg(client, fit);
         }
-        r.svg = client_splogram_svg(client, fit);
         r.ok = true;
     } catch (const InputError& e) {
         r.errors = error_list(e);
@@ -209,21 +225,61 @@ struct FlatFit {
     }
 };
 
-// What the page shows of one client, straight from the fitting: {ok: true,
-// client: {the words of client_words}, format, svg, and the parts of FlatFit};
-// or {ok: false, errors: [{path, message}]}.
-val fit_view(const std::string& text, const std::string& default_id) {
+// What the page shows of one ear's fitting, straight from it: {ok: true,
+// client: {the words of client_words}, format, svg (the ear's SPLogram in its
+// colours; the one-ear form's plain one), and the parts of FlatFit}; or {ok:
+// false, errors: [{path, message}]}, a path within a session file.
+val ear_view(const Client& client, std::optional<Ear> ear) {
     val r = val::object();
     try {
-        const Client client = client_from_json_text(text, default_id);
-        const Fit fit = fit_client(client);
+        Session one;
+        if (ear) one.ear(*ear) = client;
+        const Fit fit = ear ? std::move(fit_session(one).ears.front().fit) : fit_client(client);
         const std::string no_targets = no_targets_reason(fit);
-        if (!no_targets.empty()) throw InputError("", no_targets);
+        if (!no_targets.empty()) throw InputError(ear ? ear_path(*ear) : "", no_targets);
         r.set("client", to_val(client_words(client, fit)));
         r.set("format", fit.format);
         FlatFit(fit).set_on(r);
-        r.set("svg", client_splogram_svg(client, fit));
+        if (ear) {
+            const Fit spl = real_ear_spl_fit(client, fit);
+            r.set("svg", ears_splogram_svg({{*ear, &spl}}));
+        } else {
+            r.set("svg", client_splogram_svg(client, fit));
+        }
         r.set("ok", true);
+    } catch (const InputError& e) {
+        r.set("ok", false);
+        r.set("errors", view_errors(e.where(), e.message()));
+    } catch (const std::bad_alloc&) {
+        r.set("ok", false);
+        r.set("errors", view_errors("", "out of memory"));
+    }
+    return r;
+}
+
+// A client file of either form read by kelvra-fit's reader and fitted: {ok:
+// false, errors} when the file is wrong as read; else {ok: true, form:
+// "client", client: ear view} for the one-ear form, or {ok: true, form:
+// "session", binaural, right, left: ear views} of the ears present and named
+// in `ears` ("right,left", "left", ...: an edit refits the ears it changed;
+// the file is read whole every time).
+val fit_file_view(const std::string& text, const std::string& default_id, const std::string& ears) {
+    val r = val::object();
+    try {
+        const ClientFile file = client_file_from_json_text(text, default_id);
+        r.set("ok", true);
+        if (!file.session) {
+            r.set("form", "client");
+            r.set("client", ear_view(*file.client, std::nullopt));
+            return r;
+        }
+        r.set("form", "session");
+        r.set("binaural", file.session->binaural);
+        for (Ear e : file.session->ears()) {
+            const std::string word = ear_word(e);
+            if (("," + ears + ",").find("," + word + ",") != std::string::npos)
+                r.set(word, ear_view(*file.session->ear(e), e));
+        }
     } catch (const InputError& e) {
         r.set("ok", false);
         r.set("errors", view_errors(e.where(), e.message()));
@@ -249,6 +305,6 @@ EMSCRIPTEN_BINDINGS(kelvra_web) {
     emscripten::function("version", &version);
     emscripten::function("vocabulary", &vocabulary);
     emscripten::function("fit", &fit);
-    emscripten::function("fitView", &fit_view);
+    emscripten::function("fitFileView", &fit_file_view);
     emscripten::function("defaultUnit", &default_unit_word);
 }

@@ -156,7 +156,7 @@ if (typeof document !== 'undefined') {
       targets: q('table.targets:not(.verification)'), verification: q('table.verification'),
       audiogramPrint: q('.audiogram-print'), aidPrint: q('.aid-print'),
       addRow: q('.add-row'), addMeasured: q('.add-measured'), dlSvg: q('.dl-svg'),
-      lastText: null, lastGood: null, present: false, ok: false, cursor: 4, drag: null,
+      lastKey: null, lastGood: null, present: false, ok: false, cursor: 4, drag: null,
     };
     ear.mode = () => section.querySelector(`input[name=${name}-mode]:checked`).value;
     ear.addRow.addEventListener('click', () => {
@@ -164,10 +164,8 @@ if (typeof document !== 'undefined') {
       relabelRows(ear);
     });
     ear.addMeasured.addEventListener('click', () => addMeasuredRow(ear).signal.focus());
-    ear.dlSvg.addEventListener('click', () => {
-      const r = kelvra.fit(ear.lastGood.text, defaultId, false);
-      if (r.ok) download(`${fileStem(ear.lastGood.id)}-${name}-splogram.svg`, 'image/svg+xml', r.svg);
-    });
+    ear.dlSvg.addEventListener('click', () =>
+      download(`${fileStem(ear.lastGood.id)}-${name}-splogram.svg`, 'image/svg+xml', ear.lastGood.view.svg));
     ear.transducer.addEventListener('change', () => {
       // The unit follows the transducer: its default is the transducer's unit.
       ear.unit.value = '';
@@ -576,7 +574,7 @@ if (typeof document !== 'undefined') {
       if (fields !== null && (typeof fields !== 'object' || Array.isArray(fields))) problems.push([ear.extra, 'expected one JSON object']);
       else if (fields !== null) {
         for (const [key, v] of Object.entries(fields)) {
-          if (key in doc || ['id', 'age_months', 'client_type', 'binaural', 'signal', 'format'].includes(key)) {
+          if (key in doc) {
             problems.push([ear.extra, `"${key}" is set in the form above`]);
             break;
           }
@@ -588,21 +586,8 @@ if (typeof document !== 'undefined') {
     return { doc, at, problems };
   }
 
-  // The binaural setting both ears are fitted with: the form's, else binaural
-  // when both ears are fitted (as a two-ear client file has it).
-  function binaural(present) {
-    const v = $('f-binaural').value;
-    return v === '' ? present.length === 2 : v === 'yes';
-  }
-
-  // One ear's kelvra-fit client document: the shared fields, the binaural
-  // setting and the ear's own part.
-  function earDocument(shared, bin, part) {
-    const { id, age_months, client_type, signal, format } = shared.doc;
-    return { id, age_months, client_type, binaural: bin, ...part.doc, signal, format };
-  }
-
-  // The two-ear client file: shared fields at the top, each ear's under "ears".
+  // The two-ear client file: shared fields at the top, each ear's under "ears"
+  // (what refit gives kelvra-fit's reader, and what the page downloads).
   function sessionDocument() {
     const shared = sharedFields();
     const doc = { ...shared.doc };
@@ -675,72 +660,95 @@ if (typeof document !== 'undefined') {
   };
 
   // ---------- fitting ----------
+  // The form as a two-ear client file goes to kelvra-fit's reader whole; the
+  // ears whose part of it changed (or that failed last time) are fitted again.
+  let lastSession = null; // the text of the last session every ear fitted from
   function refit() {
     if (!kelvra) return;
     const start = performance.now();
     clearMessages();
     const shared = sharedFields();
     const present = EARS.filter((n) => earEntered(ears[n]));
-    const bin = binaural(present);
-    setDefaultLabel($('f-binaural'), present.length === 0 ? '' : bin ? 'yes' : 'no');
-    let bad = false;
+    const doc = { ...shared.doc };
+    if ($('f-binaural').value !== '') doc.binaural = $('f-binaural').value === 'yes';
+    doc.ears = {};
+    const at = new Map(shared.at);
+    const parts = {};
     for (const name of EARS) {
       const ear = ears[name];
       showColumns(ear);
       ear.present = present.includes(name);
       ear.section.classList.toggle('empty', !ear.present && ear.lastGood === null);
-      if (!ear.present) {
-        if (ear.lastText !== null) drawChart(ear);
-        ear.lastText = null;
-        ear.ok = false;
-        if (ear.lastGood) markStale(ear, true);
-        continue;
-      }
-      const part = earFields(ear);
-      const doc = earDocument(shared, bin, part);
-      const docText = JSON.stringify(doc);
-      const changed = docText !== ear.lastText;
-      if (changed) drawChart(ear);
-      if (part.problems.length > 0) {
-        for (const [control, message] of part.problems) showMessage(control, message);
-        ear.lastText = null;
-        ear.ok = false;
-        bad = true;
-        markStale(ear, ear.lastGood !== null);
-        continue;
-      }
-      if (!changed && ear.ok) continue;
-      ear.lastText = docText;
-      const view = kelvra.fitView(docText, defaultId);
-      if (!view.ok) {
-        const at = new Map([...shared.at, ...part.at]);
-        for (const e of view.errors) {
-          const control = controlFor(at, e.path);
-          if (control) showMessage(control, e.message);
-          else {
-            ear.earMsg.textContent = e.path ? `${e.path}: ${e.message}` : e.message;
-            marked.push(ear.earMsg);
-          }
-        }
-        ear.ok = false;
-        bad = true;
-        markStale(ear, ear.lastGood !== null);
-        continue;
-      }
-      ear.ok = true;
-      ear.lastGood = { text: docText, id: doc.id ?? defaultId, view: unpackView(view) };
-      ear.section.classList.remove('empty');
-      render(ear);
+      drawChart(ear);
+      if (!ear.present) continue;
+      parts[name] = earFields(ear);
+      doc.ears[name] = parts[name].doc;
+      for (const [path, control] of parts[name].at) at.set(`/ears/${name}${path}`, control);
     }
-    // A shared field's error was shown with the first ear; the other ear
-    // is stale as well when it was fitted from the same field.
-    for (const name of EARS) if (!ears[name].ok && ears[name].present) bad = true;
+    const showError = (e, ear) => {
+      const control = controlFor(at, e.path);
+      if (control) showMessage(control, e.message);
+      else {
+        const slot = ear?.earMsg ?? $('f-load-msg');
+        slot.textContent = e.path ? `${e.path}: ${e.message}` : e.message;
+        marked.push(slot);
+      }
+    };
+    // What each ear is fitted from: the shared fields, the binaural choice,
+    // which ears there are (the default binaural decision) and its own part.
+    const sharedKey = JSON.stringify([shared.doc, doc.binaural, present]);
+    const refitting = [];
+    for (const name of present) {
+      const ear = ears[name];
+      const key = sharedKey + JSON.stringify(parts[name].doc);
+      if (parts[name].problems.length > 0) {
+        for (const [control, message] of parts[name].problems) showMessage(control, message);
+        ear.lastKey = null;
+        ear.ok = false;
+      } else if (key !== ear.lastKey || !ear.ok) {
+        ear.lastKey = key;
+        refitting.push(name);
+      }
+    }
+    for (const name of EARS) if (!present.includes(name)) Object.assign(ears[name], { lastKey: null, ok: false });
+    const text = JSON.stringify(doc);
+    let binaural = null;
+    if (present.length > 0 && (refitting.length > 0 || present.some((n) => !ears[n].ok))) {
+      const r = kelvra.fitFileView(text, defaultId, refitting.join(','));
+      if (!r.ok) {
+        // The file as a whole is wrong: no ear is fitted from it.
+        for (const e of r.errors) showError(e, EARS.map((n) => ears[n]).find((ear) => e.path.startsWith(`/ears/${ear.name}`)));
+        for (const name of present) Object.assign(ears[name], { lastKey: null, ok: false });
+      } else {
+        binaural = r.binaural;
+        for (const name of refitting) {
+          const ear = ears[name], view = r[name];
+          if (!view.ok) {
+            for (const e of view.errors) showError(e, ear);
+            ear.ok = false;
+            continue;
+          }
+          ear.ok = true;
+          ear.lastGood = { id: doc.id ?? defaultId, view: unpackView(view) };
+          ear.section.classList.remove('empty');
+          render(ear);
+        }
+      }
+    }
+    for (const name of EARS) {
+      const ear = ears[name];
+      markStale(ear, ear.lastGood !== null && !ear.ok);
+      if (ear.ok) binaural ??= ear.lastGood.view.client.binaural;
+    }
     const fitted = EARS.filter((n) => ears[n].ok);
-    for (const b of ['dl-json', 'dl-csv']) $(b).disabled = bad || fitted.length === 0;
-    $('print').disabled = fitted.length === 0;
+    const bad = present.some((n) => !ears[n].ok);
+    lastSession = bad || fitted.length === 0 ? null : text;
+    setDefaultLabel($('f-binaural'), binaural === null ? '' : binaural ? 'yes' : 'no');
+    for (const b of ['dl-json', 'dl-csv']) $(b).disabled = lastSession === null;
+    $('print').disabled = EARS.every((n) => ears[n].lastGood === null);
     if (present.length === 0) status('Enter thresholds for an ear on its chart or in its grid, or load the example client.');
     else if (bad) status('Correct the marked fields: results marked stale are from the last valid entries.', true);
-    else status(`Fitted: ${fitted.map((n) => TITLES[n].toLowerCase()).join(' and ')}${bin ? ', binaural' : ''}.`);
+    else status(`Fitted: ${fitted.map((n) => TITLES[n].toLowerCase()).join(' and ')}${binaural ? ', binaural' : ''}.`);
     const ms = performance.now() - start;
     timings.refits.push(ms);
     if (fitted.length > 0 && timings.firstSplogram === undefined) timings.firstSplogram = performance.now();
@@ -1061,14 +1069,14 @@ if (typeof document !== 'undefined') {
     const rest = Object.fromEntries(Object.entries(part ?? {}).filter(([k]) => !shown.has(k)));
     ear.extra.value = Object.keys(rest).length > 0 ? JSON.stringify(rest, null, 2) : '';
     ear.lastGood = null;
-    ear.lastText = null;
+    ear.lastKey = null;
     ear.ok = false;
     drawChart(ear);
     markStale(ear, false);
     ear.splogram.replaceChildren();
     ear.targets.replaceChildren();
     ear.verification.replaceChildren();
-    ear.splogram.svgShape = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
+    ear.splogram.svgText = ear.splogram.svgShape = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
   }
 
   const ONE_EAR_FIELDS = ['assessment', 'transforms', 'hearing_aid', 'overrides', 'measured'];
@@ -1078,8 +1086,6 @@ if (typeof document !== 'undefined') {
     fillShared(doc, id);
     const split = splitClient(doc);
     for (const name of EARS) fillEar(ears[name], split.ears[name]);
-    // A two-ear file's binaural setting stays as given; a one-ear file's as well.
-    if (!doc.ears && doc.binaural === undefined) $('f-binaural').value = 'no';
   }
 
   // {shared fields, ears: {right, left}} of a client document of either form.
@@ -1095,27 +1101,11 @@ if (typeof document !== 'undefined') {
     return { shared, ears: out };
   }
 
-  // A loaded file's first problem, as kelvra-fit would name it, or null: each
-  // ear read and fitted as its own client with the file's binaural setting.
+  // A loaded file's first problem, as kelvra-fit names it, or null.
   function clientProblem(fileText, stem) {
-    let doc;
-    try {
-      doc = JSON.parse(fileText);
-    } catch {
-      doc = null;
-    }
-    if (doc === null || typeof doc !== 'object' || Array.isArray(doc) || !doc.ears) {
-      const r = kelvra.fitView(fileText, stem);
-      return r.ok ? null : r.errors[0];
-    }
-    const { shared, ears: parts } = splitClient(doc);
-    const names = EARS.filter((n) => parts[n]);
-    if (names.length === 0) return { path: '/ears', message: 'expected "left" or "right"' };
-    const bin = doc.binaural ?? names.length === 2;
-    for (const name of names) {
-      const r = kelvra.fitView(JSON.stringify({ ...shared, binaural: bin, ...parts[name] }), stem);
-      if (!r.ok) return { path: r.errors[0].path.startsWith('/') ? `/ears/${name}${r.errors[0].path}` : r.errors[0].path, message: r.errors[0].message };
-    }
+    const r = kelvra.fitFileView(fileText, stem, 'right,left');
+    if (!r.ok) return r.errors[0];
+    for (const view of [r.client, r.right, r.left]) if (view && !view.ok) return view.errors[0];
     return null;
   }
 
@@ -1225,22 +1215,12 @@ if (typeof document !== 'undefined') {
     const doc = sessionDocument();
     download(`${fileStem(doc.id ?? defaultId)}.json`, 'application/json', JSON.stringify(doc, null, 2) + '\n');
   });
-  // Results of every fitted ear: kelvra-fit's JSON of each under its side, and
-  // its CSV rows with the side in an "ear" column.
-  $('dl-json').addEventListener('click', () => {
-    const out = { ears: {} };
-    for (const name of fittedEars()) out.ears[name] = JSON.parse(kelvra.fit(ears[name].lastGood.text, defaultId, false).reports);
-    download(`${fileStem(ears[fittedEars()[0]].lastGood.id)}-results.json`, 'application/json', JSON.stringify(out, null, 2) + '\n');
-  });
-  $('dl-csv').addEventListener('click', () => {
-    const lines = [];
-    for (const name of fittedEars()) {
-      const rows = kelvra.fit(ears[name].lastGood.text, defaultId, true).csv.trimEnd().split('\n');
-      if (lines.length === 0) lines.push(`${rows[0]},ear`);
-      for (const row of rows.slice(1)) lines.push(`${row},${name}`);
-    }
-    download(`${fileStem(ears[fittedEars()[0]].lastGood.id)}-results.csv`, 'text/csv', lines.join('\n') + '\n');
-  });
+  // The results as kelvra-fit gives them for the client file the page downloads.
+  const resultsStem = () => fileStem(JSON.parse(lastSession).id ?? defaultId);
+  $('dl-json').addEventListener('click', () =>
+    download(`${resultsStem()}-results.json`, 'application/json', kelvra.fit(lastSession, defaultId, false).reports));
+  $('dl-csv').addEventListener('click', () =>
+    download(`${resultsStem()}-results.csv`, 'text/csv', kelvra.fit(lastSession, defaultId, true).csv));
 
   start();
 }

@@ -32,6 +32,7 @@ const CHROMIUM = process.env.KELVRA_CHROMIUM || '/usr/bin/chromium';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-browser-'));
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
+const csvHeader = (text) => (text ?? '').split('\n')[0];
 let failures = 0;
 function check(condition, what) {
   if (!condition) {
@@ -59,22 +60,24 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 // ---------- kelvra-fit, the reference ----------
+// A client file of either form: kelvra-fit's JSON and SPLogram; for a session
+// each ear's (its JSON under "ears", its panel of the SPLogram).
 function native(client) {
   const file = path.join(work, 'client.json');
   const plot = path.join(work, 'client.svg');
   fs.writeFileSync(file, JSON.stringify(client));
   const reports = JSON.parse(execFileSync(kelvraFit, [file, '--format', 'json', '--plot', plot], { encoding: 'utf8' }));
-  return { reports, svg: fs.readFileSync(plot, 'utf8') };
+  const svg = fs.readFileSync(plot, 'utf8');
+  if (!client.ears) return { reports, svg };
+  const ears = {};
+  for (const ear of Object.keys(client.ears)) {
+    const panel = svg.match(new RegExp(`<svg class="ear" data-ear="${ear}"[^>]*>([\\s\\S]*?)</svg>`));
+    ears[ear] = { reports: reports.ears[ear], svg: panel?.[1] ?? '' };
+  }
+  return { ears };
 }
 const curvesOf = (svg) => [...svg.matchAll(/<path class="curve" data-quantity="([^"]*)" data-label="([^"]*)" d="([^"]*)"/g)]
   .map((m) => `${m[1]}|${m[2]}|${m[3]}`);
-
-// One ear of a two-ear client as a client of its own: the shared fields, the
-// ear's fields and the binaural setting (given, else both ears present).
-function earClient(session, ear) {
-  const { ears, ...shared } = session;
-  return { ...shared, binaural: session.binaural ?? Object.keys(ears).length === 2, ...ears[ear] };
-}
 
 // ---------- the browser ----------
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -129,10 +132,11 @@ try {
     };
   }, ear);
 
-  // An ear's table and SPLogram against kelvra-fit's for that ear's client.
-  function compareWith(step, view, client, stale = false) {
+  // An ear's table and SPLogram against kelvra-fit's for a one-ear client
+  // (or one ear's of a session: `expected` native(session).ears[ear]).
+  function compareWith(step, view, client, stale = false, reference = native(client)) {
     check(view.stale.every((x) => x === stale), `${step}: the results are ${stale ? 'not ' : ''}marked stale`);
-    const { reports, svg } = native(client);
+    const { reports, svg } = reference;
     const expected = curvesOf(svg);
     check(expected.length > 0 && JSON.stringify(view.curves) === JSON.stringify(expected),
       `${step}: SPLogram curves differ from kelvra-fit --plot (${view.curves.length} vs ${expected.length} curves)`);
@@ -150,8 +154,10 @@ try {
       check(cell && Math.abs(cell[2] - e.level) <= 1e-9, `${step}: threshold at ${e.frequency} Hz`);
     }
   }
+  // Both ears against kelvra-fit's fitting of the session file.
   const compareEars = async (step, session) => {
-    for (const ear of Object.keys(session.ears)) compareWith(`${step}, ${ear} ear`, await shown(ear), earClient(session, ear));
+    const expected = native(session);
+    for (const ear of Object.keys(session.ears)) compareWith(`${step}, ${ear} ear`, await shown(ear), null, false, expected.ears[ear]);
   };
 
   // axe-core's rules on the page as it stands: no violation of serious or
@@ -317,22 +323,26 @@ try {
     check(Object.keys(file.ears).join() === 'right,left' && file.binaural === undefined, `downloaded client: ears ${Object.keys(file.ears)}, binaural ${file.binaural}`);
     await compareEars('downloaded client', file);
   }
-  const csvText = await downloaded('#dl-csv', 'adult-sloping-bte-results.csv');
-  if (check(csvText !== null, 'results CSV was not downloaded')) {
-    const mine = csvText.trim().split('\n');
-    const theirs = ['client,quantity,frequency,level,unit,ear'];
-    for (const ear of ['right', 'left']) {
-      const file = path.join(work, `${ear}.json`);
-      fs.writeFileSync(file, JSON.stringify(earClient(session, ear)));
-      theirs.push(...execFileSync(kelvraFit, [file, '--format', 'csv'], { encoding: 'utf8' }).trim().split('\n').slice(1).map((l) => `${l},${ear}`));
-    }
-    // Levels to within the last-bit differences of the two C libraries (see same_numbers.mjs).
-    const rowsDiffer = mine.length !== theirs.length || mine.some((line, i) => {
-      const a = line.split(','), b = theirs[i].split(',');
-      return a.length !== b.length || a.some((x, j) => x !== b[j] && !(j === 3 && Math.abs(Number(x) - Number(b[j])) <= 1e-9));
+  // The results as kelvra-fit gives them for that file: JSON and CSV the same
+  // text but for the last-bit differences of the two C libraries (see same_numbers.mjs).
+  const sessionFile = path.join(work, 'session.json');
+  fs.writeFileSync(sessionFile, clientText ?? '{}');
+  const NUMBER = /-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?/g;
+  const sameText = (a, b) => {
+    const x = a.split('\n'), y = b.split('\n');
+    return x.length === y.length && x.every((line, i) => {
+      if (line.replace(NUMBER, '#') !== y[i].replace(NUMBER, '#')) return false;
+      const m = line.match(NUMBER) ?? [], n = y[i].match(NUMBER) ?? [];
+      return m.every((v, j) => Math.abs(Number(v) - Number(n[j])) <= 1e-9);
     });
-    check(theirs.length > 200 && !rowsDiffer, `results CSV: ${mine.length} rows differ from kelvra-fit's ${theirs.length}`);
+  };
+  for (const [button, name, format, lines] of [['#dl-json', 'adult-sloping-bte-results.json', 'json', 1000], ['#dl-csv', 'adult-sloping-bte-results.csv', 'csv', 200]]) {
+    const mine = await downloaded(button, name);
+    const theirs = execFileSync(kelvraFit, [sessionFile, '--format', format], { encoding: 'utf8' });
+    check(mine !== null && theirs.split('\n').length > lines && sameText(mine, theirs),
+      `results ${format}: ${mine?.split('\n').length} lines differ from kelvra-fit's ${theirs.split('\n').length}`);
   }
+  check(csvHeader(await downloaded('#dl-csv', 'adult-sloping-bte-results.csv')) === 'client,ear,quantity,frequency,level,unit', 'results CSV: not the ear columns');
 
   // 10. Refit time after an edit: a threshold of one ear changed, that ear
   // fitted again and its tables and SPLogram redrawn, synchronously in the
@@ -500,7 +510,7 @@ try {
     const txt = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
     const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }).match(/Pages:\s+(\d+)/)[1];
     for (const want of ['Fitting report', 'adult-sloping-bte', today, digest, 'Right ear', 'Left ear', 'Right ear audiogram, dB HL',
-      'Left ear audiogram, dB HL', 'SPLogram: adult-sloping-bte', 'Speech Intelligibility Index', 'SII aided', 'BOLT', 'CR',
+      'Left ear audiogram, dB HL', 'Right ear: adult-sloping-bte', 'Left ear: adult-sloping-bte', 'Speech Intelligibility Index', 'SII aided', 'BOLT', 'CR',
       'bte, compression, channels 4, vent 2mm, program standard', '8000']) {
       check(txt.includes(want), `${what}: "${want}" not in the PDF's text`);
     }

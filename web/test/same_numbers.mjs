@@ -76,15 +76,21 @@ function compare(name, text) {
     const problem = sameWithin(what, mine, theirs, what === 'svg' ? SVG_TOLERANCE : LEVEL_TOLERANCE);
     if (problem) fail(name, `${what} differs, ${problem}`);
   }
-  const problem = sameView(kelvra.fitView(text, name), JSON.parse(outputs[0][2]), r.svg);
-  if (problem) fail(name, `the page's view differs from kelvra-fit's JSON: ${problem}`);
+  // The page's view of each ear against kelvra-fit's JSON of it.
+  const view = kelvra.fitFileView(text, name, 'right,left');
+  const doc = JSON.parse(outputs[0][2]);
+  const views = view.form === 'session' ? Object.keys(doc.ears).map((ear) => [ear, view[ear], doc.ears[ear]]) : [['', view.client, doc]];
+  for (const [ear, v, expected] of views) {
+    const problem = v ? sameView(v, expected) : 'no view';
+    if (problem) fail(name, `the page's view${ear ? ` of the ${ear} ear` : ''} differs from kelvra-fit's JSON: ${problem}`);
+  }
   return JSON.parse(r.reports);
 }
 
-// The page's view of a fitting (fitView: flat typed arrays, see binding.cpp)
-// against kelvra-fit's JSON of the same client: every quantity, level, unit
-// and value, in order.
-function sameView(v, doc, svg) {
+// The page's view of a fitting (fitFileView: flat typed arrays, see
+// binding.cpp) against kelvra-fit's JSON of the same client: every quantity,
+// level, unit and value.
+function sameView(v, doc) {
   if (!v.ok) return `rejected: ${JSON.stringify(v.errors)}`;
   const stats = (statsOf.view ??= { numbers: 0, identical: 0, maxDifference: 0 });
   const names = v.names.split('\n');
@@ -131,14 +137,12 @@ function sameView(v, doc, svg) {
     }
   }
   if (level !== v.levels.length || value !== v.valueNumbers.length) return `${v.levels.length - level} levels and ${v.valueNumbers.length - value} values more than kelvra-fit's`;
-  if (v.svg !== svg) return 'its SPLogram is not the one fit() gives';
   return null;
 }
 
 // The example clients.
-// One-ear client files (a session file, with "ears", holds two such clients).
-const examples = fs.readdirSync(path.join(sourceDir, 'examples')).filter((f) => f.endsWith('.json'))
-  .filter((f) => !('ears' in JSON.parse(fs.readFileSync(path.join(sourceDir, 'examples', f), 'utf8')))).sort();
+// Client files of both forms: one ear, and sessions of both.
+const examples = fs.readdirSync(path.join(sourceDir, 'examples')).filter((f) => f.endsWith('.json')).sort();
 for (const f of examples) {
   compare(path.basename(f, '.json'), fs.readFileSync(path.join(sourceDir, 'examples', f), 'utf8'));
 }
@@ -181,8 +185,18 @@ const bad = [
     c.assessment.ucl = c.assessment.thresholds.map(({ frequency, level }) => ({ frequency, level: level - 20 }));
   }, ''],
 ];
-for (const [name, edit, pointer] of bad) {
-  const client = structuredClone(base);
+// A session's errors name the ear.
+const session = JSON.parse(fs.readFileSync(path.join(sourceDir, 'examples/session-adult-two-aids.json'), 'utf8'));
+bad.push(
+  ['session: a level a string', (c) => { c.ears.left.assessment.thresholds[2].level = '20'; }, '/ears/left/assessment/thresholds/2/level', session],
+  ['session: a shared field under an ear', (c) => { c.ears.right.age_months = 600; }, '/ears/right/age_months', session],
+  ['session: no targets in one ear', (c) => {
+    c.ears.right.assessment.ucl = c.ears.right.assessment.thresholds.map(({ frequency, level }) => ({ frequency, level: level - 20 }));
+    delete c.ears.right.measured;
+  }, '', session],
+);
+for (const [name, edit, pointer, from = base] of bad) {
+  const client = structuredClone(from);
   edit(client);
   const text = JSON.stringify(client);
   const file = path.join(work, 'bad.json');
