@@ -165,6 +165,11 @@ void check_signals(const Client& c, const FieldNames& names) {
 
 }  // namespace
 
+Threshold_Range threshold_range_in(int unit) {
+    const Range r = threshold_range(unit);
+    return {r.low, r.high};
+}
+
 FieldNames json_field_names() {
     return [](Field f, std::size_t i) -> std::string {
         switch (f) {

@@ -38,6 +38,13 @@ FieldNames json_field_names();
 // Python keywords of kelvra.Client ("ucl", "transforms[0]").
 FieldNames keyword_field_names();
 
+// The thresholds a client may give in `unit` (DataContainer::Units), in dB:
+// what every reader of thresholds (client files, rows, health records) takes.
+struct Threshold_Range {
+    double low, high;
+};
+Threshold_Range threshold_range_in(int unit);
+
 // Throws InputError at the field when the client cannot be fitted as given.
 void check_client(const Client& client, const FieldNames& names);
 

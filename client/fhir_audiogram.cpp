@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "client_checks.h"
 #include "input_error.h"
 #include "json_text.h"
 
@@ -20,9 +21,6 @@ using nlohmann::json;
 
 constexpr const char* kLoincSystem = "http://loinc.org";
 constexpr const char* kUcumSystem = "http://unitsofmeasure.org";
-// The thresholds an audiometer presents, in dB HL.
-constexpr double kThresholdMinHl = -10.0;
-constexpr double kThresholdMaxHl = 120.0;
 
 const Loinc_Threshold kThresholdCodes[] = {
     {"89024-4", "left", 500},   {"89025-1", "right", 500},  {"89016-0", "left", 1000},
@@ -156,11 +154,11 @@ class Reader {
         if (value == nullptr || !value->is_number())
             throw InputError(child(qpath, "value"), "expected a number in dB HL");
         const double level = value->get<double>();
-        if (!std::isfinite(level) || level < kThresholdMinHl || level > kThresholdMaxHl)
+        const Threshold_Range range = threshold_range_in(Tarvik::DataContainer::HL);
+        if (!std::isfinite(level) || level < range.low || level > range.high)
             throw InputError(child(qpath, "value"),
-                             "expected a threshold from " + std::to_string(int(kThresholdMinHl)) +
-                                 " to " + std::to_string(int(kThresholdMaxHl)) + " dB HL, got " +
-                                 number_text(level));
+                             "expected a threshold from " + number_text(range.low) + " to " +
+                                 number_text(range.high) + " dB HL, got " + number_text(level));
         const auto first = seen_.emplace(std::make_pair(std::string(t->ear), t->frequency), path);
         if (!first.second)
             throw InputError(path, std::string(t->ear) + " ear at " + std::to_string(t->frequency) +
