@@ -8,7 +8,8 @@ Two layers:
 * A Pythonic layer: ``load_data()``, ``Client`` (keyword arguments and
   words, as in kelvra-fit's client files), ``Client.fit()`` returning every
   report as NumPy arrays (``Fit.to_frame()`` for pandas, ``Fit.plot()`` for
-  matplotlib), ``fit_many()`` / ``fit_iter()`` for an array of audiograms, and
+  matplotlib), ``Session`` for both ears of one client (``Client(left=...,
+  right=...)`` too), ``fit_many()`` / ``fit_iter()`` for an array of audiograms, and
   ``fit_frame()`` for a DataFrame with the columns of a batch file.
 
 Example::
@@ -38,6 +39,7 @@ from ._frame import fit_frame, tidy_meta
 from ._many import DEFAULT_REPORTS, fit_iter, fit_many
 from ._options import words
 from ._results import CATALOGUE, Fit, ManyFit, ManyReport, ManyValue, Report, RowIds, SignalFit, Value
+from ._session import Session, SessionFit
 
 # The enumerators at module level, as they are at namespace scope in C++.
 for _enum in (Transducer_Type, Acoustic_Transform_Type, Acoustic_Transform_Procedures, Client_Type,
@@ -50,7 +52,7 @@ del _enum
 __version__: str = _core.__version__
 
 __all__ = [
-    "Client", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",
+    "Client", "Session", "SessionFit", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",
     "CATALOGUE",
     "DEFAULT_REPORTS", "default_data_folder", "fit_frame", "fit_iter", "fit_many", "load_data",
     "tidy_meta", "words", "speech_intelligibility_index", "SII_BAND_FREQUENCIES",

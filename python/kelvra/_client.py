@@ -24,7 +24,21 @@ class Client:
         c = Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
                    thresholds=[30, 40, 50, 60], style="ite", channels=4)
         targets = c.fit().signal("average speech").targets   # a Report
+
+    With ``left=`` and/or ``right=`` (each a Client) it makes a
+    ``kelvra.Session`` of both ears instead.
     """
+
+    def __new__(cls, *args: Any, **kwargs: Any) -> Any:
+        # Client(left=..., right=...): the Session of those ears.
+        if "left" in kwargs or "right" in kwargs:
+            from ._session import Session
+            extra = sorted(set(kwargs) - {"left", "right", "id", "binaural"})
+            if extra:
+                raise TypeError(f"Client(left=..., right=...) makes a Session, which takes id and binaural besides "
+                                f"the ears; give {', '.join(extra)} to each ear's Client")
+            return Session(*args, **kwargs)
+        return super().__new__(cls)
 
     def __init__(self, *, age_months: int, thresholds: Any, frequencies: Optional[Sequence[int]] = None,
                  id: str = "", transducer: str = "insert-foamtip", unit: Optional[str] = None,

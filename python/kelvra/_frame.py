@@ -36,11 +36,13 @@ def _column(series: "pandas.Series") -> Union[np.ndarray, List[str]]:
     return [_cell(v) for v in series.to_numpy(dtype=object)]
 
 
-def tidy_meta(signal_column: bool = True) -> "pandas.DataFrame":
+def tidy_meta(signal_column: bool = True, ear_column: bool = False) -> "pandas.DataFrame":
     """An empty tidy table with the columns and dtypes fit_frame returns (e.g.
-    Dask's ``meta=``)."""
+    Dask's ``meta=``); ``ear_column`` for a frame with an "ear" column."""
     pd = _pandas()
     columns = {"client": pd.Series([], dtype=object)}
+    if ear_column:
+        columns["ear"] = pd.Series([], dtype=object)
     if signal_column:
         columns["signal"] = pd.Series([], dtype=object)
     columns.update(quantity=pd.Series([], dtype=object), frequency=pd.Series([], dtype=np.int64),
@@ -62,6 +64,11 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
     frame keeps the whole frame's numbers; other indexes count by position.
     A row without an ``id`` is named by its row number. Empty cells (None,
     NaN) take the default; a number cell reads as its shortest text.
+
+    With an ``ear`` column ("left", "right") the rows of one id are the
+    ears of one session, as kelvra-fit batch reads them (binaural when
+    both ears have a row, unless the rows say; the same errors), and the
+    tidy table has the ear after the client.
 
     A row the library prescribes no targets for is a bad row, as in the batch.
     ``on_error="stop"`` raises ValueError at the first bad row, naming the row

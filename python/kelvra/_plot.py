@@ -18,6 +18,15 @@ THRESHOLD = ("#c0392b", None, "circle")
 UCL = ("#7d3c98", None, "cross")
 BOLT = ("#000000", (8, 4), "")
 UNAIDED = ("#909497", (3, 3), "")
+# An ear's SPLogram in a session, in the clinical colours: (title, title colour,
+# threshold style, target colours) by ear; None: a one-ear client's.
+LOOKS = {
+    None: ("SPLogram: ", None, THRESHOLD, TARGET_COLOURS),
+    "right": ("Right ear: ", "#c0392b", ("#c0392b", None, "circle"),
+              ["#f1948a", "#e8603c", "#7b241c", "#d98880", "#a93226"]),
+    "left": ("Left ear: ", "#1f5fbf", ("#1f5fbf", None, "cross"),
+             ["#9cc9f0", "#2aa0d8", "#17365d", "#85a9d9", "#2e4f8f"]),
+}
 
 
 def _matplotlib() -> Any:
@@ -29,16 +38,18 @@ def _matplotlib() -> Any:
     return plt
 
 
-def curves(fit: "Fit") -> List[Tuple["Report", str, str, Tuple[str, Any, str]]]:
+def curves(fit: "Fit", ear: Optional[str] = None) -> List[Tuple["Report", str, str, Tuple[str, Any, str]]]:
     """The SPLogram's curves: (report, quantity, label, style), in legend order."""
+    _, _, threshold, colours = LOOKS[ear]
     out = []
     if "threshold" in fit.assessment:
-        out.append((fit.assessment["threshold"], "threshold", "Threshold", THRESHOLD))
+        out.append((fit.assessment["threshold"], "threshold", "Threshold", threshold))
     if "ucl_spl" in fit.assessment:
         out.append((fit.assessment["ucl_spl"], "ucl", "UCL", UCL))
     for i, s in enumerate(fit.signals):
         if "targets" in s:
-            out.append((s.targets, "targets", f"Targets, {s.label}", (TARGET_COLOURS[i % 5], None, "")))
+            out.append((s.targets, "targets", f"Targets, {s.label}",
+                        (colours[i % len(colours)], None, "")))
     if fit.signals:
         reference = fit.signals[len(fit.signals) // 2]
         if "bolt" in reference:
@@ -66,13 +77,14 @@ def level_range(entries: List[Tuple["Report", str, str, Any]]) -> Tuple[float, f
     return max(lo, -40.0), min(hi, 180.0)
 
 
-def splogram(fit: "Fit", ax: Optional[Any] = None) -> Any:
+def splogram(fit: "Fit", ax: Optional[Any] = None, ear: Optional[str] = None) -> Any:
     """Draws the SPLogram of a fit in ear-canal dB SPL on ``ax`` (a new figure's
-    axes when None) and returns the axes."""
+    axes when None) and returns the axes; ``ear`` ("right", "left") draws it
+    as that ear's in a session: its colours and its title."""
     plt = _matplotlib()
     if ax is None:
         _, ax = plt.subplots(figsize=(8.4, 5.6))
-    entries = curves(fit)
+    entries = curves(fit, ear)
     lo, hi = level_range(entries)
     for report, quantity, label, (colour, dashes, marker) in entries:
         f = report.frequencies.astype(float)
@@ -100,6 +112,8 @@ def splogram(fit: "Fit", ax: Optional[Any] = None) -> Any:
     ax.set_axisbelow(True)
     ax.set_xlabel("Frequency (Hz)")
     ax.set_ylabel("Ear-canal level (dB SPL)")
-    ax.set_title(f"SPLogram: {fit.id}", loc="left", fontweight="bold")
+    title, title_colour, _, _ = LOOKS[ear]
+    ax.set_title(f"{title}{fit.id}", loc="left", fontweight="bold",
+                 **({"color": title_colour} if title_colour else {}))
     ax.legend(loc="upper left", bbox_to_anchor=(1.02, 1), frameon=False, fontsize="small")
     return ax

@@ -139,11 +139,12 @@ class Fit:
                    [SignalFit(label, _reports(items), {v[0]: Value(*v) for v in values})
                     for label, items, values in fit["signals"]], client)
 
-    def plot(self, ax: Any = None) -> Any:
+    def plot(self, ax: Any = None, ear: Optional[str] = None) -> Any:
         """Draws the SPLogram with matplotlib as kelvra-fit's ``--plot`` does:
         threshold, UCL, the targets of every signal, the BOLT and the unaided
         speech, in ear-canal dB SPL whatever the format (a fit in another
-        format is fitted again as real-ear SPL). Returns the axes."""
+        format is fitted again as real-ear SPL). ``ear`` ("right", "left")
+        draws it as that ear's of a session, in its colours. Returns the axes."""
         from ._plot import splogram
         fit = self
         if self.format != "real-ear-spl":
@@ -151,7 +152,7 @@ class Fit:
                 raise ValueError(f"the SPLogram shows ear-canal SPL: fit the client with format='real-ear-spl' "
                                  f"(this fit is {self.format})")
             fit = self.client.fit(format="real-ear-spl")
-        return splogram(fit, ax)
+        return splogram(fit, ax, ear)
 
     def signal(self, label: str) -> SignalFit:
         """The fit for the signal of that label (e.g. "average speech")."""
@@ -295,11 +296,14 @@ class ManyFit:
     (``many["targets"]`` finds any), ``fitted`` marks the clients that were
     fitted (False for rows skipped for an error)."""
 
-    __slots__ = ("ids", "format_codes", "frequencies", "signals", "assessment", "reports", "values",
-                 "fitted")
+    __slots__ = ("ids", "ears", "format_codes", "frequencies", "signals", "assessment", "reports",
+                 "values", "fitted")
 
     def __init__(self, result: dict, ids: Sequence[str]) -> None:
         self.ids = ids
+        # Each client's ear ("right", "left", "" for one ear) for a batch table
+        # with an "ear" column, else None.
+        self.ears: Optional[List[str]] = result.get("ears")
         self.format_codes: np.ndarray = _frozen(result["formats"])
         self.frequencies: np.ndarray = _frozen(result["frequencies"])
         self.signals: Tuple[str, ...] = tuple(result["signals"])
@@ -339,7 +343,8 @@ class ManyFit:
         its own: client, signal, quantity, frequency, level, unit ("" for
         reports read once per client). ``signal_column=False`` gives
         kelvra-fit's CSV columns exactly (client, quantity, frequency, level,
-        unit; a signal's reports named "name@signal")."""
+        unit; a signal's reports named "name@signal"). Clients of a batch
+        table with an "ear" column have their ear in a column after client."""
         pd = _pandas()
         # Columns: frequency 0 (values of no frequency), then the grid.
         axis = np.concatenate([[0], self.frequencies]).astype(np.int64)
@@ -382,6 +387,8 @@ class ManyFit:
             values = np.empty(0)
         unit_table = _code_table(UNIT_TEXTS + sorted(value_units))
         columns = {"client": np.asarray(list(self.ids), dtype=object)[i] if len(i) else np.empty(0, dtype=object)}
+        if self.ears is not None:
+            columns["ear"] = np.asarray(self.ears, dtype=object)[i] if len(i) else np.empty(0, dtype=object)
         if signal_column:
             columns["signal"] = np.array(signals, dtype=object)[q]
         columns["quantity"] = np.array(names, dtype=object)[q]

@@ -11,6 +11,7 @@
 #include "elements.h"
 #include "fitting.h"
 #include "input_error.h"
+#include "session.h"
 #include "store_lock.h"
 #include "vocabulary.h"
 
@@ -116,6 +117,35 @@ Fit fit_one(const Client& client) {
     const std::string no_targets = kelvra_client::no_targets_reason(fit);
     if (!no_targets.empty()) throw kelvra_client::InputError(client.id, no_targets);
     return fit;
+}
+
+// A session of the ears given: each ear's fitting, or ValueError naming the
+// ear (a client of no targets, ears that differ in a shared field).
+py::dict fit_ears(std::optional<Client> right, std::optional<Client> left,
+                  std::optional<bool> binaural, const std::string& id) {
+    const kelvra_client::Session session =
+        kelvra_client::make_session(id, std::move(right), std::move(left), binaural);
+    for (kelvra_client::Ear e : session.ears()) {
+        const std::string ear = std::string(kelvra_client::ear_word(e)) + " ear, ";
+        kelvra_client::check_can_yield_targets(*session.ear(e), ear + "age_months",
+                                               ear + "thresholds", ear + "ucl");
+    }
+    kelvra_client::SessionFit fit;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock<std::shared_mutex> lock(store_mutex());
+        fit = kelvra_client::fit_session(session);
+    }
+    const std::string no_targets = kelvra_client::no_targets_reason(fit);
+    if (!no_targets.empty()) throw kelvra_client::InputError(id, no_targets);
+    py::list ears;
+    for (const kelvra_client::EarFit& f : fit.ears)
+        ears.append(py::make_tuple(kelvra_client::ear_word(f.ear), fit_to_python(f.fit)));
+    py::dict out;
+    out["id"] = fit.id;
+    out["binaural"] = fit.binaural;
+    out["ears"] = ears;
+    return out;
 }
 
 void bind_client_record(py::module_& m) {
@@ -228,6 +258,16 @@ void bind_fitting_tool(py::module_& m) {
     m.def(
         "fit", [](const Client& c) { return fit_to_python(fit_one(c)); }, py::arg("client"),
         "Every report of one client (the GIL is released while it runs).");
+    m.def("fit_session", &fit_ears, py::arg("right"), py::arg("left"), py::arg("binaural"),
+          py::arg("id"),
+          "Both ears of a session (either may be None; binaural None: both ears aided): "
+          "{id, binaural, ears: [(ear, fit), ...]}, right ear first.");
+    m.def("shared_field_difference", &kelvra_client::shared_field_difference, py::arg("right"),
+          py::arg("left"),
+          "\"\" when two ears agree on the fields a session shares, else the first that differs "
+          "with both values.");
+    m.def("default_binaural", &kelvra_client::default_binaural, py::arg("right_aided"),
+          py::arg("left_aided"), "A session's binaural decision when it states none.");
     m.def("store_loaded", &store_loaded, "Whether reference data has been loaded.");
 }
 

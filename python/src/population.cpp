@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "batch_rows.h"
+#include "batch_sessions.h"
 #include "bindings.h"
 #include "client.h"
 #include "fitting.h"
@@ -54,6 +55,9 @@ class Source {
     virtual std::string failure(std::size_t i, const Client& c, const InputError& e) const = 0;
     // Whether the result lists the clients' ids (known only after reading the rows).
     virtual bool reports_ids() const { return false; }
+    // Each client's ear ("left", "right", "" for one ear), for a batch table
+    // with an "ear" column; null otherwise.
+    virtual const std::vector<std::string>* ears() const { return nullptr; }
     // Reports a fitting must read for check_fit(), besides the chosen ones.
     virtual std::vector<std::string> checked_reports() const { return {}; }
     // Throws InputError for a fit the source counts as failed.
@@ -155,7 +159,24 @@ class Frame_Source final : public Source {
             columns_.push_back(std::move(column));
         }
         rows_ = columns_.empty() ? 0 : columns_.front().size;
+        has_ears_ = kelvra_client::has_ear_column(header_);
+        if (has_ears_) {
+            // The rows of one id are one session, grouped as kelvra-fit batch groups them.
+            kelvra_client::Session_Grouper grouper(header_);
+            std::vector<std::string> fields(columns_.size());
+            sessions_.reserve(rows_);
+            kelvra_client::SessionRow row;
+            for (std::size_t i = 0; i < rows_; ++i) {
+                for (std::size_t j = 0; j < columns_.size(); ++j) columns_[j].cell(i, fields[j]);
+                grouper.add(first_row_ + i, &fields);
+                while (grouper.next(row)) sessions_.push_back(std::move(row));
+            }
+            grouper.finish();
+            while (grouper.next(row)) sessions_.push_back(std::move(row));
+            for (const auto& r : sessions_) ears_.push_back(r.ear);
+        }
     }
+    const std::vector<std::string>* ears() const override { return has_ears_ ? &ears_ : nullptr; }
     std::size_t size() const override { return rows_; }
     const std::vector<kelvra_client::Signal>& signals() const override { return signals_; }
     void client(std::size_t i, Client& c) const override {
@@ -163,6 +184,13 @@ class Frame_Source final : public Source {
         fields.resize(columns_.size());
         for (std::size_t j = 0; j < columns_.size(); ++j) columns_[j].cell(i, fields[j]);
         c = kelvra_client::client_from_row(header_, fields, first_row_ + i);
+        if (!has_ears_) return;
+        const kelvra_client::SessionRow& s = sessions_[i];
+        if (!s.error.empty()) {
+            const std::size_t colon = s.error.find(": ");
+            throw InputError(s.error.substr(0, colon), s.error.substr(colon + 2));
+        }
+        if (s.binaural) c.binaural = *s.binaural;
     }
     std::string failure(std::size_t i, const Client&, const InputError& e) const override {
         // As kelvra-fit batch words it: "row N, column c: ..." or "row N: ...".
@@ -218,6 +246,9 @@ class Frame_Source final : public Source {
     std::size_t rows_ = 0;
     std::size_t first_row_;
     std::vector<kelvra_client::Signal> signals_;
+    bool has_ears_ = false;
+    std::vector<kelvra_client::SessionRow> sessions_;  // by row, with an "ear" column
+    std::vector<std::string> ears_;
 };
 
 // Columns of the shared frequency grid: every valid frequency, ascending.
@@ -466,6 +497,7 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     out["status"] = status;
     out["failures"] = failures;
     out["ids"] = source.reports_ids() ? py::cast(ids) : py::none();
+    out["ears"] = source.ears() != nullptr ? py::cast(*source.ears()) : py::none();
     return out;
 }
 

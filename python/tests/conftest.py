@@ -40,9 +40,13 @@ def kelvra_fit_json(path):
 
 def client_from_file(path):
     """The Client of a kelvra-fit client file, through keyword arguments only."""
-    doc = json.loads(pathlib.Path(path).read_text())
+    return client_from_doc(json.loads(pathlib.Path(path).read_text()), pathlib.Path(path).stem)
+
+
+def client_from_doc(doc, stem):
+    """The Client of a one-ear client document (`stem`: the id when it names none)."""
     kw = {k: doc[k] for k in ("id", "age_months", "client_type", "binaural", "format", "transforms") if k in doc}
-    kw.setdefault("id", pathlib.Path(path).stem)
+    kw.setdefault("id", stem)
     kw.update(doc["assessment"])
     kw.update(doc.get("hearing_aid", {}))
     if "signal" in doc:
@@ -51,6 +55,16 @@ def client_from_file(path):
     if "measured" in doc:
         kw["measured"] = doc["measured"]
     return kelvra.Client(**kw)
+
+
+def session_from_file(path):
+    """The Session of a kelvra-fit session file: each ear a Client of the
+    shared fields and its own, through keyword arguments only."""
+    doc = json.loads(pathlib.Path(path).read_text())
+    shared = {k: doc[k] for k in ("age_months", "client_type", "format", "signal") if k in doc}
+    id = doc.get("id", pathlib.Path(path).stem)
+    ears = {ear: client_from_doc({**shared, **fields}, id) for ear, fields in doc["ears"].items()}
+    return kelvra.Session(**ears, id=id, binaural=doc.get("binaural"))
 
 
 def kelvra_fit(*args, check=True):

@@ -15,8 +15,11 @@ def assert_report_equals(report, expected):
 
 @pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.stem)
 def test_examples_equal_kelvra_fit(path):
-    expected = kelvra_fit_json(path)
-    fit = client_from_file(path).fit()
+    assert_fit_equals(client_from_file(path).fit(), kelvra_fit_json(path))
+
+
+def assert_fit_equals(fit, expected):
+    """A Fit holds every report and value of kelvra-fit's JSON document."""
     assert (fit.id, fit.format) == (expected["id"], expected["format"])
     assert sorted(fit.assessment) == sorted(expected["assessment"])
     for name, report in fit.assessment.items():

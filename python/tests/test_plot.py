@@ -7,7 +7,7 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
-from conftest import EXAMPLES, client_from_file, kelvra_fit
+from conftest import EXAMPLES, SESSION_EXAMPLES, client_from_file, kelvra_fit, session_from_file
 
 matplotlib = pytest.importorskip("matplotlib", reason="matplotlib is not installed (Debian: python3-matplotlib)")
 matplotlib.use("Agg")
@@ -18,11 +18,13 @@ import matplotlib.pyplot as plt  # noqa: E402
 LEFT, RIGHT, TOP, BOTTOM, WIDTH, HEIGHT = 70, 240, 50, 60, 840, 560
 
 
-def svg_curves(path):
-    ns = {"s": "http://www.w3.org/2000/svg"}
-    root = ET.parse(path).getroot()
+NS = {"s": "http://www.w3.org/2000/svg"}
+
+
+def svg_curves(path, root=None):
+    root = ET.parse(path).getroot() if root is None else root
     out = []
-    for p in root.iterfind(".//s:path[@class='curve']", ns):
+    for p in root.iterfind(".//s:path[@class='curve']", NS):
         points = [tuple(map(float, xy.split())) for xy in re.split(r" ?[ML]", p.get("d")) if xy]
         out.append(dict(quantity=p.get("data-quantity"), label=p.get("data-label"), colour=p.get("stroke"),
                         dashed=p.get("stroke-dasharray") is not None, points=points))
@@ -41,6 +43,33 @@ def test_the_plot_has_the_curves_of_the_svg(path, tmp_path):
     want = svg_curves(tmp_path / "s.svg")
     fit = client_from_file(path).fit()  # in its own format: plot() shows ear-canal SPL anyway
     ax = fit.plot()
+    assert_axes_show(ax, want)
+    markers = {l.get_gid(): l.get_marker() for l in ax.get_lines()}
+    assert markers["threshold"] == "o" and markers.get("ucl", "x") == "x"
+    assert ax.get_title(loc="left") == f"SPLogram: {fit.id}"
+    plt.close("all")
+
+
+@pytest.mark.parametrize("path", SESSION_EXAMPLES, ids=lambda p: p.stem)
+def test_a_sessions_plot_has_each_panel_of_the_svg(path, tmp_path):
+    kelvra_fit(path, "--plot", tmp_path / "s.svg")
+    panels = ET.parse(tmp_path / "s.svg").getroot().findall("s:svg[@class='ear']", NS)
+    fit = session_from_file(path).fit()
+    axes = fit.plot()
+    assert [p.get("data-ear") for p in panels] == list(fit.ears)
+    styles = {"right": ("#c0392b", "o"), "left": ("#1f5fbf", "x")}  # clinical colours, threshold marker
+    for ax, panel, ear in zip(axes, panels, fit.ears):
+        colour, marker = styles[ear]
+        assert_axes_show(ax, svg_curves(None, panel))
+        assert ax.get_title(loc="left") == f"{ear.capitalize()} ear: {fit.id}"
+        assert matplotlib.colors.to_hex(ax._left_title.get_color()) == colour
+        threshold = [l for l in ax.get_lines() if l.get_gid() == "threshold"][0]
+        assert (matplotlib.colors.to_hex(threshold.get_color()), threshold.get_marker()) == (colour, marker)
+    plt.close("all")
+
+
+def assert_axes_show(ax, want):
+    """The axes hold the SVG's curves: labels, colours, dashes and points."""
     lo, hi = ax.get_ylim()
     lines = ax.get_lines()
     assert [(l.get_gid(), l.get_label()) for l in lines] == [(c["quantity"], c["label"]) for c in want]
@@ -51,10 +80,6 @@ def test_the_plot_has_the_curves_of_the_svg(path, tmp_path):
         assert len(got) == len(curve["points"]), curve["label"]
         for (x, y), (sx, sy) in zip(got, curve["points"]):
             assert (x, y) == (pytest.approx(sx, abs=0.006), pytest.approx(sy, abs=0.006)), curve["label"]
-    markers = {l.get_gid(): l.get_marker() for l in lines}
-    assert markers["threshold"] == "o" and markers.get("ucl", "x") == "x"
-    assert ax.get_title(loc="left") == f"SPLogram: {fit.id}"
-    plt.close("all")
 
 
 def test_plot_draws_on_given_axes_and_png(tmp_path):
