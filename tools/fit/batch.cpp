@@ -1,10 +1,12 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -104,25 +106,33 @@ void fit_job(const Job_Setup& setup, Job& job) {
     }
 }
 
-// A window of rows in flight. The calling thread fills the free slots with
-// the next rows and writes finished ones in order, a run of rows per lock;
-// workers take the next unfitted row as soon as they are free, so no worker
-// waits for a slower one (there are no rounds), and memory stays bounded by
-// the window.
+// A window of rows in flight. The calling thread reads rows into the free
+// slots; workers take the next unfitted row as soon as they are free, fit it
+// and format its output, and the worker that finds the next row to write
+// fitted writes it and every fitted row after it, in order, while the others
+// go on fitting. No thread is the only writer, so a writer that is preempted
+// or waits on the disk holds up nothing but the writing itself, and memory
+// stays bounded by the window.
 class Row_Window {
   public:
+    // Writes the row in slot `seq`; false when the run stops at it.
+    using Writer = std::function<bool(std::size_t seq)>;
+
     // Before the first row: room for `size` rows (sized by the workers that
     // started, which wait until a row is published).
-    void set_size(std::size_t size) {
+    void set_size(std::size_t size, Writer write) {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_.resize(size);
         done_.assign(size, false);
+        write_ = std::move(write);
     }
     Job& slot(std::size_t seq) { return slots_[seq % slots_.size()]; }
-    // Calling thread: how many rows from `seq` on may be read into their slots.
-    std::size_t room(std::size_t seq) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return slots_.size() - (seq - written_);
+    // Calling thread: waits for a free slot; how many rows from `seq` on may
+    // be read into their slots, 0 when the run has stopped.
+    std::size_t wait_room(std::size_t seq) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        caller_.wait(lock, [&] { return stopped_ || seq - written_ < slots_.size(); });
+        return stopped_ ? 0 : slots_.size() - (seq - written_);
     }
     // Calling thread: rows [first, end) are in their slots and may be fitted.
     void publish(std::size_t first, std::size_t end) {
@@ -139,43 +149,43 @@ class Row_Window {
             work_.notify_all();
         }
     }
-    // Calling thread: waits until row `seq` (< end) is fitted and returns the
-    // end of the run of fitted rows from it; those may be written.
-    std::size_t wait_fitted(std::size_t seq, std::size_t end) {
+    // Calling thread, after the last row: waits until every published row is
+    // written or the run stopped.
+    void wait_written() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!done_[seq % slots_.size()]) {
-            awaited_ = seq;
-            awaiting_ = true;
-            finished_.wait(lock, [&] { return done_[seq % slots_.size()]; });
-            awaiting_ = false;
-        }
-        std::size_t last = seq + 1;
-        while (last < end && done_[last % slots_.size()]) ++last;
-        return last;
-    }
-    // Calling thread: the rows before `end` are written; their slots are free.
-    void written(std::size_t end) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        written_ = end;
+        caller_.wait(lock, [&] { return stopped_ || written_ == filled_; });
     }
     // Workers: the next row to fit, or false when the run is over.
     bool take(std::size_t* seq) {
         std::unique_lock<std::mutex> lock(mutex_);
         ++idle_;
-        work_.wait(lock, [&] { return quit_ || taken_ < filled_; });
+        work_.wait(lock, [&] { return quit_ || (!stopped_ && taken_ < filled_); });
         --idle_;
         if (quit_) return false;
         *seq = taken_++;
         return true;
     }
+    // Workers: row `seq` is fitted. Unless another worker is writing, this
+    // one writes the run of fitted rows from the next one to write, and
+    // again while more have been fitted meanwhile.
     void finish(std::size_t seq) {
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_[seq % slots_.size()] = true;
-            wake = awaiting_ && awaited_ == seq;
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_[seq % slots_.size()] = true;
+        if (writing_) return;
+        writing_ = true;
+        while (!stopped_ && written_ < filled_ && done_[written_ % slots_.size()]) {
+            std::size_t end = written_ + 1;
+            while (end < filled_ && done_[end % slots_.size()]) ++end;
+            std::size_t next = written_;
+            lock.unlock();
+            bool go_on = true;
+            while (go_on && next < end) go_on = write_(next++);
+            lock.lock();
+            written_ = next;
+            stopped_ = !go_on;
+            caller_.notify_one();
         }
-        if (wake) finished_.notify_one();
+        writing_ = false;
     }
     void quit() {
         {
@@ -187,15 +197,14 @@ class Row_Window {
 
   private:
     std::mutex mutex_;
-    std::condition_variable work_, finished_;
+    std::condition_variable work_, caller_;
     std::vector<Job> slots_;
     std::vector<bool> done_;
+    Writer write_;
     std::size_t filled_ = 0, taken_ = 0, written_ = 0;
-    // Wake-ups only where someone waits: workers idle in take(), and the
-    // calling thread waiting for the row it writes next.
-    unsigned idle_ = 0;
-    std::size_t awaited_ = 0;
-    bool awaiting_ = false;
+    unsigned idle_ = 0;     // workers waiting in take()
+    bool writing_ = false;  // a worker is writing rows
+    bool stopped_ = false;  // a row stopped the run: nothing more is fitted or written
     bool quit_ = false;
 };
 
@@ -334,11 +343,24 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         progress.show(bytes, summary.fitted + summary.skipped, true);
         return summary;
     }
-    // With several workers this thread only reads and writes, so the writing
-    // that every row waits for never queues behind a fit.
+    // With several workers this thread only reads; the workers fit, format
+    // and write (in row order, see Row_Window).
     Row_Window window;
     Window_Workers workers(window, threads, setup);
-    window.set_size(std::max<std::size_t>(256, 64 * std::size_t{workers.size()}));
+    std::atomic<std::size_t> rows_done{0};
+    window.set_size(
+        std::max<std::size_t>(256, 64 * std::size_t{workers.size()}), [&](std::size_t seq) {
+            Job& job = window.slot(seq);
+            bool go_on = false;
+            try {
+                go_on = write_job(job);
+            } catch (const std::exception&) {  // the error stream ran out of memory
+                summary.stopped = summary.fatal = true;
+                summary.stop_message = "row " + std::to_string(job.row) + ": out of memory";
+            }
+            rows_done.store(summary.fitted + summary.skipped, std::memory_order_relaxed);
+            return go_on;
+        });
     if (workers.size() < threads) {
         errors << "kelvra-fit: the system let only " << workers.size() << " of " << threads
                << " worker threads start; the batch goes on with " << std::max(1u, workers.size())
@@ -347,34 +369,28 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     if (workers.size() == 0) {
         fit_here();
     } else {
-        std::size_t read = 0, next = 0;
-        bool eof = false;
-        for (;;) {
-            if (!eof) {
-                // Published in groups, so that workers start on the first
-                // rows while later ones are read.
-                constexpr std::size_t kGroup = 16;
-                std::size_t first = read;
-                for (std::size_t free = window.room(read); free > 0; --free) {
-                    if (!read_row(window.slot(read))) {
-                        eof = true;
-                        break;
-                    }
-                    if (++read - first == kGroup) {
-                        window.publish(first, read);
-                        first = read;
-                    }
+        std::size_t read = 0;
+        for (bool eof = false; !eof;) {
+            // Published in groups, so that workers start on the first rows
+            // while later ones are read.
+            constexpr std::size_t kGroup = 16;
+            std::size_t first = read;
+            std::size_t free = window.wait_room(read);
+            if (free == 0) break;  // a row stopped the run
+            for (; free > 0; --free) {
+                if (!read_row(window.slot(read))) {
+                    eof = true;
+                    break;
                 }
-                if (read > first) window.publish(first, read);
+                if (++read - first == kGroup) {
+                    window.publish(first, read);
+                    first = read;
+                }
             }
-            if (next == read) break;
-            const std::size_t end = window.wait_fitted(next, read);
-            bool go_on = true;
-            while (go_on && next < end) go_on = write_job(window.slot(next++));
-            window.written(next);
-            progress.show(bytes, summary.fitted + summary.skipped);
-            if (!go_on) break;
+            if (read > first) window.publish(first, read);
+            progress.show(bytes, rows_done.load(std::memory_order_relaxed));
         }
+        window.wait_written();
     }
     progress.show(bytes, summary.fitted + summary.skipped, true);
     return summary;

@@ -15,8 +15,12 @@ Fd_Buffer::Fd_Buffer(int fd) : fd_(fd), buffer_(1 << 16) {
 Fd_Buffer::~Fd_Buffer() { drain(); }
 
 bool Fd_Buffer::drain() {
-    const char* p = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    const bool done = write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return done;
+}
+
+bool Fd_Buffer::write_all(const char* p, std::size_t left) {
     while (left > 0 && error_ == 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
@@ -27,7 +31,6 @@ bool Fd_Buffer::drain() {
             left -= static_cast<std::size_t>(n);
         }
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
     return error_ == 0;
 }
 
@@ -41,6 +44,12 @@ Fd_Buffer::int_type Fd_Buffer::overflow(int_type ch) {
 }
 
 std::streamsize Fd_Buffer::xsputn(const char* s, std::streamsize n) {
+    // A large piece (a batch client's rows) goes to the file as it is,
+    // without a copy into the buffer.
+    if (n >= static_cast<std::streamsize>(buffer_.size() / 4)) {
+        if (!drain() || !write_all(s, static_cast<std::size_t>(n))) return 0;
+        return n;
+    }
     std::streamsize done = 0;
     while (done < n) {
         if (pptr() == epptr() && !drain()) return done;
