@@ -1,6 +1,7 @@
 #include "public/facade.h"
 
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "public/container_levels.h"
@@ -136,11 +137,21 @@ void copy_to_container(const Level_List* list, DataContainer* container) {
     if (list != nullptr && typeid(*container) == typeid(DataContainer)) {
         Level_List* own = Container_List::of(container);
         if (own != nullptr && own->count == 0 && list->count <= own->capacity) {
-            // Ascending within the storage: each set is a plain append.
-            for (std::uint32_t i = 0; i < list->count; ++i) {
+            // The leading levels that are stored as they are go over as one
+            // block; after the first that is not, the rest one by one.
+            std::uint32_t kept = 0;
+            while (kept < list->count && stored_as_is(list->elements[kept].level)) ++kept;
+            std::memcpy(own->elements, list->elements, kept * sizeof(Element));
+            std::uint32_t n = kept;
+            for (std::uint32_t i = kept; i < list->count; ++i) {
                 const Element& e = list->elements[i];
-                if (stored_as_is(e.level)) level_list_set(own, e.frequency, e.level);
+                if (!stored_as_is(e.level)) continue;
+                Element& slot = own->elements[n++];
+                slot = Element{};
+                slot.frequency = e.frequency;
+                slot.level = e.level;
             }
+            own->count = n;
             own->overall = ENGINE_NO_LEVEL;
             return;
         }
