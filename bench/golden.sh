@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Writes every output kelvra-fit gives for the examples and for a generated
-# batch into OUT_DIR, so two builds can be compared byte for byte:
+# Writes every output kelvra-fit gives for the examples, for the clients of
+# bench/clients (signals of one band and of a few bands, which only client
+# files can give) and for a generated batch into OUT_DIR, so two builds can
+# be compared byte for byte:
 #   bench/golden.sh BUILD_DIR OUT_DIR   (then: diff -r OUT_A OUT_B)
 set -euo pipefail
 build=$1
@@ -9,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 fit="$build/bin/kelvra-fit"
 mkdir -p "$out"
-for client in "$root"/examples/*.json; do
+for client in "$root"/examples/*.json "$here"/clients/*.json; do
     name=$(basename "$client" .json)
     for format in json csv table; do
         "$fit" "$client" --format "$format" >"$out/$name.$format"

@@ -20,11 +20,13 @@ struct Transform {
 };
 
 struct Signal {
-    enum Kind { SPEECH_EFFORT, SPEECH_LEVEL, PURE_TONE, COMPOSITE };
+    enum Kind { SPEECH_EFFORT, SPEECH_LEVEL, PURE_TONE, COMPOSITE, BANDS };
     Kind kind = SPEECH_EFFORT;
     int effort = 60;    // Signal_Level, for SPEECH_EFFORT
-    double level = 60;  // overall level in dB, for the other kinds
+    double level = 60;  // overall level in dB, for the kinds of a level
     std::string label;  // name used in reports, e.g. "soft speech"
+    int type = 0;       // Verification_Signal, for BANDS
+    Levels bands{};     // sound-field levels by frequency, for BANDS
 };
 
 // A threshold override: levels by frequency, or one overall level.

@@ -129,6 +129,7 @@ constexpr Range kOverrideRange{0, 120, "a threshold override is"};
 constexpr Range kSpeechRange{40.5, 85, "speech is prescribed for levels"};
 constexpr Range kCompositeRange{50, 85, "a composite signal is prescribed for levels"};
 constexpr Range kToneRange{50, 120, "a pure tone is prescribed for levels"};
+constexpr Range kBandRange{-10, 120, "a signal's band level is"};
 
 void check_override(const std::optional<Override>& o, const std::string& where) {
     if (!o) return;
@@ -147,7 +148,9 @@ void check_signals(const Client& c, const FieldNames& names) {
     for (std::size_t i = 0; i < c.signals.size(); ++i) {
         const Signal& s = c.signals[i];
         const std::string where = names(Field::SIGNAL, i);
-        if (s.kind != Signal::SPEECH_EFFORT) {
+        if (s.kind == Signal::BANDS) {
+            check_range(s.bands, kBandRange, where);
+        } else if (s.kind != Signal::SPEECH_EFFORT) {
             const Range& r = s.kind == Signal::PURE_TONE   ? kToneRange
                              : s.kind == Signal::COMPOSITE ? kCompositeRange
                                                            : kSpeechRange;

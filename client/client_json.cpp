@@ -1,5 +1,6 @@
 #include "client_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -129,11 +130,34 @@ std::string db_text(double level) {
     return buf;
 }
 
+// A signal of band levels: "speech bands 750/1500 Hz".
+Signal band_signal(const json& v, const std::string& path, int type) {
+    for (const char* other : {"effort", "level"}) {
+        if (v.contains(other))
+            throw InputError(child(path, other),
+                             "a signal of band levels takes no \"" + std::string(other) + "\"");
+    }
+    Signal s;
+    s.kind = Signal::BANDS;
+    s.type = type;
+    s.bands = levels(v["levels"], child(path, "levels"), true);
+    std::vector<unsigned short> frequencies;
+    for (const auto& e : s.bands) frequencies.push_back(e.frequency);
+    std::sort(frequencies.begin(), frequencies.end());
+    s.label = type == 0 ? "speech bands " : type == 1 ? "pure tone bands " : "composite bands ";
+    for (std::size_t i = 0; i < frequencies.size(); ++i)
+        s.label += (i > 0 ? "/" : "") + std::to_string(frequencies[i]);
+    s.label += " Hz";
+    return s;
+}
+
 Signal signal(const json& v, const std::string& path) {
-    require_object(v, path, {"type", "effort", "level", "label"});
+    require_object(v, path, {"type", "effort", "level", "levels", "label"});
     Signal s;
     const int type = v.contains("type") ? word(v["type"], child(path, "type"), signal_types()) : 0;
-    if (type == 0) {
+    if (v.contains("levels")) {
+        s = band_signal(v, path, type);
+    } else if (type == 0) {
         if (v.contains("effort") == v.contains("level"))
             throw InputError(path, "speech needs exactly one of \"effort\" or \"level\"");
         if (v.contains("effort")) {

@@ -43,6 +43,9 @@ std::unique_ptr<Input_Signal> make_signal(const Client& c, const Signal& s) {
             return std::make_unique<Input_Signal>(age, s.level, PURETONE);
         case Signal::COMPOSITE:
             return std::make_unique<Input_Signal>(age, s.level, COMPOSITE);
+        case Signal::BANDS:
+            return std::make_unique<Input_Signal>(s.bands.data(), static_cast<int>(s.bands.size()),
+                                                  static_cast<Verification_Signal>(s.type));
     }
     return nullptr;
 }

@@ -94,6 +94,26 @@ TEST(ClientJson, WordsBecomeTheLibraryValues) {
     EXPECT_EQ(c.expansion_override->levels.size(), 2u);
 }
 
+TEST(ClientJson, SignalsOfBandLevelsKeepTheirTypeAndLevels) {
+    const Client c = client_from_json_text(
+        R"({"age_months": 600, "assessment": {"transducer": "headphone",
+  "thresholds": [{"frequency": 500, "level": 40}, {"frequency": 1000, "level": 40}]},
+  "signal": [{"type": "composite", "levels": [{"frequency": 2000, "level": 60},
+                                              {"frequency": 750, "level": 55}]},
+             {"levels": [{"frequency": 3000, "level": 50}], "label": "one band"}]})",
+        "x");
+    ASSERT_EQ(c.signals.size(), 2u);
+    const kelvra_client::Signal& composite = c.signals[0];
+    EXPECT_EQ(composite.kind, kelvra_client::Signal::BANDS);
+    EXPECT_EQ(composite.type, 2);
+    ASSERT_EQ(composite.bands.size(), 2u);
+    EXPECT_EQ(composite.bands[0].frequency, 2000);
+    EXPECT_EQ(composite.bands[1].level, 55.0);
+    EXPECT_EQ(composite.label, "composite bands 750/2000 Hz");
+    EXPECT_EQ(c.signals[1].type, 0);  // speech unless told
+    EXPECT_EQ(c.signals[1].label, "one band");
+}
+
 TEST(ClientJson, ErrorsNameThePathAndTheReason) {
     const std::string base =
         R"({"age_months": 600, "assessment": {"transducer": "headphone", "thresholds": [)";
@@ -127,6 +147,13 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
          "/hearing_aid/channels/1: cut-off frequencies must ascend"},
         {base + R"({"frequency": 500, "level": 1}]}, "signal": {"type": "speech"}})",
          "/signal: speech needs exactly one of"},
+        {base + R"({"frequency": 500, "level": 1}]}, "signal": {"type": "speech", "levels": []}})",
+         "/signal/levels: expected at least one level"},
+        {base + R"({"frequency": 500, "level": 1}]}, "signal": {"type": "pure-tone", "level": 60,)"
+                R"( "levels": [{"frequency": 500, "level": 60}]}})",
+         "/signal/level: a signal of band levels takes no \"level\""},
+        {two + R"(, "signal": {"levels": [{"frequency": 500, "level": 130}]}})",
+         "a signal's band level is from -10 to 120 dB; got 130 dB at 500 Hz"},
         {base + R"({"frequency": 500, "level": 1}]}, "format": "2cc"})",
          "/format: unknown format \"2cc\""},
         {two + R"(, "measured": []})",
