@@ -67,10 +67,10 @@ TEST(KelvraFitSession, EachEarEqualsTheOneEarFitOfThatEar) {
         const json session = json::parse(read_text(file));
         const std::string stem = std::filesystem::path(file).stem().string();
         const std::string plot = temp.path() + "/session.svg";
-        const CommandResult j = run_fit("--output json --plot " + plot + " " + file);
+        const CommandResult j = run_fit("--format json --plot " + plot + " " + file);
         ASSERT_EQ(j.exit_code, 0) << j.err;
         const std::string svg = read_text(plot);
-        const CommandResult c = run_fit("--output csv " + file);
+        const CommandResult c = run_fit("--format csv " + file);
         const CommandResult t = run_fit(file);
         ASSERT_EQ(c.exit_code, 0) << c.err;
         ASSERT_EQ(t.exit_code, 0) << t.err;
@@ -91,8 +91,8 @@ TEST(KelvraFitSession, EachEarEqualsTheOneEarFitOfThatEar) {
             const std::string one = temp.path() + "/" + ear + ".json";
             write_text(one, one_ear_file(session, ear, stem).dump());
             const std::string one_plot = temp.path() + "/one.svg";
-            const CommandResult oj = run_fit("--output json --plot " + one_plot + " " + one);
-            const CommandResult oc = run_fit("--output csv " + one);
+            const CommandResult oj = run_fit("--format json --plot " + one_plot + " " + one);
+            const CommandResult oc = run_fit("--format csv " + one);
             const CommandResult ot = run_fit(one);
             ASSERT_EQ(oj.exit_code, 0) << oj.err;
             EXPECT_EQ(doc["ears"][ear], json::parse(oj.out));
