@@ -35,6 +35,7 @@ from ._core import (  # noqa: F401  (the C++ classes, names as in C++)
 )
 from ._client import Client
 from ._data import default_data_folder, load_data
+from ._fhir import FhirAudiogram, read_fhir
 from ._frame import fit_frame, tidy_meta
 from ._many import DEFAULT_REPORTS, fit_iter, fit_many
 from ._options import words
@@ -52,7 +53,8 @@ del _enum
 __version__: str = _core.__version__
 
 __all__ = [
-    "Client", "Session", "SessionFit", "Fit", "ManyFit", "ManyReport", "ManyValue", "Report", "RowIds", "SignalFit", "Value",
+    "Client", "Session", "SessionFit", "FhirAudiogram", "read_fhir", "Fit", "ManyFit", "ManyReport",
+    "ManyValue", "Report", "RowIds", "SignalFit", "Value",
     "CATALOGUE",
     "DEFAULT_REPORTS", "default_data_folder", "fit_frame", "fit_iter", "fit_many", "load_data",
     "tidy_meta", "words", "speech_intelligibility_index", "SII_BAND_FREQUENCIES",

@@ -16,6 +16,7 @@ void bind_fitting_class(py::module_& m);  // Kelvra
 void bind_fitting_tool(py::module_& m);   // the words, client records and fit
 void bind_population(py::module_& m);     // many clients into preallocated arrays
 void bind_speech_intelligibility(py::module_& m);  // the SII of band levels
+void bind_fhir(py::module_& m);                    // thresholds from health records
 
 }  // namespace kelvra_python
 

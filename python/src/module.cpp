@@ -14,4 +14,5 @@ PYBIND11_MODULE(_core, m) {
     kelvra_python::bind_fitting_tool(m);
     kelvra_python::bind_population(m);
     kelvra_python::bind_speech_intelligibility(m);
+    kelvra_python::bind_fhir(m);
 }

@@ -1,0 +1,68 @@
+"""Thresholds from health records: FHIR R4 Observations coded with LOINC."""
+
+import os
+from typing import Any, Dict, NamedTuple, Optional, Union
+
+from . import _core
+from ._client import Client
+
+_EARS = ("right", "left")
+
+
+class FhirAudiogram(NamedTuple):
+    """Air-conduction thresholds in dB HL per ear, as {frequency in Hz: level}
+    in ascending frequency; an ear the record does not hold is empty."""
+
+    left: Dict[int, float]
+    right: Dict[int, float]
+
+    def client(self, ear: Optional[str] = None, **keywords: Any) -> Client:
+        """A one-ear ``Client`` with the thresholds of ``ear`` ("left" or
+        "right"; may be left out when the record holds one ear) and the other
+        options as keywords (``age_months`` is required; the transducer is
+        ``insert-foamtip`` unless given). Raises ValueError for an ear the
+        record does not hold, or for both ears and no ``ear``."""
+        if "thresholds" in keywords or "frequencies" in keywords:
+            raise ValueError("FhirAudiogram.client(): the thresholds come from the record; "
+                             "give them once")
+        if ear is None:
+            held = [e for e in _EARS if getattr(self, e)]
+            if len(held) != 1:
+                raise ValueError("FhirAudiogram.client(): the record holds both ears: "
+                                 "choose one with ear='left' or ear='right'")
+            ear = held[0]
+        if ear not in _EARS:
+            raise ValueError(f"FhirAudiogram.client(): ear must be 'left' or 'right', got {ear!r}")
+        thresholds = getattr(self, ear)
+        if not thresholds:
+            raise ValueError(f"FhirAudiogram.client(): the record holds no threshold of the {ear} ear")
+        return Client(thresholds=dict(thresholds), **keywords)
+
+
+def read_fhir(source: Union[str, os.PathLike]) -> FhirAudiogram:
+    """Reads the pure-tone thresholds of a FHIR document.
+
+    Parameters
+    ----------
+    source : str or path-like
+        A file holding a panel Observation (LOINC 89015-2), a single
+        threshold Observation, or a Bundle of them (docs/fhir.md).
+
+    Returns
+    -------
+    FhirAudiogram
+        ``left`` and ``right``: {frequency in Hz: threshold in dB HL}.
+
+    Raises ValueError naming the entry (``/entry/3/resource/status: ...``)
+    for a result that is not final, a unit other than dB, a code that is not
+    a threshold code, an ear and frequency given twice, a value outside the
+    threshold range, or a document without thresholds.
+    """
+    path = os.fspath(source)
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    try:
+        ears = _core.fhir_audiogram(text)
+    except ValueError as e:
+        raise ValueError(f"{path}: {e}") from None
+    return FhirAudiogram(**{ear: {int(f): float(level) for f, level in ears[ear]} for ear in _EARS})
