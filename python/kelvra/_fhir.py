@@ -5,6 +5,7 @@ from typing import Any, Dict, NamedTuple, Optional, Union
 
 from . import _core
 from ._client import Client
+from ._session import Session
 
 _EARS = ("right", "left")
 
@@ -37,6 +38,22 @@ class FhirAudiogram(NamedTuple):
         if not thresholds:
             raise ValueError(f"FhirAudiogram.client(): the record holds no threshold of the {ear} ear")
         return Client(thresholds=dict(thresholds), **keywords)
+
+
+    def session(self, *, right: Optional[Dict[str, Any]] = None, left: Optional[Dict[str, Any]] = None,
+                id: Optional[str] = None, binaural: Optional[bool] = None, **keywords: Any) -> Session:
+        """A ``Session`` of the ears the record holds, each ear's ``Client``
+        made from its thresholds, the shared ``keywords`` (``age_months`` is
+        required) and that ear's own options (``right={"style": "ite"}``).
+        ``binaural`` and ``id`` are the session's, as ``Session`` takes them."""
+        ears = {}
+        for ear, own in (("right", right), ("left", left)):
+            if not getattr(self, ear):
+                if own:
+                    raise ValueError(f"FhirAudiogram.session(): the record holds no threshold of the {ear} ear")
+                continue
+            ears[ear] = self.client(ear, **{**keywords, **(own or {})})
+        return Session(**ears, id=id, binaural=binaural)
 
 
 def read_fhir(source: Union[str, os.PathLike]) -> FhirAudiogram:

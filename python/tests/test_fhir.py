@@ -44,3 +44,14 @@ def test_client_from_the_record_fits_as_typed_thresholds():
         a, b = from_record.signal(name).targets, typed.signal(name).targets
         np.testing.assert_array_equal(a.frequencies, b.frequencies)
         np.testing.assert_array_equal(a.levels, b.levels)
+
+
+def test_session_from_the_record_fits_both_ears_as_typed():
+    panel = kelvra.read_fhir(EXAMPLES / "panel-audiogram.json")
+    fit = panel.session(age_months=720, left={"style": "ite"}).fit()
+    typed_left = kelvra.Client(age_months=720, style="ite", binaural=True, thresholds=panel.left).fit()
+    typed_right = kelvra.Client(age_months=720, binaural=True,
+                                thresholds={500: 15, 1000: 20, 2000: 35, 4000: 50, 6000: 55, 8000: 60}).fit()
+    for got, want in ((fit.left, typed_left), (fit.right, typed_right)):
+        a, b = got.signal("average speech").targets, want.signal("average speech").targets
+        np.testing.assert_array_equal(a.levels, b.levels)
