@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fit_warnings.h"
 #include "input_error.h"
 #include "text.h"
 #include "verification.h"
@@ -405,6 +406,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
     } catch (const Exception::io& e) {
         throw InputError("", std::string("the library rejected the client: ") + e.what());
     }
+    fit.warnings = fit_warnings(c, fit);
     return fit;
 }
 

@@ -36,6 +36,8 @@ struct Fit {
     std::string format;                // verification format word
     std::vector<Quantity> assessment;  // reports that need no prescription
     std::vector<SignalFit> signals;
+    // Unusual but legal input and what the library made of it (fit_warnings.h).
+    std::vector<std::string> warnings;
 };
 
 // A report a fitting can read: its name, whether it is read once per test

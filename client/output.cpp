@@ -325,6 +325,7 @@ json fit_to_json(const Fit& fit) {
         signals.push_back(std::move(signal));
     }
     doc["signals"] = signals;
+    if (!fit.warnings.empty()) doc["warnings"] = fit.warnings;
     return doc;
 }
 

@@ -1,5 +1,6 @@
 """A client described with keyword arguments and words, and its fitting."""
 
+import warnings
 from typing import Any, Dict, Optional, Sequence
 
 from . import _core, _options
@@ -74,10 +75,20 @@ class Client:
         Loads the shipped data first when no reference data is loaded. A
         client the library prescribes no targets for (age 0, fewer than two
         usable thresholds, a UCL below threshold everywhere, ...) raises
-        ValueError with kelvra-fit's reason instead of giving an empty fit."""
+        ValueError with kelvra-fit's reason instead of giving an empty fit.
+        Unusual input that still fits (a threshold above the 140 dB SPL the
+        library fits, a UCL below the threshold somewhere, targets missing at
+        some frequencies, bone conduction beside a measured UCL) is reported
+        with ``warnings.warn`` (UserWarning), one per finding, as kelvra-fit
+        reports it on standard error."""
         client = self.replace(**changes) if changes else self
         ensure_data()
-        return Fit._from_core(_core.fit(client._record), client)
+        result = _core.fit(client._record)
+        # Legal but unusual input (a level the library clamps, targets missing
+        # at some frequencies, a list that plays no part): said, not hidden.
+        for text in result["warnings"]:
+            warnings.warn(f"{result['id'] or 'client'}: {text}", UserWarning, stacklevel=2)
+        return Fit._from_core(result, client)
 
     def __repr__(self) -> str:
         shown = {k: v for k, v in self._options.items()

@@ -101,6 +101,7 @@ py::dict fit_to_python(const Fit& fit) {
     out["format"] = fit.format;
     out["assessment"] = assessment;
     out["signals"] = signals;
+    out["warnings"] = fit.warnings;
     return out;
 }
 

@@ -115,3 +115,21 @@ def test_fit_with_changes_and_results():
         t.levels[0] = 1.0  # results are read-only
     with pytest.raises(KeyError, match="average speech"):
         spl.signal("whisper")
+
+
+@pytest.mark.parametrize("options, warning, refused", [
+    (dict(ucl={250: 100, 1000: 35, 4000: 110}), "ucl: at or below the threshold at 1000 Hz", None),
+    (dict(ucl={1000: 100, 4000: 110}, bone_conduction={1000: 20}), "bone_conduction: plays no part", None),
+    (dict(thresholds={250: 30, 1000: -200, 4000: 60}), None, "thresholds: a threshold is from -10 to 120 dB"),
+    (dict(compression_threshold={1000: 50}), None, "compression_threshold: a list of compression thresholds"),
+    (dict(transforms=[{"type": "redd", "values": {500: 9, 2000: 11}}]), None, "transforms[0]: a REDD"),
+])
+def test_unusual_input_warns_and_implausible_input_is_refused(options, warning, refused):
+    base = dict(age_months=600, thresholds={250: 30, 1000: 40, 4000: 60})
+    client = kelvra.Client(**{**base, **options})
+    if refused is not None:
+        with pytest.raises(ValueError, match=refused.replace("[", r"\[").replace("]", r"\]")):
+            client.fit()
+        return
+    with pytest.warns(UserWarning, match=warning):
+        client.fit()

@@ -12,6 +12,7 @@
 #include "client_json.h"
 #include "fitting.h"
 #include "input_error.h"
+#include "output.h"
 
 using namespace kelvra_client;
 
@@ -197,8 +198,7 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
         {"a UCL of 160 dB HL", with_level("ucl", "160"), "/assessment/ucl", "from 0 to 140 dB"},
         {"bone conduction at 95 dB HL", with_level("bone_conduction", "95"),
          "/assessment/bone_conduction", "from -10 to 80 dB"},
-        {"a RECD of 60 dB",
-         client_text(plain, R"("transforms": [{"type": "recd", "values": [
+        {"a RECD of 60 dB", client_text(plain, R"("transforms": [{"type": "recd", "values": [
             {"frequency": 500, "level": 60}, {"frequency": 1000, "level": 7}]}])"),
          "/transforms/0/values", "from -40 to 40 dB"},
         {"a custom vent of -90 dB",
@@ -233,4 +233,55 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
             EXPECT_NE(e.message().find(c.range), std::string::npos) << e.what();
         }
     }
+}
+
+// Legal but unusual input fits, and says what the library made of it: the
+// warnings name the field and the frequencies, and the JSON lists them.
+TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
+    const std::string to_4k = R"({"transducer": "insert-foamtip", "thresholds": [
+        {"frequency": 250, "level": 30}, {"frequency": 1000, "level": 40},
+        {"frequency": 4000, "level": 60}])";
+    const std::string low_ucl = to_4k + R"(, "ucl": [{"frequency": 250, "level": 100},
+        {"frequency": 1000, "level": 35}, {"frequency": 4000, "level": 110}]})";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* warning;  // part of one warning
+    } cases[] = {
+        {"a threshold the library caps at 140 dB SPL",
+         R"({"age_months": 3, "assessment": {"transducer": "soundfield-0", "thresholds": [
+            {"frequency": 1000, "level": 60}, {"frequency": 6000, "level": 120},
+            {"frequency": 8000, "level": 120}]}})",
+         "thresholds: above 140 dB SPL in the ear canal at 6000, 8000 Hz; the library fits them "
+         "as 140 dB SPL"},
+        {"a UCL below the threshold at one frequency", client_text(low_ucl),
+         "ucl: at or below the threshold at 1000 Hz"},
+        {"a linear circuit where the dynamic range is under 10 dB",
+         client_text(low_ucl, R"("hearing_aid": {"circuit": "linear"})"),
+         "targets: none at 800, 1000, 1250 Hz for average speech (a linear circuit"},
+        {"bone conduction beside a measured UCL",
+         client_text(to_4k + R"(, "ucl": [{"frequency": 1000, "level": 100},
+            {"frequency": 4000, "level": 110}], "bone_conduction": [{"frequency": 1000,
+            "level": 20}]})"),
+         "bone_conduction: plays no part"},
+        {"an earmold RECD for foam-tip thresholds",
+         client_text(to_4k + "}", R"("transforms": [{"type": "recd", "procedure": "ha1-earmold",
+            "values": [{"frequency": 500, "level": 5}, {"frequency": 2000, "level": 9}]}])"),
+         "transforms: the measured RECD is for an earmold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fit fit = fit_client(client_from_json_text(c.text, "x"));
+        EXPECT_EQ(no_targets_reason(fit), "");
+        std::string all;
+        for (const std::string& w : fit.warnings) all += w + "\n";
+        EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+        const auto json = fit_to_json(fit);
+        ASSERT_TRUE(json.contains("warnings"));
+        EXPECT_EQ(json["warnings"].size(), fit.warnings.size());
+    }
+    // A plain client has none, and its JSON no "warnings" key.
+    const Fit plain = fit_client(client_from_json_text(client_text(to_4k + "}"), "x"));
+    EXPECT_TRUE(plain.warnings.empty());
+    EXPECT_FALSE(fit_to_json(plain).contains("warnings"));
 }

@@ -77,7 +77,7 @@ std::string reference_rows(const Fit& fit, bool all) {
         }
         return false;
     };
-    Fit kept{fit.id, fit.format, {}, {}};
+    Fit kept{fit.id, fit.format, {}, {}, {}};
     for (const Quantity& q : fit.assessment) {
         if (all || main(q.name)) kept.assessment.push_back(q);
     }

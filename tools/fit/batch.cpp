@@ -55,9 +55,10 @@ struct Progress {
 struct Job {
     std::size_t row = 0;
     std::string line;
-    std::string output;  // CSV rows of a good fit
-    std::string error;   // "row N: reason" of a bad one
-    bool fatal = false;  // the machine failed, not the row: the run stops
+    std::string output;    // CSV rows of a good fit
+    std::string error;     // "row N: reason" of a bad one
+    std::string warnings;  // "row N: warning: ..." lines of a good one
+    bool fatal = false;    // the machine failed, not the row: the run stops
     // A batch with an "ear" column: the row's session (Session_Grouper).
     SessionRow session;
 };
@@ -72,6 +73,7 @@ struct Job_Setup {
 void fit_job(const Job_Setup& setup, Job& job) {
     job.output.clear();
     job.error.clear();
+    job.warnings.clear();
     job.fatal = false;
     try {
         Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
@@ -83,6 +85,8 @@ void fit_job(const Job_Setup& setup, Job& job) {
         const Fit fit = fit_client(c, setup.selection);
         const std::string no_targets = no_targets_reason(fit);
         if (!no_targets.empty()) throw InputError("row " + std::to_string(job.row), no_targets);
+        for (const std::string& w : fit.warnings)
+            job.warnings += "row " + std::to_string(job.row) + ": warning: " + w + "\n";
         const bool wide = setup.layout == Layout::WIDE;
         if (has_ear_column(setup.header)) {
             append_ear_csv_rows(job.output, fit, job.session.ear, wide);
@@ -315,6 +319,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     auto write_job = [&](const Job& job) {
         if (job.error.empty()) {
             out << job.output;
+            errors << job.warnings;
             ++summary.fitted;
             return true;
         }

@@ -103,6 +103,17 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
     const std::string no_targets =
         client.session ? no_targets_reason(session) : no_targets_reason(fit);
     if (!no_targets.empty()) return fail(source, no_targets);
+    // Legal but unusual input: said on standard error, and listed in the JSON.
+    const auto warn = [&source](const std::string& ear, const std::vector<std::string>& warnings) {
+        for (const std::string& w : warnings)
+            std::cerr << "kelvra-fit: " << visible(source) << ": " << ear << "warning: " << w << '\n';
+    };
+    if (client.session) {
+        for (const auto& e : session.ears)
+            warn(std::string(ear_word(e.ear)) + " ear: ", e.fit.warnings);
+    } else {
+        warn("", fit.warnings);
+    }
     try {
         std::unique_ptr<Batch_Output> file;
         if (!output.empty()) file = std::make_unique<Batch_Output>(output, source);

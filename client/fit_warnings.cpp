@@ -1,0 +1,87 @@
+#include "fit_warnings.h"
+
+#include <tarvik/levels.h>
+
+#include <set>
+
+namespace kelvra_client {
+namespace {
+
+// The library's ceiling for thresholds and UCLs in ear-canal SPL.
+constexpr double kSplCap = 140.0;
+
+std::string hz_list(const std::vector<unsigned>& frequencies) {
+    std::string out;
+    for (unsigned f : frequencies) out += (out.empty() ? "" : ", ") + std::to_string(f);
+    return out + " Hz";
+}
+
+bool at_cap(const Quantity* q, std::vector<unsigned>& where) {
+    if (q == nullptr) return false;
+    for (const auto& e : q->levels)
+        if (e.level >= kSplCap) where.push_back(e.frequency);
+    return !where.empty();
+}
+
+// RECD couplings: foam tip for procedures default, 1, 2 and 5 to 7; earmold for 3 and 4.
+bool earmold_procedure(int procedure) { return procedure == 3 || procedure == 4; }
+
+}  // namespace
+
+std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
+    std::vector<std::string> out;
+    const Quantity* threshold = find_quantity(fit.assessment, "threshold");
+    const Quantity* ucl = find_quantity(fit.assessment, "ucl");
+    std::vector<unsigned> capped;
+    if (at_cap(threshold, capped))
+        out.push_back("thresholds: above 140 dB SPL in the ear canal at " + hz_list(capped) +
+                      "; the library fits them as 140 dB SPL");
+    capped.clear();
+    if (!c.ucl.empty() && at_cap(ucl, capped))
+        out.push_back("ucl: above 140 dB SPL in the ear canal at " + hz_list(capped) +
+                      "; the library fits it as 140 dB SPL");
+    if (!c.ucl.empty() && threshold != nullptr && ucl != nullptr) {
+        std::vector<unsigned> below;
+        for (const auto& u : ucl->levels)
+            for (const auto& h : threshold->levels)
+                if (h.frequency == u.frequency && u.level <= h.level) below.push_back(u.frequency);
+        if (!below.empty())
+            out.push_back("ucl: at or below the threshold at " + hz_list(below) +
+                          "; the dynamic range there is taken as 1 dB");
+    }
+    if (!c.bone_conduction.empty() && !c.ucl.empty())
+        out.push_back(
+            "bone_conduction: plays no part, because the UCL is measured (the air-bone gap "
+            "only raises a predicted UCL)");
+    const bool insert = c.transducer >= 0 && c.transducer <= 3;
+    for (const Transform& t : c.transforms) {
+        if (t.type != 0 || !insert) continue;
+        const bool earmold_transducer = c.transducer == 1 || c.transducer == 3;
+        if (earmold_procedure(t.procedure) != earmold_transducer)
+            out.push_back(std::string("transforms: the measured RECD is for ") +
+                          (earmold_procedure(t.procedure) ? "an earmold" : "a foam tip") +
+                          ", the thresholds were measured with " +
+                          (earmold_transducer ? "an earmold" : "a foam tip") +
+                          ": they are converted with the predicted RECD, and the measured one "
+                          "serves the hearing aid only");
+    }
+    for (const SignalFit& s : fit.signals) {
+        const Quantity* targets = find_quantity(s.quantities, "targets");
+        if (targets == nullptr || targets->levels.empty()) continue;
+        std::set<unsigned> have;
+        for (const auto& e : targets->levels) have.insert(e.frequency);
+        std::vector<unsigned> missing;
+        for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
+            if (have.count(Tarvik::ALL_VALID_FREQUENCIES[i]) == 0)
+                missing.push_back(Tarvik::ALL_VALID_FREQUENCIES[i]);
+        if (missing.empty()) continue;
+        out.push_back("targets: none at " + hz_list(missing) + " for " + s.label +
+                      (c.circuit == 0
+                           ? " (a linear circuit gets no gain where the dynamic range, UCL less "
+                             "threshold, is under 10 dB)"
+                           : " (the library prescribed none there)"));
+    }
+    return out;
+}
+
+}  // namespace kelvra_client
