@@ -106,7 +106,8 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
     // Legal but unusual input: said on standard error, and listed in the JSON.
     const auto warn = [&source](const std::string& ear, const std::vector<std::string>& warnings) {
         for (const std::string& w : warnings)
-            std::cerr << "kelvra-fit: " << visible(source) << ": " << ear << "warning: " << w << '\n';
+            std::cerr << "kelvra-fit: " << visible(source) << ": " << ear << "warning: " << w
+                      << '\n';
     };
     if (client.session) {
         for (const auto& e : session.ears)
