@@ -54,13 +54,13 @@ Typed_Record* reug_for(const Assessment_Record* record, Tag azimuth) {
     return reug_predicted(record->age, azimuth);
 }
 
-Typed_Record** transform_field(Assessment_Record* record, std::uint32_t type) {
+Typed_Record** transform_field(Assessment_Record* record, Transform_Type type) {
     switch (type) {
-        case TRANSFORM_RECD:
+        case Transform_Type::RECD:
             return &record->recd;
-        case TRANSFORM_REDD:
+        case Transform_Type::REDD:
             return &record->redd;
-        case TRANSFORM_REUG:
+        case Transform_Type::REUG:
             return &record->reug;
         default:
             return &record->aid_recd;
@@ -69,40 +69,44 @@ Typed_Record** transform_field(Assessment_Record* record, std::uint32_t type) {
 
 }  // namespace
 
-Tag procedure_coupling(std::uint32_t procedure) {
-    return procedure == 3 || procedure == 4 ? coupling_tag_EARMOLD() : coupling_tag_FOAMTIP();
+Tag procedure_coupling(Procedure procedure) {
+    return procedure == Procedure::HA1_EARMOLD || procedure == Procedure::HA2_EARMOLD
+               ? coupling_tag_EARMOLD()
+               : coupling_tag_FOAMTIP();
 }
 
-Tag procedure_coupler(std::uint32_t procedure) {
-    return procedure == 2 || procedure == 4 ? coupler_tag_HA2() : coupler_tag_HA1();
+Tag procedure_coupler(Procedure procedure) {
+    return procedure == Procedure::HA2_FOAMTIP || procedure == Procedure::HA2_EARMOLD
+               ? coupler_tag_HA2()
+               : coupler_tag_HA1();
 }
 
-Tag procedure_azimuth(std::uint32_t procedure) {
-    if (procedure == 6) return azimuth_tag_45();
-    if (procedure == 7) return azimuth_tag_90();
+Tag procedure_azimuth(Procedure procedure) {
+    if (procedure == Procedure::AZIMUTH_45) return azimuth_tag_45();
+    if (procedure == Procedure::AZIMUTH_90) return azimuth_tag_90();
     return azimuth_tag_0();
 }
 
-Assessment_Record* assessment_create(std::uint16_t age, std::uint32_t transducer,
+Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
                                      const Unit_Level_List* thresholds,
                                      const Unit_Level_List* second, const Unit_Level_List* third) {
     if (thresholds == nullptr) return nullptr;
     Typed_Record_Ptr audiogram;
     switch (transducer) {
-        case TRANSDUCER_EAR_CANAL_SPL:
+        case Transducer::EAR_CANAL_SPL:
             if (unit_level_list_unit(thresholds) != unit_tag_reSPL()) return nullptr;
             audiogram.reset(make_hl_audiogram(thresholds, second, third));
             break;
-        case TRANSDUCER_INSERT_FOAMTIP:
-        case TRANSDUCER_INSERT_EARMOLD:
-        case TRANSDUCER_HEADPHONE:
-        case TRANSDUCER_SOUNDFIELD_0:
-        case TRANSDUCER_SOUNDFIELD_45:
-        case TRANSDUCER_SOUNDFIELD_90:
+        case Transducer::INSERT_FOAMTIP:
+        case Transducer::INSERT_EARMOLD:
+        case Transducer::HEADPHONE:
+        case Transducer::SOUNDFIELD_0:
+        case Transducer::SOUNDFIELD_45:
+        case Transducer::SOUNDFIELD_90:
             audiogram.reset(make_hl_audiogram(thresholds, second, third));
             break;
-        case TRANSDUCER_ABR_FOAMTIP:
-        case TRANSDUCER_ABR_EARMOLD:
+        case Transducer::ABR_FOAMTIP:
+        case Transducer::ABR_EARMOLD:
             audiogram.reset(make_abr_audiogram(thresholds, second));
             break;
         default:
@@ -133,18 +137,18 @@ void assessment_free(Assessment_Record* record) {
 }
 
 Status assessment_define_transform(Assessment_Record* record, const Level_List* levels,
-                                   std::uint32_t type, std::uint32_t procedure) {
+                                   Transform_Type type, Procedure procedure) {
     if (record == nullptr || levels == nullptr) return STATUS_MISSING;
-    if (type > TRANSFORM_AID_RECD) return STATUS_NOT_POSSIBLE;
+    if (value_of(type) > value_of(Transform_Type::LAST)) return STATUS_NOT_POSSIBLE;
 
     Typed_Record_Ptr transform;
     Status stored = STATUS_NOT_POSSIBLE;
     switch (type) {
-        case TRANSFORM_REDD:
+        case Transform_Type::REDD:
             transform.reset(redd_average());
             if (transform) stored = redd_set_measured(transform.get(), levels);
             break;
-        case TRANSFORM_REUG:
+        case Transform_Type::REUG:
             transform.reset(reug_predicted(record->age, procedure_azimuth(procedure)));
             if (transform) stored = reug_set_measured(transform.get(), levels);
             break;
@@ -167,19 +171,19 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
 Typed_Record* assessment_select_transform(const Assessment_Record* record) {
     if (record == nullptr) return nullptr;
     switch (record->transducer) {
-        case TRANSDUCER_INSERT_FOAMTIP:
-        case TRANSDUCER_ABR_FOAMTIP:
+        case Transducer::INSERT_FOAMTIP:
+        case Transducer::ABR_FOAMTIP:
             return recd_for(record, coupling_tag_FOAMTIP());
-        case TRANSDUCER_INSERT_EARMOLD:
-        case TRANSDUCER_ABR_EARMOLD:
+        case Transducer::INSERT_EARMOLD:
+        case Transducer::ABR_EARMOLD:
             return recd_for(record, coupling_tag_EARMOLD());
-        case TRANSDUCER_HEADPHONE:
+        case Transducer::HEADPHONE:
             return record->redd != nullptr ? typed_record_clone(record->redd) : redd_average();
-        case TRANSDUCER_SOUNDFIELD_0:
+        case Transducer::SOUNDFIELD_0:
             return reug_for(record, azimuth_tag_0());
-        case TRANSDUCER_SOUNDFIELD_45:
+        case Transducer::SOUNDFIELD_45:
             return reug_for(record, azimuth_tag_45());
-        case TRANSDUCER_SOUNDFIELD_90:
+        case Transducer::SOUNDFIELD_90:
             return reug_for(record, azimuth_tag_90());
         default:
             return nullptr;

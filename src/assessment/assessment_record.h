@@ -8,33 +8,17 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "runtime/enumerations.h"
 #include "runtime/memory.h"
 #include "transforms/typed_record.h"
 
 namespace kelvra {
 
-// Transducer values (the public Transducer_Type numbers).
-constexpr std::uint32_t TRANSDUCER_INSERT_FOAMTIP = 0;
-constexpr std::uint32_t TRANSDUCER_INSERT_EARMOLD = 1;
-constexpr std::uint32_t TRANSDUCER_ABR_FOAMTIP = 2;
-constexpr std::uint32_t TRANSDUCER_ABR_EARMOLD = 3;
-constexpr std::uint32_t TRANSDUCER_HEADPHONE = 4;
-constexpr std::uint32_t TRANSDUCER_SOUNDFIELD_0 = 5;
-constexpr std::uint32_t TRANSDUCER_SOUNDFIELD_45 = 6;
-constexpr std::uint32_t TRANSDUCER_SOUNDFIELD_90 = 7;
-constexpr std::uint32_t TRANSDUCER_EAR_CANAL_SPL = 8;
-
-// Transform types (the public Acoustic_Transform_Type numbers).
-constexpr std::uint32_t TRANSFORM_RECD = 0;
-constexpr std::uint32_t TRANSFORM_REDD = 1;
-constexpr std::uint32_t TRANSFORM_REUG = 2;
-constexpr std::uint32_t TRANSFORM_AID_RECD = 3;
-
 struct Assessment_Record {
-    std::uint16_t age;         // months, fixed when the assessment was defined
-    std::uint32_t transducer;  // Transducer_Type value
-    Typed_Record* audiogram;   // owned "HL" or "ABR" audiogram record, never null
-    Typed_Record* recd;        // owned measured transforms, or null
+    std::uint16_t age;  // months, fixed when the assessment was defined
+    Transducer transducer;
+    Typed_Record* audiogram;  // owned "HL" or "ABR" audiogram record, never null
+    Typed_Record* recd;       // owned measured transforms, or null
     Typed_Record* redd;
     Typed_Record* reug;
     Typed_Record* aid_recd;
@@ -45,7 +29,7 @@ struct Assessment_Record {
 // For audiometric transducers `second` is a measured UCL and `third` the
 // bone-conduction thresholds; for ABR transducers `second` replaces the
 // nHL-to-eHL correction and `third` is not used.
-Assessment_Record* assessment_create(std::uint16_t age, std::uint32_t transducer,
+Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
                                      const Unit_Level_List* thresholds,
                                      const Unit_Level_List* second, const Unit_Level_List* third);
 void assessment_free(Assessment_Record* record);
@@ -54,7 +38,7 @@ void assessment_free(Assessment_Record* record);
 // replacing the one there. 7 for a null record or list, 1 for an unknown
 // type, else 0 (also when nothing could be stored).
 Status assessment_define_transform(Assessment_Record* record, const Level_List* levels,
-                                   std::uint32_t type, std::uint32_t procedure);
+                                   Transform_Type type, Procedure procedure);
 
 // A new transform record for the record's transducer (the defined one when
 // its coupling/azimuth fits, else the prediction for the record's age), or
@@ -69,9 +53,9 @@ Status assessment_attach_transform(Assessment_Record* record);
 // The procedure table: coupling, coupler of measured RECD values, and REUG
 // azimuth of each Acoustic_Transform_Procedures value. Values outside the
 // table give the defaults ("FOAMTIP", "HA1", "0").
-Tag procedure_coupling(std::uint32_t procedure);
-Tag procedure_coupler(std::uint32_t procedure);
-Tag procedure_azimuth(std::uint32_t procedure);
+Tag procedure_coupling(Procedure procedure);
+Tag procedure_coupler(Procedure procedure);
+Tag procedure_azimuth(Procedure procedure);
 
 using Assessment_Record_Ptr = Owned<Assessment_Record, assessment_free>;
 

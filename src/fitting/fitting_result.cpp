@@ -149,7 +149,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     if (result == nullptr) return nullptr;
     result->age = assessment->age;
     result->circuit = circuit;
-    result->style = 0;
+    result->style = Style::BTE;
     result->config = config.release();
     result->assessment_threshold_spl = ear.threshold.release();
     result->assessment_ucl_spl = ear.ucl.release();
@@ -196,7 +196,7 @@ bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* as
     signal_record_free(result->signal);
     result->signal = signal_copy.release();
     forget_reports(result, Forget::SIGNAL_OR_STYLE);
-    result->style = 0;
+    result->style = Style::BTE;
     typed_record_destroy(result->recd);
     result->recd = nullptr;
     level_list_free(result->tereo);
@@ -209,16 +209,14 @@ void fitting_result_assessment_changed(Fitting_Result* result) {
 }
 
 Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
-                                        std::int32_t format, std::int32_t style,
-                                        const Vent_Record* vent) {
-    if (assessment == nullptr || result == nullptr || style < 0) return nullptr;
-    const auto row = static_cast<std::uint32_t>(style);
+                                        Format format, Style style, const Vent_Record* vent) {
+    if (assessment == nullptr || result == nullptr) return nullptr;
     forget_reports(result, Forget::SIGNAL_OR_STYLE);  // they read what is made here
     result->style = style;
     typed_record_destroy(result->recd);
     const Typed_Record* source =
         assessment->aid_recd != nullptr ? assessment->aid_recd : assessment->recd;
-    result->recd = style_recd_record(assessment->age, row, source);
+    result->recd = style_recd_record(assessment->age, style, source);
     level_list_free(result->tereo);
     result->tereo = hearing_aid_correction(result->target, style, vent, result->reug, result->recd);
 
@@ -227,18 +225,20 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
 
     Level_List_Ptr levels;
     Tag unit = unit_tag_NONE();
-    if (format == 1 || format == 3) {
+    const bool coupler_format = format == Format::COUPLER_GAIN || format == Format::COUPLER_SPL;
+    if (format == Format::REAL_EAR_AIDED_GAIN || format == Format::COUPLER_GAIN) {
         levels.reset(aided_gain(real_ear.get(), result->signal));
-    } else if (format == 2) {
+    } else if (format == Format::REAL_EAR_INSERTION_GAIN) {
         levels.reset(insertion_gain(real_ear.get(), result->signal, result->reug));
-    } else if (format != 4) {
-        levels = std::move(real_ear);  // format 0, and any value the caller did not check
+    } else if (format != Format::COUPLER_SPL) {
+        // REAL_EAR_SPL, and any value the caller did not check
+        levels = std::move(real_ear);
         unit = unit_tag_reSPL();
     }
-    if (format == 3 || format == 4) {
+    if (coupler_format) {
         Level_List_Ptr coupler(coupler_correction(result->target, style, result->recd));
         Level_List_Ptr vented(vent_effect(result->target, vent, result->reug));
-        const Level_List* x = format == 3 ? levels.get() : real_ear.get();
+        const Level_List* x = format == Format::COUPLER_GAIN ? levels.get() : real_ear.get();
         levels.reset(coupler_difference(x, coupler.get(), vented.get()));
     }
     if (!levels) return nullptr;
@@ -266,19 +266,15 @@ void fitting_result_free(Fitting_Result* result) {
 
 namespace {
 
-constexpr double BINAURAL_REDUCTION_DB = 3.0;
-constexpr double ADULT_200HZ_DB = 5.0;
-constexpr double ADULT_250HZ_DB = 3.0;
-
-// The binaural and adult low-frequency corrections that the target engine
-// applied to the targets, applied to a list of output levels.
+// The corrections the target engine applied to the targets, applied to a
+// list of output levels.
 void apply_output_corrections(const Fitting_Result* result, Level_List* list) {
-    if (result->target->binaural == 1) level_list_add_offset(list, -BINAURAL_REDUCTION_DB);
-    if (fitting_config_client_type(result->config) != 1) return;
+    const bool binaural = result->target->binaural == value_of(Binaural_Type::BINAURAL);
+    const bool adult = fitting_config_client_type(result->config) == value_of(Client_Type::ADULT);
+    if (!binaural && !adult) return;
     for (std::uint32_t i = 0; i < list->count; ++i) {
         Element& e = list->elements[i];
-        if (e.frequency == 200) e.level -= ADULT_200HZ_DB;
-        if (e.frequency == 250) e.level -= ADULT_250HZ_DB;
+        e.level = corrected_output(e.level, e.frequency, binaural, adult);
     }
 }
 
@@ -372,8 +368,8 @@ const Level_List* fitting_result_report(const Fitting_Result* result, Result_Rep
 }
 
 Level_List* fitting_result_coupler_recd(const Fitting_Result* result) {
-    if (result == nullptr || result->recd == nullptr || result->style < 0) return nullptr;
-    return style_recd_coupler(result->recd, static_cast<std::uint32_t>(result->style));
+    if (result == nullptr || result->recd == nullptr) return nullptr;
+    return style_recd_coupler(result->recd, result->style);
 }
 
 Status real_ear_to_coupler(const Fitting_Result* result, Level_List* list) {

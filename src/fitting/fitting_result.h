@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "runtime/enumerations.h"
 
 namespace kelvra {
 
@@ -54,7 +55,7 @@ struct Report_Cache {
 struct Fitting_Result {
     std::uint16_t age;     // from the assessment record
     std::int32_t circuit;  // 0 linear, 1 compression
-    std::int32_t style;    // 0 until the compute step has run
+    Style style;    // BTE until the compute step has run
     Fitting_Config* config;
     Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
@@ -105,7 +106,7 @@ void fitting_result_assessment_changed(Fitting_Result* result);
 // Completes the result for the style and vent (recd, tereo) and gives the
 // targets in the verification format, or none.
 Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
-                                        std::int32_t format, std::int32_t style,
+                                        Format format, Style style,
                                         const Vent_Record* vent);
 
 // Releases everything the result owns; null is accepted.

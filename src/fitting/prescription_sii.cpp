@@ -63,7 +63,7 @@ bool prescription_sii(const Fitting_Result* result, Prescription_Sii* out) {
         !levels_at_bands(threshold.get(), levels.threshold)) {
         return false;
     }
-    levels.binaural = result->binaural == 1;
+    levels.binaural = result->binaural == value_of(Binaural_Type::BINAURAL);
     double aided[SII_BANDS];
     for (int i = 0; i < SII_BANDS; ++i) {
         levels.speech[i] -= SII_BANDWIDTH_DB[i];

@@ -31,25 +31,23 @@ bool target_position(const Target_Record* record, std::uint16_t frequency, std::
 
 }  // namespace
 
-Level_List* coupler_correction(const Target_Record* record, std::int32_t style,
-                               const Typed_Record* recd) {
-    if (record == nullptr || recd == nullptr || style < 0) return nullptr;
-    const auto row = static_cast<std::uint32_t>(style);
-    const Tag coupling = style_coupling(row);
+Level_List* coupler_correction(const Target_Record* record, Style style, const Typed_Record* recd) {
+    if (record == nullptr || recd == nullptr) return nullptr;
+    const Tag coupling = style_coupling(style);
     Tag recd_tip = nullptr;
     if (coupling == nullptr || recd_coupling(recd, &recd_tip) != STATUS_OK ||
         recd_tip != coupling) {
         return nullptr;
     }
-    Level_List_Ptr mle(style_mle(row));
-    Level_List_Ptr coupler(style_recd_coupler(recd, row));
+    Level_List_Ptr mle(style_mle(style));
+    Level_List_Ptr coupler(style_recd_coupler(recd, style));
     if (!mle || !coupler) return nullptr;
     // A single point stays as it is; a re-grid that runs out of memory
     // gives no correction rather than one at the measured points only.
     if (coupler->count >= 2 && level_list_resample_all(coupler.get()) != STATUS_OK) return nullptr;
     // A depth correction lost to a shortage is not a missing one (zero).
     const Shortage_Watch watch;
-    Level_List_Ptr depth(style_depth_correction(row));
+    Level_List_Ptr depth(style_depth_correction(style));
     if (watch.seen()) return nullptr;
 
     Level_List_Ptr result(level_list_create());
@@ -89,7 +87,7 @@ Level_List* coupler_correction(const Target_Record* record, std::int32_t style,
     return result.release();
 }
 
-Level_List* hearing_aid_correction(const Target_Record* record, std::int32_t style,
+Level_List* hearing_aid_correction(const Target_Record* record, Style style,
                                    const Vent_Record* vent, const Typed_Record* reug,
                                    const Typed_Record* recd) {
     if (record == nullptr || reug == nullptr || recd == nullptr) return nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "runtime/enumerations.h"
 
 namespace kelvra {
 
@@ -16,12 +17,11 @@ struct Vent_Record;
 
 // Stage-scaled correction by target frequency, or none when the record,
 // the RECD (of the style's coupling), the style's MLE or coupler RECD is missing.
-Level_List* coupler_correction(const Target_Record* record, std::int32_t style,
-                               const Typed_Record* recd);
+Level_List* coupler_correction(const Target_Record* record, Style style, const Typed_Record* recd);
 
 // coupler_correction plus the vent effect where it has a value; none when
 // the record, the REUG, the RECD or the coupler correction is missing.
-Level_List* hearing_aid_correction(const Target_Record* record, std::int32_t style,
+Level_List* hearing_aid_correction(const Target_Record* record, Style style,
                                    const Vent_Record* vent, const Typed_Record* reug,
                                    const Typed_Record* recd);
 

@@ -9,30 +9,29 @@
 
 #include "levels/level_list.h"
 #include "levels/tags.h"
+#include "runtime/enumerations.h"
 
 namespace kelvra {
 
 class Typed_Record;
 
-constexpr std::uint32_t STYLE_COUNT = 8;
-
 // Row fields: coupling tag ("EARMOLD"/"FOAMTIP"), coupler tag ("HA1"/"HA2"),
 // table names. None (null) for a style without a row or without a depth table.
-Tag style_coupling(std::uint32_t style);
-Tag style_coupler(std::uint32_t style);
-const char* style_mle_table_name(std::uint32_t style);
-const char* style_depth_table_name(std::uint32_t style);
+Tag style_coupling(Style style);
+Tag style_coupler(Style style);
+const char* style_mle_table_name(Style style);
+const char* style_depth_table_name(Style style);
 
 // The style's MLE table, or none.
-Level_List* style_mle(std::uint32_t style);
+Level_List* style_mle(Style style);
 // The style's depth correction table, or none (also for styles without one).
-Level_List* style_depth_correction(std::uint32_t style);
+Level_List* style_depth_correction(Style style);
 // A RECD record with the style's coupling: a clone of `recd` when it is a RECD
 // of that coupling, otherwise the one predicted for `age`. None on failure.
-Typed_Record* style_recd_record(std::uint16_t age, std::uint32_t style, const Typed_Record* recd);
+Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Record* recd);
 // The RECD relative to the style's coupler (HA2 for style 0, HA1 otherwise),
 // or none.
-Level_List* style_recd_coupler(const Typed_Record* recd, std::uint32_t style);
+Level_List* style_recd_coupler(const Typed_Record* recd, Style style);
 
 }  // namespace kelvra
 

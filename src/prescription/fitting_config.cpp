@@ -70,7 +70,7 @@ Fitting_Config* fitting_config_create() {
     config->band_importance_max = 1.0;
     config->pta_spl = ENGINE_NO_LEVEL;
     config->speech_level = ENGINE_NO_LEVEL;
-    config->client_type = CLIENT_TYPE_CHILD;
+    config->client_type = value_of(Client_Type::CHILD);
     config->client_offset = 0.0;
     config->conversation_level = table_overall("LTASS_Child_Conversation");
     config->et_overall = ENGINE_NO_LEVEL;
@@ -120,7 +120,7 @@ Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record*
 Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_type) {
     if (config == nullptr) return STATUS_MISSING;
     config->client_type = client_type;
-    const bool adult = client_type == CLIENT_TYPE_ADULT;
+    const bool adult = client_type == value_of(Client_Type::ADULT);
     config->conversation_level =
         table_overall(adult ? "LTASS_Adult_Conversation" : "LTASS_Child_Conversation");
     config->client_offset = adult ? 20.0 : 0.0;
@@ -130,7 +130,7 @@ Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_typ
 Status fitting_config_set_program(Fitting_Config* config, std::int32_t program) {
     if (config == nullptr) return STATUS_MISSING;
     replace(config->band_importance, nullptr);
-    if (program != PROGRAM_TYPE_SPEECH_WEIGHTED) {
+    if (program != value_of(Program_Type::SPEECH_WEIGHTED)) {
         config->band_importance_max = 1.0;
         return STATUS_OK;
     }
@@ -232,7 +232,7 @@ Level_List* fitting_config_bolt(const Fitting_Config* config) {
 }
 
 std::int32_t fitting_config_client_type(const Fitting_Config* config) {
-    return config ? config->client_type : CLIENT_TYPE_CHILD;
+    return config ? config->client_type : value_of(Client_Type::CHILD);
 }
 
 const Unit_Level_List* fitting_config_ucl_spl(const Fitting_Config* config) {

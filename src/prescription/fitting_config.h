@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "runtime/enumerations.h"
 #include "runtime/memory.h"
 #include "runtime/status.h"
 
@@ -15,16 +16,6 @@ namespace kelvra {
 
 struct Assessment_Record;
 struct Ear_Canal_Audiogram;
-
-// Engine values of the option enumerations.
-constexpr std::int32_t CLIENT_TYPE_CHILD = 0;
-constexpr std::int32_t CLIENT_TYPE_ADULT = 1;
-constexpr std::int32_t PROGRAM_TYPE_STANDARD = 0;
-constexpr std::int32_t PROGRAM_TYPE_SPEECH_WEIGHTED = 1;
-constexpr std::int32_t BINAURAL_TYPE_MONAURAL = 0;
-constexpr std::int32_t BINAURAL_TYPE_BINAURAL = 1;
-constexpr std::int32_t CIRCUIT_TYPE_LINEAR = 0;
-constexpr std::int32_t CIRCUIT_TYPE_COMPRESSION = 1;
 
 // Every list is owned; an absent list is null. A double without value holds
 // ENGINE_NO_LEVEL.

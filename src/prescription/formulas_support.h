@@ -36,7 +36,7 @@ inline bool put(Level_List* list, std::uint16_t frequency, double level) {
 }
 
 inline bool is_adult(const Fitting_Config* config) {
-    return config->client_type == CLIENT_TYPE_ADULT;
+    return config->client_type == value_of(Client_Type::ADULT);
 }
 
 }  // namespace formulas

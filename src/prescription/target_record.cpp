@@ -172,12 +172,21 @@ Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* conf
     return record.release();
 }
 
+double corrected_output(double level, std::uint16_t frequency, bool binaural, bool adult) {
+    if (binaural) level -= 3.0;
+    if (adult && frequency == 200) level -= 5.0;
+    if (adult && frequency == 250) level -= 3.0;
+    return level;
+}
+
 Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t binaural) {
     if (record == nullptr) return STATUS_MISSING;
     drop_targets(record);
     const Fitting_Config* config = record->config;
-    const bool adult = fitting_config_client_type(config) == CLIENT_TYPE_ADULT;
-    record->binaural = adult && binaural == BINAURAL_TYPE_BINAURAL ? 1 : 0;
+    const bool adult = fitting_config_client_type(config) == value_of(Client_Type::ADULT);
+    record->binaural = adult && binaural == value_of(Binaural_Type::BINAURAL)
+                           ? value_of(Binaural_Type::BINAURAL)
+                           : value_of(Binaural_Type::MONAURAL);
 
     Level_List_Ptr bolt(fitting_config_bolt(config));
     Unit_Level_List_Ptr spectrum(signal_record_sound_field(record->signal));
@@ -202,14 +211,13 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
 
         double out = 0.0;
         std::uint32_t stage = STAGE_NONE;
-        const bool linear = input_bolt - b.ct < 1.0 || circuit == CIRCUIT_TYPE_LINEAR;
+        const bool linear = input_bolt - b.ct < 1.0 || circuit == value_of(Circuit_Type::LINEAR);
         const bool has_output = linear ? linear_rule(record, f, s, b, &out, &stage)
                                        : multi_stage_rule(s, b, k, expansion_ratio, &out, &stage);
         if (!has_output) continue;
 
-        if (record->binaural == 1) out -= 3.0;
-        if (adult && f == 200) out -= 5.0;
-        if (adult && f == 250) out -= 3.0;
+        out =
+            corrected_output(out, f, record->binaural == value_of(Binaural_Type::BINAURAL), adult);
         out = std::fmin(out, b.limit);
         if (level_list_set(targets.get(), f, out) != STATUS_OK) return STATUS_OK;
         codes.get()[count++] = stage;
@@ -225,7 +233,7 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
     drop_targets(record);
     const Fitting_Config* config = record->config;
     Level_List_Ptr targets;
-    if (circuit == CIRCUIT_TYPE_LINEAR) {
+    if (circuit == value_of(Circuit_Type::LINEAR)) {
         targets.reset(level_list_copy(list_of(fitting_config_ucl_spl(config))));
     } else {
         targets.reset(tone_target(config, level));
@@ -238,7 +246,7 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
     std::uint32_t i = 0;
     for (const Element* e = level_list_first(targets.get()); e;
          e = level_list_next(targets.get(), e)) {
-        codes.get()[i++] = circuit == CIRCUIT_TYPE_LINEAR
+        codes.get()[i++] = circuit == value_of(Circuit_Type::LINEAR)
                                ? STAGE_LIMITING
                                : stage_of(record, bolt.get(), e->frequency, level);
     }
@@ -290,12 +298,12 @@ Level_List* soft_to_loud_ratio(Target_Record* record, std::uint16_t age, std::in
     signal_record_load_speech(soft.get(), age, speech_level_tag_Soft());
     signal_record_load_speech(loud.get(), age, speech_level_tag_Loud());
     record->signal = soft.release();
-    apply_io_rule(record, circuit, BINAURAL_TYPE_MONAURAL);
+    apply_io_rule(record, circuit, value_of(Binaural_Type::MONAURAL));
     Level_List_Ptr soft_targets(record->targets);
     record->targets = nullptr;
     soft.reset(record->signal);
     record->signal = loud.release();
-    apply_io_rule(record, circuit, BINAURAL_TYPE_MONAURAL);
+    apply_io_rule(record, circuit, value_of(Binaural_Type::MONAURAL));
     const Level_List* loud_targets = record->targets;
 
     const Level_List* s1 = signal_record_levels(soft.get());
@@ -328,7 +336,7 @@ Level_List* linear_ratio(const Fitting_Config* config, const Cutoff_List* channe
 Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config* config,
                                         std::int32_t circuit, const Cutoff_List* channels) {
     if (age == 0 || config == nullptr) return nullptr;
-    if (circuit == CIRCUIT_TYPE_LINEAR) return linear_ratio(config, channels);
+    if (circuit == value_of(Circuit_Type::LINEAR)) return linear_ratio(config, channels);
     // Per-frequency ratios in both runs: the channels play no part here.
     Target_Record_Ptr record(target_record_build(age, config, nullptr));
     if (!record) return nullptr;
@@ -338,7 +346,7 @@ Level_List* effective_compression_ratio(std::uint16_t age, const Fitting_Config*
 Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint16_t age,
                                            std::int32_t circuit, const Cutoff_List* channels) {
     if (built == nullptr || built->config == nullptr) return nullptr;
-    if (age == 0 || circuit == CIRCUIT_TYPE_LINEAR) {
+    if (age == 0 || circuit == value_of(Circuit_Type::LINEAR)) {
         return effective_compression_ratio(age, built->config, circuit, channels);
     }
     // A record that borrows the built one's lists; what the channels shaped

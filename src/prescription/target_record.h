@@ -59,6 +59,11 @@ Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* conf
 // Fills input_bolt, stage_codes, stage_count, binaural and targets from the
 // record's signal. 7 for a null record; 0 otherwise (targets may be absent).
 Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t binaural);
+// An output level at `frequency` after the corrections the I/O rule makes to
+// every output target: 3 dB less for binaural listening, and for an adult
+// 5 dB less at 200 Hz and 3 dB less at 250 Hz (in that order, so that a
+// report of output levels gives exactly the targets' numbers).
+double corrected_output(double level, std::uint16_t frequency, bool binaural, bool adult);
 // Targets of a pure tone of `level` carried by its overall level only.
 Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double level);
 // Ratio of the input range to the output range between soft and loud speech;

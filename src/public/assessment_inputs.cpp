@@ -21,7 +21,7 @@ bool conversion_failed(const DataContainer* container, const kelvra::Unit_Level_
 
 void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* threshold,
                                const DataContainer* second, const DataContainer* third) {
-    const std::uint32_t engine_transducer = kelvra::check_transducer(transducer);
+    const auto engine_transducer = kelvra::check_transducer(transducer);
     // Any INVALID_UNIT is thrown here, before the old assessment is touched.
     Unit_Level_List_Ptr thresholds(kelvra::container_to_unit_list(threshold));
     Unit_Level_List_Ptr second_list(kelvra::container_to_unit_list(second));
@@ -33,8 +33,8 @@ void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* 
     // A list lost to memory exhaustion would silently drop the caller's UCL
     // or bone conduction; such an assessment is not built at all.
     // (Evoked-response assessments do not use the third list.)
-    const bool third_used = engine_transducer != kelvra::TRANSDUCER_ABR_FOAMTIP &&
-                            engine_transducer != kelvra::TRANSDUCER_ABR_EARMOLD;
+    const bool third_used = engine_transducer != kelvra::Transducer::ABR_FOAMTIP &&
+                            engine_transducer != kelvra::Transducer::ABR_EARMOLD;
     if (conversion_failed(second, second_list.get()) ||
         (third_used && conversion_failed(third, third_list.get()))) {
         return;
@@ -46,8 +46,8 @@ void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* 
 void Kelvra::define_transform(Acoustic_Transform_Type type, const DataContainer* values,
                               Acoustic_Transform_Procedures procedure) {
     if (values == nullptr) return;
-    const std::uint32_t engine_type = kelvra::check_transform_type(type);
-    const std::uint32_t engine_procedure = kelvra::check_procedure(procedure);
+    const auto engine_type = kelvra::check_transform_type(type);
+    const auto engine_procedure = kelvra::check_procedure(procedure);
     // The status is not looked at: without an assessment, levels or tables the
     // call simply has no effect.
     const kelvra::Level_List* given = kelvra::container_level_list(values);

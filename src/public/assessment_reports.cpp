@@ -34,22 +34,22 @@ void write_transform(Level_List_Ptr values, DataContainer* out) {
 }
 
 // The predicted transform of a type for an age and procedure, as its values.
-kelvra::Level_List* predicted_values(std::uint16_t age, std::uint32_t type,
-                                     std::uint32_t procedure) {
+kelvra::Level_List* predicted_values(std::uint16_t age, kelvra::Transform_Type type,
+                                     kelvra::Procedure procedure) {
     switch (type) {
-        case kelvra::TRANSFORM_RECD:
-        case kelvra::TRANSFORM_AID_RECD: {
+        case kelvra::Transform_Type::RECD:
+        case kelvra::Transform_Type::AID_RECD: {
             Typed_Record_Ptr recd(
                 kelvra::recd_predicted(age, kelvra::procedure_coupling(procedure)));
             return kelvra::procedure_coupler(procedure) == kelvra::coupler_tag_HA2()
                        ? kelvra::recd_ha2(recd.get())
                        : kelvra::recd_ha1(recd.get());
         }
-        case kelvra::TRANSFORM_REDD: {
+        case kelvra::Transform_Type::REDD: {
             Typed_Record_Ptr redd(kelvra::redd_average());
             return kelvra::transform_values(redd.get());
         }
-        case kelvra::TRANSFORM_REUG: {
+        case kelvra::Transform_Type::REUG: {
             Typed_Record_Ptr reug(
                 kelvra::reug_predicted(age, kelvra::procedure_azimuth(procedure)));
             return kelvra::transform_values(reug.get());
@@ -113,7 +113,7 @@ void Kelvra::report_input_signal(DataContainer* real_ear, DataContainer* sound_f
 }
 
 void Kelvra::report_mic_location_effect(DataContainer* out, Hearing_Aid_Style style) const {
-    const std::uint32_t engine_style = kelvra::check_style(style);
+    const auto engine_style = kelvra::check_style(style);
     if (!kelvra::report_open(out)) return;
     Level_List_Ptr mle(kelvra::style_mle(engine_style));
     kelvra::copy_to_container(mle.get(), out);
@@ -133,8 +133,8 @@ void Kelvra::report_normal_hearing(DataContainer* threshold, DataContainer* ucl)
 void Kelvra::report_predicted_transform(DataContainer* out, Acoustic_Transform_Type type,
                                         Acoustic_Transform_Procedures procedure) {
     if (!kelvra::report_open(out, DataContainer::NONE)) return;
-    const std::uint32_t engine_type = kelvra::check_transform_type(type);
-    const std::uint32_t engine_procedure = kelvra::check_procedure(procedure);
+    const auto engine_type = kelvra::check_transform_type(type);
+    const auto engine_procedure = kelvra::check_procedure(procedure);
     // The object's current age, not the one the assessment was defined with.
     write_transform(Level_List_Ptr(predicted_values(m_age, engine_type, engine_procedure)), out);
 }

@@ -13,11 +13,13 @@ using Tarvik::DataContainer;
 using Tarvik::Exception::io;
 
 // The value as an unsigned number, so negative values are out of range.
-template <class Enum>
-std::uint32_t checked(Enum value, std::uint32_t highest, io::Codes code) {
+// The engine value of a caller's enumeration value; outside 0 to the
+// engine's LAST it throws `code`.
+template <class Engine, class Enum>
+Engine checked(Enum value, io::Codes code) {
     const auto number = static_cast<std::uint32_t>(static_cast<int>(value));
-    if (number > highest) throw_io(code);
-    return number;
+    if (number > static_cast<std::uint32_t>(kelvra::value_of(Engine::LAST))) throw_io(code);
+    return static_cast<Engine>(number);
 }
 
 // A level a report stores: a computation that overflowed has no level there,
@@ -37,32 +39,33 @@ struct Container_List : Tarvik::Container {
 
 void throw_io(io::Codes code) { throw io(code, nullptr); }
 
-std::uint32_t check_transducer(Tarvik::Transducer_Type value) {
-    return checked(value, 8, io::INVALID_TRANSDUCER_STYLE);
+Transducer check_transducer(Tarvik::Transducer_Type value) {
+    return checked<Transducer>(value, io::INVALID_TRANSDUCER_STYLE);
 }
-std::uint32_t check_transform_type(Tarvik::Acoustic_Transform_Type value) {
-    return checked(value, 3, io::INVALID_TRANSFORM_TYPE);
+Transform_Type check_transform_type(Tarvik::Acoustic_Transform_Type value) {
+    return checked<Transform_Type>(value, io::INVALID_TRANSFORM_TYPE);
 }
-std::uint32_t check_procedure(Tarvik::Acoustic_Transform_Procedures value) {
-    return checked(value, 7, io::INVALID_METHOD);
+Procedure check_procedure(Tarvik::Acoustic_Transform_Procedures value) {
+    return checked<Procedure>(value, io::INVALID_METHOD);
 }
-std::uint32_t check_style(Tarvik::Hearing_Aid_Style value) {
-    return checked(value, 7, io::INVALID_HEARING_AID_STYLE);
+Style check_style(Tarvik::Hearing_Aid_Style value) {
+    return checked<Style>(value, io::INVALID_HEARING_AID_STYLE);
 }
-std::uint32_t check_format(Tarvik::Verification_Format value) {
-    return checked(value, 4, io::INVALID_OUTPUT_FORMAT);
+Format check_format(Tarvik::Verification_Format value) {
+    return checked<Format>(value, io::INVALID_OUTPUT_FORMAT);
 }
-std::uint32_t check_program(Tarvik::Program_Type value) {
-    return checked(value, 1, io::INVALID_PROGRAM_SELECTION);
+Program_Type check_program(Tarvik::Program_Type value) {
+    return checked<Program_Type>(value, io::INVALID_PROGRAM_SELECTION);
 }
-std::uint32_t check_client(Tarvik::Client_Type value) {
-    return checked(value, 1, io::UNSUPPORTED_CLIENT);
+Client_Type check_client(Tarvik::Client_Type value) {
+    return checked<Client_Type>(value, io::UNSUPPORTED_CLIENT);
 }
-std::uint32_t check_circuit(Tarvik::Circuit_Type value) {
-    return checked(value, 1, io::INVALID_CIRCUIT);
+Circuit_Type check_circuit(Tarvik::Circuit_Type value) {
+    return checked<Circuit_Type>(value, io::INVALID_CIRCUIT);
 }
-std::uint32_t engine_binaural(Tarvik::Binaural_Type value) {
-    return static_cast<int>(value) == 1 ? 1u : 0u;
+Binaural_Type engine_binaural(Tarvik::Binaural_Type value) {
+    return static_cast<int>(value) == value_of(Binaural_Type::BINAURAL) ? Binaural_Type::BINAURAL
+                                                                        : Binaural_Type::MONAURAL;
 }
 
 Tag units_to_tag(DataContainer::Units units) {

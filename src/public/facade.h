@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "runtime/enumerations.h"
 
 namespace kelvra {
 
@@ -25,19 +26,19 @@ struct Fitting_Access {
 // Throws Exception::io with the code and no detail text.
 [[noreturn]] void throw_io(Tarvik::Exception::io::Codes code);
 
-// Each throws Exception::io with its code for a value outside its range
-// (tested as an unsigned number, so negatives are outside) and otherwise
-// returns the engine value, which is the same number.
-std::uint32_t check_transducer(Tarvik::Transducer_Type value);               // 0-8, code 7
-std::uint32_t check_transform_type(Tarvik::Acoustic_Transform_Type value);   // 0-3, code 8
-std::uint32_t check_procedure(Tarvik::Acoustic_Transform_Procedures value);  // 0-7, code 10
-std::uint32_t check_style(Tarvik::Hearing_Aid_Style value);                  // 0-7, code 4
-std::uint32_t check_format(Tarvik::Verification_Format value);               // 0-4, code 9
-std::uint32_t check_program(Tarvik::Program_Type value);                     // 0-1, code 12
-std::uint32_t check_client(Tarvik::Client_Type value);                       // 0-1, code 13
-std::uint32_t check_circuit(Tarvik::Circuit_Type value);                     // 0-1, code 14
+// Each throws Exception::io with its code for a value outside 0 to the
+// engine enumeration's LAST (tested as an unsigned number, so negatives are
+// outside) and otherwise returns the engine value, which is the same number.
+Transducer check_transducer(Tarvik::Transducer_Type value);                  // code 7
+Transform_Type check_transform_type(Tarvik::Acoustic_Transform_Type value);  // code 8
+Procedure check_procedure(Tarvik::Acoustic_Transform_Procedures value);      // code 10
+Style check_style(Tarvik::Hearing_Aid_Style value);                          // code 4
+Format check_format(Tarvik::Verification_Format value);                      // code 9
+Program_Type check_program(Tarvik::Program_Type value);                      // code 12
+Client_Type check_client(Tarvik::Client_Type value);                         // code 13
+Circuit_Type check_circuit(Tarvik::Circuit_Type value);                      // code 14
 // Never throws: 1 stays 1, every other value is monaural (0).
-std::uint32_t engine_binaural(Tarvik::Binaural_Type value);
+Binaural_Type engine_binaural(Tarvik::Binaural_Type value);
 
 // A caller's level that is not a number (NaN or an infinity) is no level at
 // that frequency. A copy of the list without such levels, its stored overall

@@ -135,10 +135,10 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
                               : nullptr;
     kelvra::Vent_Record_Ptr vent(vent_record_of(venting));
 
-    const std::uint32_t engine_circuit = kelvra::check_circuit(circuit);
-    const std::uint32_t engine_binaural = kelvra::engine_binaural(binaural);
-    const std::uint32_t engine_client = kelvra::check_client(client);
-    const std::uint32_t engine_program = kelvra::check_program(program);
+    const auto engine_circuit = kelvra::check_circuit(circuit);
+    const auto engine_binaural = kelvra::engine_binaural(binaural);
+    const auto engine_client = kelvra::check_client(client);
+    const auto engine_program = kelvra::check_program(program);
 
     const auto program_value = static_cast<std::int32_t>(engine_program);
     const auto client_value = static_cast<std::int32_t>(engine_client);
@@ -157,12 +157,11 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     ct_list.reset();
     et_list.reset();
 
-    const std::uint32_t engine_format = kelvra::check_format(format);
-    const std::uint32_t engine_style = kelvra::check_style(style);
+    const auto engine_format = kelvra::check_format(format);
+    const auto engine_style = kelvra::check_style(style);
 
     kelvra::Unit_Level_List_Ptr list(kelvra::fitting_result_compute(
-        m_assessment, m_result, static_cast<std::int32_t>(engine_format),
-        static_cast<std::int32_t>(engine_style), vent.get()));
+        m_assessment, m_result, engine_format, engine_style, vent.get()));
     if (!list) return;
     targets->set_unit(kelvra::tag_to_units(list->unit));
     kelvra::copy_to_container(list.get(), targets);

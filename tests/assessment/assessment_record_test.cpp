@@ -20,9 +20,9 @@ using assessment_test::unit_levels;
 
 using Record_Ptr = Assessment_Record_Ptr;
 
-Record_Ptr make_assessment(std::uint32_t transducer, std::uint16_t age = 300) {
+Record_Ptr make_assessment(Transducer transducer, std::uint16_t age = 300) {
     auto thresholds = unit_levels(unit_tag_HL(), {{500, 40.0}, {1000, 50.0}});
-    if (transducer == TRANSDUCER_EAR_CANAL_SPL)
+    if (transducer == Transducer::EAR_CANAL_SPL)
         unit_level_list_set_unit(thresholds.get(), unit_tag_reSPL());
     return Record_Ptr(assessment_create(age, transducer, thresholds.get(), nullptr, nullptr));
 }
@@ -60,10 +60,10 @@ TEST(AssessmentRecord, EveryTransducerGetsItsAudiogramAndTransform) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transducer);
-        Record_Ptr record = make_assessment(c.transducer, 42);
+        Record_Ptr record = make_assessment(Transducer{c.transducer}, 42);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->age, 42);
-        EXPECT_EQ(record->transducer, c.transducer);
+        EXPECT_EQ(value_of(record->transducer), c.transducer);
         EXPECT_EQ(typed_record_type(record->audiogram), c.audiogram);
         EXPECT_EQ(record->recd, nullptr);
         EXPECT_EQ(record->redd, nullptr);
@@ -85,9 +85,10 @@ TEST(AssessmentRecord, EveryTransducerGetsItsAudiogramAndTransform) {
 
 TEST(AssessmentRecord, CreateRefusesWhatCannotBeAnAssessment) {
     auto hl = unit_levels(unit_tag_HL(), {{1000, 40.0}});
-    EXPECT_EQ(assessment_create(0, 0, nullptr, hl.get(), hl.get()), nullptr);
-    EXPECT_EQ(assessment_create(0, 9, hl.get(), nullptr, nullptr), nullptr);
-    EXPECT_EQ(assessment_create(0, TRANSDUCER_EAR_CANAL_SPL, hl.get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(assessment_create(0, Transducer::INSERT_FOAMTIP, nullptr, hl.get(), hl.get()),
+              nullptr);
+    EXPECT_EQ(assessment_create(0, Transducer{9}, hl.get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(assessment_create(0, Transducer::EAR_CANAL_SPL, hl.get(), nullptr, nullptr), nullptr);
     assessment_free(nullptr);
 }
 
@@ -95,7 +96,7 @@ TEST(AssessmentRecord, KeepsCopiesOfTheCallersLists) {
     auto thresholds = unit_levels(unit_tag_reSPL(), {{1000, 40.0}});
     auto ucl = unit_levels(unit_tag_reSPL(), {{1000, 100.0}});
     Record_Ptr record(
-        assessment_create(0, TRANSDUCER_EAR_CANAL_SPL, thresholds.get(), ucl.get(), nullptr));
+        assessment_create(0, Transducer::EAR_CANAL_SPL, thresholds.get(), ucl.get(), nullptr));
     ASSERT_TRUE(record);
     level_list_set(thresholds->list, 1000, 10.0);
     level_list_set(ucl->list, 1000, 20.0);
@@ -106,16 +107,22 @@ TEST(AssessmentRecord, KeepsCopiesOfTheCallersLists) {
 }
 
 TEST(AssessmentRecord, DefineTransformStatuses) {
-    Record_Ptr record = make_assessment(TRANSDUCER_INSERT_FOAMTIP);
+    Record_Ptr record = make_assessment(Transducer::INSERT_FOAMTIP);
     auto values = levels({{1000, 5.0}});
-    EXPECT_EQ(assessment_define_transform(nullptr, values.get(), TRANSFORM_RECD, 0),
-              STATUS_MISSING);
-    EXPECT_EQ(assessment_define_transform(record.get(), nullptr, TRANSFORM_RECD, 0),
-              STATUS_MISSING);
-    EXPECT_EQ(assessment_define_transform(record.get(), values.get(), 4, 0), STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(
+        assessment_define_transform(nullptr, values.get(), Transform_Type::RECD, Procedure{0}),
+        STATUS_MISSING);
+    EXPECT_EQ(
+        assessment_define_transform(record.get(), nullptr, Transform_Type::RECD, Procedure{0}),
+        STATUS_MISSING);
+    EXPECT_EQ(assessment_define_transform(record.get(), values.get(), Transform_Type{4},
+                                          Procedure::DEFAULT),
+              STATUS_NOT_POSSIBLE);
     EXPECT_EQ(record->recd, nullptr);
     for (std::uint32_t type = 0; type <= 3; ++type) {
-        EXPECT_EQ(assessment_define_transform(record.get(), values.get(), type, 0), STATUS_OK);
+        EXPECT_EQ(assessment_define_transform(record.get(), values.get(), Transform_Type{type},
+                                              Procedure::DEFAULT),
+                  STATUS_OK);
     }
     EXPECT_NE(record->recd, nullptr);
     EXPECT_NE(record->redd, nullptr);
@@ -140,9 +147,9 @@ TEST(AssessmentRecord, ProcedureTableGivesCouplingCouplerAndAzimuth) {
     };
     for (std::uint32_t p = 0; p < 9; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(procedure_coupling(p), rows[p].coupling);
-        EXPECT_EQ(procedure_coupler(p), rows[p].coupler);
-        EXPECT_EQ(procedure_azimuth(p), rows[p].azimuth);
+        EXPECT_EQ(procedure_coupling(Procedure{p}), rows[p].coupling);
+        EXPECT_EQ(procedure_coupler(Procedure{p}), rows[p].coupler);
+        EXPECT_EQ(procedure_azimuth(Procedure{p}), rows[p].azimuth);
     }
 }
 
@@ -165,18 +172,23 @@ TEST(AssessmentRecord, MeasuredTransformUsedOnlyWhenItFits) {
         {{200, 7.0}, {500, 7.0}, {1000, 9.0}, {8000, 9.0}}, 21};
     struct Case {
         const char* name;
-        std::uint32_t transducer, type, procedure;
+        Transducer transducer;
+        Transform_Type type;
+        Procedure procedure;
         bool measured_used;
     };
     const Case cases[] = {
-        {"earmold insert, HA2 earmold RECD", 1, TRANSFORM_RECD, 4, true},
-        {"foam-tip insert, earmold RECD", 0, TRANSFORM_RECD, 4, false},
-        {"foam-tip ABR, azimuth-90 RECD is foam tip", 2, TRANSFORM_RECD, 7, true},
-        {"earmold insert, aid RECD only", 1, TRANSFORM_AID_RECD, 3, false},
-        {"headphone, REDD", 4, TRANSFORM_REDD, 0, true},
-        {"0-degree field, REUG at 0", 5, TRANSFORM_REUG, 5, true},
-        {"45-degree field, REUG at 0", 6, TRANSFORM_REUG, 5, false},
-        {"90-degree field, REUG at 90", 7, TRANSFORM_REUG, 7, true},
+        {"earmold insert, HA2 earmold RECD", Transducer{1}, Transform_Type::RECD, Procedure{4},
+         true},
+        {"foam-tip insert, earmold RECD", Transducer{0}, Transform_Type::RECD, Procedure{4}, false},
+        {"foam-tip ABR, azimuth-90 RECD is foam tip", Transducer{2}, Transform_Type::RECD,
+         Procedure{7}, true},
+        {"earmold insert, aid RECD only", Transducer{1}, Transform_Type::AID_RECD, Procedure{3},
+         false},
+        {"headphone, REDD", Transducer{4}, Transform_Type::REDD, Procedure{0}, true},
+        {"0-degree field, REUG at 0", Transducer{5}, Transform_Type::REUG, Procedure{5}, true},
+        {"45-degree field, REUG at 0", Transducer{6}, Transform_Type::REUG, Procedure{5}, false},
+        {"90-degree field, REUG at 90", Transducer{7}, Transform_Type::REUG, Procedure{7}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,26 +198,26 @@ TEST(AssessmentRecord, MeasuredTransformUsedOnlyWhenItFits) {
         Typed_Record_Ptr chosen(assessment_select_transform(record.get()));
         ASSERT_TRUE(chosen);
         // A measured RECD keeps the coupler of its procedure: HA2 for 4, HA1 otherwise.
-        Level_List_Ptr values(c.type == TRANSFORM_REDD || c.type == TRANSFORM_REUG
+        Level_List_Ptr values(c.type == Transform_Type::REDD || c.type == Transform_Type::REUG
                                   ? transform_values(chosen.get())
-                              : c.procedure == 4 ? recd_ha2(chosen.get())
-                                                 : recd_ha1(chosen.get()));
+                              : c.procedure == Procedure::HA2_EARMOLD ? recd_ha2(chosen.get())
+                                                                      : recd_ha1(chosen.get()));
         EXPECT_EQ(sampled(values.get()) == expected, c.measured_used);
-        if (c.transducer == 6) {
+        if (c.transducer == Transducer::SOUNDFIELD_45) {
             EXPECT_EQ(azimuth_of(chosen.get()), azimuth_tag_45());
         }
-        if (c.transducer == 0) {
+        if (c.transducer == Transducer::INSERT_FOAMTIP) {
             EXPECT_EQ(coupling_of(chosen.get()), coupling_tag_FOAMTIP());
         }
     }
 }
 
 TEST(AssessmentRecord, SecondDefinitionOfATypeReplacesTheFirst) {
-    Record_Ptr record = make_assessment(TRANSDUCER_HEADPHONE);
+    Record_Ptr record = make_assessment(Transducer::HEADPHONE);
     auto first = levels({{1000, 5.0}});
     auto second = levels({{1000, 7.0}, {2000, 8.0}});
-    assessment_define_transform(record.get(), first.get(), TRANSFORM_REDD, 0);
-    assessment_define_transform(record.get(), second.get(), TRANSFORM_REDD, 0);
+    assessment_define_transform(record.get(), first.get(), Transform_Type::REDD, Procedure{0});
+    assessment_define_transform(record.get(), second.get(), Transform_Type::REDD, Procedure{0});
     Typed_Record_Ptr chosen(assessment_select_transform(record.get()));
     Level_List_Ptr values(transform_values(chosen.get()));
     const std::pair<std::map<std::uint16_t, double>, std::size_t> expected{
@@ -218,15 +230,15 @@ TEST(AssessmentRecord, SecondDefinitionOfATypeReplacesTheFirst) {
 TEST(AssessmentRecord, AttachGivesTheAudiogramTheChosenTransform) {
     auto thresholds = unit_levels(unit_tag_HL(), {{500, 40.0}, {1000, 50.0}});
     Record_Ptr record(
-        assessment_create(0, TRANSDUCER_HEADPHONE, thresholds.get(), nullptr, nullptr));
+        assessment_create(0, Transducer::HEADPHONE, thresholds.get(), nullptr, nullptr));
     ASSERT_TRUE(record);
     EXPECT_EQ(Unit_Level_List_Ptr(audiogram_threshold_spl(record->audiogram)), nullptr);
 
     auto redd = levels({{500, 5.0}, {1000, 6.0}});
-    assessment_define_transform(record.get(), redd.get(), TRANSFORM_REDD, 0);
+    assessment_define_transform(record.get(), redd.get(), Transform_Type::REDD, Procedure{0});
     ASSERT_EQ(assessment_attach_transform(record.get()), STATUS_OK);
     auto newer = levels({{500, 0.0}, {1000, 0.0}});
-    assessment_define_transform(record.get(), newer.get(), TRANSFORM_REDD, 0);
+    assessment_define_transform(record.get(), newer.get(), Transform_Type::REDD, Procedure{0});
 
     Unit_Level_List_Ptr spl(audiogram_threshold_spl(record->audiogram));
     ASSERT_TRUE(spl);
@@ -246,20 +258,21 @@ TEST(AssessmentRecord, AllocationFailureGivesNoneAndLeaksNothing) {
         for (long n = 0; !built && n < 200; ++n) {
             SCOPED_TRACE(n);
             kelvra_test::FailAfter fail(n);
-            Record_Ptr record(
-                assessment_create(0, transducer, thresholds.get(), ucl.get(), bone.get()));
+            Record_Ptr record(assessment_create(0, Transducer{transducer}, thresholds.get(),
+                                                ucl.get(), bone.get()));
             built = record != nullptr;
         }
         EXPECT_TRUE(built);
     }
 
-    Record_Ptr record = make_assessment(TRANSDUCER_SOUNDFIELD_0);
+    Record_Ptr record = make_assessment(Transducer::SOUNDFIELD_0);
     bool stored = false;
     for (long n = 0; !stored && n < 200; ++n) {
         SCOPED_TRACE(n);
         {
             kelvra_test::FailAfter fail(n);
-            EXPECT_EQ(assessment_define_transform(record.get(), values.get(), TRANSFORM_REUG, 0),
+            EXPECT_EQ(assessment_define_transform(record.get(), values.get(), Transform_Type::REUG,
+                                                  Procedure{0}),
                       STATUS_OK);
             assessment_attach_transform(record.get());
         }

@@ -88,11 +88,12 @@ TEST_F(ReferenceTables, AbrUsesTheCallersCorrection) {
     auto thresholds = unit_levels(unit_tag_nHL(), {{500, 50.0}, {1000, 60.0}});
     auto correction = unit_levels(unit_tag_NONE(), {{1000, 10.0}});
     auto third = unit_levels(unit_tag_HL(), {{500, 99.0}, {1000, 99.0}});
-    Assessment_Record_Ptr record(assessment_create(0, TRANSDUCER_ABR_FOAMTIP, thresholds.get(),
+    Assessment_Record_Ptr record(assessment_create(0, Transducer::ABR_FOAMTIP, thresholds.get(),
                                                    correction.get(), third.get()));
     ASSERT_TRUE(record);
     auto recd = levels({{500, 3.0}, {1000, 4.0}});
-    assessment_define_transform(record.get(), recd.get(), TRANSFORM_RECD, 1);  // HA1 foam tip
+    assessment_define_transform(record.get(), recd.get(), Transform_Type::RECD,
+                                Procedure{1});  // HA1 foam tip
     ASSERT_EQ(assessment_attach_transform(record.get()), STATUS_OK);
     Unit_Level_List_Ptr spl(audiogram_threshold_spl(record->audiogram));
     EXPECT_EQ(as_map(spl.get()), (Map{{1000, 60.0 + 2.0 + 4.0 - 10.0}}));
@@ -105,7 +106,7 @@ TEST_F(ReferenceTables, PredictionsUseTheAssessmentsAge) {
           {"_1_3_Band_SFt0_Adult", {{1000, 2.0}}}});
     auto thresholds = unit_levels(unit_tag_SF(), {{1000, 30.0}});
     for (const auto& c : {std::pair<std::uint16_t, double>{1, 49.0}, {300, 42.0}}) {
-        Assessment_Record_Ptr record(assessment_create(c.first, TRANSDUCER_SOUNDFIELD_0,
+        Assessment_Record_Ptr record(assessment_create(c.first, Transducer::SOUNDFIELD_0,
                                                        thresholds.get(), nullptr, nullptr));
         assessment_attach_transform(record.get());
         Unit_Level_List_Ptr spl(audiogram_threshold_spl(record->audiogram));

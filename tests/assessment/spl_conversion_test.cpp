@@ -25,12 +25,12 @@ Assessment_Record_Ptr headphone(Points thresholds, const Unit_Level_List* ucl = 
                                 double redd = 0.0) {
     auto hl = unit_levels(unit_tag_HL(), thresholds);
     Assessment_Record_Ptr record(
-        assessment_create(300, TRANSDUCER_HEADPHONE, hl.get(), ucl, nullptr));
+        assessment_create(300, Transducer::HEADPHONE, hl.get(), ucl, nullptr));
     Level_List_Ptr flat(level_list_create());
     for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i) {
         level_list_set(flat.get(), Tarvik::ALL_VALID_FREQUENCIES[i], redd);
     }
-    assessment_define_transform(record.get(), flat.get(), TRANSFORM_REDD, 0);
+    assessment_define_transform(record.get(), flat.get(), Transform_Type::REDD, Procedure{0});
     assessment_attach_transform(record.get());
     return record;
 }
@@ -38,7 +38,7 @@ Assessment_Record_Ptr headphone(Points thresholds, const Unit_Level_List* ucl = 
 Assessment_Record_Ptr ear_canal(Points thresholds, const Unit_Level_List* ucl = nullptr) {
     auto spl = unit_levels(unit_tag_reSPL(), thresholds);
     return Assessment_Record_Ptr(
-        assessment_create(300, TRANSDUCER_EAR_CANAL_SPL, spl.get(), ucl, nullptr));
+        assessment_create(300, Transducer::EAR_CANAL_SPL, spl.get(), ucl, nullptr));
 }
 
 TEST(SplConversion, EarCanalThresholdsPassUnchangedButCapped) {
@@ -120,7 +120,7 @@ TEST(SplConversion, EarCanalAudiogramHoldsEveryConversion) {
     // Nothing converts without a transform, and the earlier content is gone.
     auto hl = unit_levels(unit_tag_HL(), {{500, 40.0}, {1000, 50.0}});
     Assessment_Record_Ptr bare(
-        assessment_create(0, TRANSDUCER_HEADPHONE, hl.get(), nullptr, nullptr));
+        assessment_create(0, Transducer::HEADPHONE, hl.get(), nullptr, nullptr));
     ear_canal_audiogram_make(bare->audiogram, &ear);
     EXPECT_EQ(ear.threshold, nullptr);
     EXPECT_EQ(ear.prescription, nullptr);
@@ -130,7 +130,7 @@ TEST(SplConversion, EarCanalAudiogramHoldsEveryConversion) {
 TEST(SplConversion, NothingConvertsWithoutAnAttachedTransform) {
     auto hl = unit_levels(unit_tag_HL(), {{500, 40.0}, {1000, 50.0}});
     Assessment_Record_Ptr record(
-        assessment_create(0, TRANSDUCER_HEADPHONE, hl.get(), nullptr, nullptr));
+        assessment_create(0, Transducer::HEADPHONE, hl.get(), nullptr, nullptr));
     double pta = 0.0;
     EXPECT_EQ(Unit_Level_List_Ptr(audiogram_threshold_spl(record->audiogram)), nullptr);
     EXPECT_EQ(Unit_Level_List_Ptr(audiogram_ucl_spl_raw(record->audiogram)), nullptr);

@@ -497,8 +497,8 @@ class Client_Run {
         kelvra::Unit_Level_List_Ptr t(unit_list_of(a.thresholds, unit_tag(a.unit)));
         kelvra::Unit_Level_List_Ptr s(unit_list_of(a.second, unit_tag(a.second_unit)));
         kelvra::Unit_Level_List_Ptr b(unit_list_of(a.third, unit_tag(a.unit)));
-        assessment_.reset(kelvra::assessment_create(age_, static_cast<std::uint32_t>(a.transducer),
-                                                    t.get(), s.get(), b.get()));
+        assessment_.reset(kelvra::assessment_create(
+            age_, static_cast<kelvra::Transducer>(a.transducer), t.get(), s.get(), b.get()));
         transducer_ = a.transducer;
     }
 
@@ -513,8 +513,8 @@ class Client_Run {
                            static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
         kelvra::Level_List_Ptr list(values.empty() ? nullptr : list_of(values));
         kelvra::assessment_define_transform(assessment_.get(), list.get(),
-                                            static_cast<std::uint32_t>(type),
-                                            static_cast<std::uint32_t>(procedure));
+                                            static_cast<kelvra::Transform_Type>(type),
+                                            static_cast<kelvra::Procedure>(procedure));
     }
 
     void request(Tarvik::Kelvra& k, const Request& q) {
@@ -545,8 +545,9 @@ class Client_Run {
                                                        q.client, q.binaural, q.circuit, cutoffs,
                                                        et.get(), ct.get()));
             if (result_) {
-                plain_targets.reset(kelvra::fitting_result_compute(assessment_.get(), result_.get(),
-                                                                   q.format, q.style, vent.get()));
+                plain_targets.reset(kelvra::fitting_result_compute(
+                    assessment_.get(), result_.get(), static_cast<kelvra::Format>(q.format),
+                    static_cast<kelvra::Style>(q.style), vent.get()));
             }
         }
         const Plain_Reports plain(result_.get(), kept_signal_.get());

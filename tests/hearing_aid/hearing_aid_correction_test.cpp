@@ -14,9 +14,9 @@ using namespace kelvra_test;
 
 namespace {
 
-constexpr std::int32_t STYLE_BTE = 0;
-constexpr std::int32_t STYLE_ITC = 1;
-constexpr std::int32_t STYLE_BTE_FOAMTIP_DEEP = 6;
+constexpr Style STYLE_BTE = Style::BTE;
+constexpr Style STYLE_ITC = Style::ITC;
+constexpr Style STYLE_BTE_FOAMTIP_DEEP = Style::BTE_FOAMTIP_DEEP;
 
 // MLE 6 dB except -4 dB at 4000 Hz; no ITC table.
 const std::vector<Table> k_tables = {
@@ -75,7 +75,7 @@ TEST_F(HearingAidCorrection, ScalesTheMleByStage) {
 TEST_F(HearingAidCorrection, NoneWithoutMatchingRecdMleOrRecord) {
     EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), STYLE_BTE, foamtip.get())));
     EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), STYLE_ITC, foamtip.get())));
-    EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), 8, foamtip.get())));
+    EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), Style{8}, foamtip.get())));
     EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), STYLE_BTE, reug.get())));
     EXPECT_FALSE(Level_List_Ptr(coupler_correction(nullptr, STYLE_BTE, earmold.get())));
     EXPECT_FALSE(Level_List_Ptr(coupler_correction(record.get(), STYLE_BTE, nullptr)));

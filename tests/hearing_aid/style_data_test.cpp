@@ -56,18 +56,18 @@ TEST_F(StyleData, StyleTableRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        Level_List_Ptr mle(style_mle(c.style));
+        Level_List_Ptr mle(style_mle(Style{c.style}));
         EXPECT_EQ(pairs_of(mle.get()), (Pairs{{1000, c.mle}}));
-        EXPECT_EQ(style_coupling(c.style), c.coupling);
-        EXPECT_EQ(style_coupler(c.style), c.coupler);
-        Level_List_Ptr depth(style_depth_correction(c.style));
+        EXPECT_EQ(style_coupling(Style{c.style}), c.coupling);
+        EXPECT_EQ(style_coupler(Style{c.style}), c.coupler);
+        Level_List_Ptr depth(style_depth_correction(Style{c.style}));
         EXPECT_EQ(depth != nullptr, c.depth);
     }
 }
 
 TEST_F(StyleData, StyleWithoutRowGivesNone) {
     Typed_Record_Ptr recd(recd_predicted(240, coupling_tag_FOAMTIP()));
-    for (std::uint32_t style : {8u, 0xFFFFFFFFu}) {
+    for (Style style : {Style{8}, Style{0xFFFFFFFFu}}) {
         EXPECT_EQ(style_mle(style), nullptr);
         EXPECT_EQ(style_depth_correction(style), nullptr);
         EXPECT_EQ(style_coupling(style), nullptr);
@@ -76,7 +76,7 @@ TEST_F(StyleData, StyleWithoutRowGivesNone) {
         EXPECT_EQ(style_recd_coupler(recd.get(), style), nullptr);
     }
     unload_store();
-    EXPECT_EQ(style_mle(0), nullptr);
+    EXPECT_EQ(style_mle(Style::BTE), nullptr);
 }
 
 TEST_F(StyleData, RecdRecordReusedOnlyForTheStylesCoupling) {
@@ -98,7 +98,7 @@ TEST_F(StyleData, RecdRecordReusedOnlyForTheStylesCoupling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        Typed_Record_Ptr chosen(style_recd_record(240, c.style, c.given));
+        Typed_Record_Ptr chosen(style_recd_record(240, Style{c.style}, c.given));
         ASSERT_TRUE(chosen);
         EXPECT_NE(chosen.get(), c.given);
         Tag coupling = nullptr;
@@ -113,12 +113,12 @@ TEST_F(StyleData, RecdRelativeToTheStylesCoupler) {
     Typed_Record_Ptr measured(recd_predicted(240, coupling_tag_FOAMTIP()));
     Level_List_Ptr values = make_list({{1000, 7.0}});
     ASSERT_EQ(recd_set_measured(measured.get(), values.get(), coupler_tag_HA1()), STATUS_OK);
-    for (std::uint32_t style = 0; style < STYLE_COUNT; ++style) {
+    for (std::uint32_t style = 0; style <= value_of(Style::LAST); ++style) {
         SCOPED_TRACE(style);
-        Level_List_Ptr coupler(style_recd_coupler(measured.get(), style));
+        Level_List_Ptr coupler(style_recd_coupler(measured.get(), Style{style}));
         EXPECT_EQ(pairs_of(coupler.get()), (Pairs{{1000, style == 0 ? 12.0 : 7.0}}));
     }
-    EXPECT_EQ(style_recd_coupler(nullptr, 0), nullptr);
+    EXPECT_EQ(style_recd_coupler(nullptr, Style::BTE), nullptr);
 }
 
 }  // namespace

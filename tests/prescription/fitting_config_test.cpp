@@ -24,7 +24,7 @@ Assessment_Record_Ptr ear_canal_assessment(const Points& thresholds, const Point
     Unit_Level_List_Ptr t(make_unit(unit_tag_reSPL(), thresholds));
     Unit_Level_List_Ptr u(ucl ? make_unit(unit_tag_reSPL(), *ucl) : nullptr);
     return Assessment_Record_Ptr(
-        assessment_create(240, TRANSDUCER_EAR_CANAL_SPL, t.get(), u.get(), nullptr));
+        assessment_create(240, Transducer::EAR_CANAL_SPL, t.get(), u.get(), nullptr));
 }
 
 Points four(double level) { return {{500, level}, {1000, level}, {2000, level}, {4000, level}}; }
@@ -111,7 +111,7 @@ TEST_F(FittingConfig, AssessmentWithoutUclLeavesNoClientData) {
 
 TEST_F(FittingConfig, ClientAndProgram) {
     Fitting_Config_Ptr config(fitting_config_create());
-    ASSERT_EQ(fitting_config_set_client(config.get(), CLIENT_TYPE_ADULT), STATUS_OK);
+    ASSERT_EQ(fitting_config_set_client(config.get(), value_of(Client_Type::ADULT)), STATUS_OK);
     EXPECT_EQ(config->client_offset, 20.0);
     EXPECT_DOUBLE_EQ(config->conversation_level, overall_of(flat(50)));
     fitting_config_set_client(config.get(), 5);  // anything but adult is a child
@@ -119,18 +119,19 @@ TEST_F(FittingConfig, ClientAndProgram) {
     EXPECT_EQ(config->client_offset, 0.0);
     EXPECT_DOUBLE_EQ(config->conversation_level, overall_of(flat(48)));
 
-    ASSERT_EQ(fitting_config_set_program(config.get(), PROGRAM_TYPE_SPEECH_WEIGHTED), STATUS_OK);
+    ASSERT_EQ(fitting_config_set_program(config.get(), value_of(Program_Type::SPEECH_WEIGHTED)),
+              STATUS_OK);
     ASSERT_NE(config->band_importance, nullptr);
     EXPECT_EQ(config->band_importance_max, 0.5);
-    fitting_config_set_program(config.get(), PROGRAM_TYPE_STANDARD);
+    fitting_config_set_program(config.get(), value_of(Program_Type::STANDARD));
     EXPECT_EQ(config->band_importance, nullptr);
     EXPECT_EQ(config->band_importance_max, 1.0);
 
     kelvra_test::unload_store();  // no band-importance table: standard behaviour
-    fitting_config_set_program(config.get(), PROGRAM_TYPE_SPEECH_WEIGHTED);
+    fitting_config_set_program(config.get(), value_of(Program_Type::SPEECH_WEIGHTED));
     EXPECT_EQ(config->band_importance, nullptr);
     EXPECT_EQ(config->band_importance_max, 1.0);
-    fitting_config_set_client(config.get(), CLIENT_TYPE_ADULT);
+    fitting_config_set_client(config.get(), value_of(Client_Type::ADULT));
     EXPECT_EQ(config->conversation_level, ENGINE_NO_LEVEL);
 
     EXPECT_EQ(fitting_config_set_client(nullptr, 1), STATUS_MISSING);
@@ -192,8 +193,8 @@ TEST_F(FittingConfig, CopyIsDeepAndAccessorsReadTheRecord) {
     Assessment_Record_Ptr assessment = ear_canal_assessment(four(50), &ucl);
     Fitting_Config_Ptr config(fitting_config_create());
     fitting_config_load_assessment(config.get(), assessment.get());
-    fitting_config_set_client(config.get(), CLIENT_TYPE_ADULT);
-    fitting_config_set_program(config.get(), PROGRAM_TYPE_SPEECH_WEIGHTED);
+    fitting_config_set_client(config.get(), value_of(Client_Type::ADULT));
+    fitting_config_set_program(config.get(), value_of(Program_Type::SPEECH_WEIGHTED));
     Level_List_Ptr et(make_list({{500, 30}, {4000, 40}}));
     fitting_config_set_et_list(config.get(), et.get());
     fitting_config_set_ct_overall(config.get(), 58);
@@ -235,7 +236,7 @@ TEST_F(FittingConfig, AllocationFailure) {
     const long total = kelvra_test::count_allocations([&] {
         Fitting_Config_Ptr config(fitting_config_create());
         fitting_config_load_assessment(config.get(), assessment.get());
-        fitting_config_set_program(config.get(), PROGRAM_TYPE_SPEECH_WEIGHTED);
+        fitting_config_set_program(config.get(), value_of(Program_Type::SPEECH_WEIGHTED));
         Fitting_Config_Ptr copy(fitting_config_copy(config.get()));
     });
     for (long n = 0; n < total; ++n) {
@@ -243,7 +244,7 @@ TEST_F(FittingConfig, AllocationFailure) {
         Fitting_Config_Ptr config(fitting_config_create());
         if (!config) continue;
         EXPECT_EQ(fitting_config_load_assessment(config.get(), assessment.get()), STATUS_OK);
-        EXPECT_EQ(fitting_config_set_program(config.get(), PROGRAM_TYPE_SPEECH_WEIGHTED),
+        EXPECT_EQ(fitting_config_set_program(config.get(), value_of(Program_Type::SPEECH_WEIGHTED)),
                   STATUS_OK);
         Fitting_Config_Ptr copy(fitting_config_copy(config.get()));
         if (copy) {

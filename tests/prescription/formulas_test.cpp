@@ -71,7 +71,7 @@ TEST_F(Formulas, SpeechRatioIsWeightedCappedAndSkipsMissingReferences) {
 }
 
 TEST_F(Formulas, TargetLevelUsesTheExponentAndFloorsChildrenAtTheUnsmoothedThreshold) {
-    for (std::int32_t type : {CLIENT_TYPE_CHILD, CLIENT_TYPE_ADULT}) {
+    for (std::int32_t type : {value_of(Client_Type::CHILD), value_of(Client_Type::ADULT)}) {
         Hand_Client client;
         client.client_type = type;
         client.threshold_hl = flat(60, {{500, 20}});
@@ -81,7 +81,7 @@ TEST_F(Formulas, TargetLevelUsesTheExponentAndFloorsChildrenAtTheUnsmoothedThres
         Level_List_Ptr level(target_level(cfg.get(), ratios.get()));
         ASSERT_TRUE(level);
         EXPECT_EQ(level_list_count(level.get()), 3u);
-        EXPECT_DOUBLE_EQ(at(level.get(), 500), type == CLIENT_TYPE_CHILD ? 90.0 : 80.0);
+        EXPECT_DOUBLE_EQ(at(level.get(), 500), type == value_of(Client_Type::CHILD) ? 90.0 : 80.0);
         EXPECT_DOUBLE_EQ(at(level.get(), 1000), std::pow(0.5, k17_12) * 60 + 50);
         EXPECT_DOUBLE_EQ(at(level.get(), 2000), std::pow(0.5, 1.5) * 60 + 50);
     }
@@ -89,7 +89,7 @@ TEST_F(Formulas, TargetLevelUsesTheExponentAndFloorsChildrenAtTheUnsmoothedThres
 
 TEST_F(Formulas, AdultBandBelowTheNormalThresholdGetsAFiniteTargetBelowTheThreshold) {
     Hand_Client client;
-    client.client_type = CLIENT_TYPE_ADULT;
+    client.client_type = value_of(Client_Type::ADULT);
     client.threshold_hl = flat(60);
     auto cfg = config(client);
     // (20 - 10 - 20) / 70 < 0, raised to 17/12 at 1000 Hz and 1.5 at 2000 Hz.
@@ -114,7 +114,7 @@ TEST_F(Formulas, AdultBandBelowTheNormalThresholdGetsAFiniteTargetBelowTheThresh
 
 TEST_F(Formulas, LevelOffsetIsTheMeanNegativeEffectOfTheClientOffset) {
     Hand_Client adult;
-    adult.client_type = CLIENT_TYPE_ADULT;
+    adult.client_type = value_of(Client_Type::ADULT);
     auto cfg = config(adult);
     Level_List_Ptr spectrum(make_list(flat(50)));
     Level_List_Ptr levels(make_list(flat(40.0 / 90 * 60 + 50)));
@@ -145,7 +145,7 @@ TEST_F(Formulas, ReferenceSpeechPoint) {
     EXPECT_EQ(level_list_count(child_out.get()), 21u);
     EXPECT_DOUBLE_EQ(at(child_out.get(), 1000), 50.0 / 90 * 60 + 50);
     Hand_Client adult;
-    adult.client_type = CLIENT_TYPE_ADULT;
+    adult.client_type = value_of(Client_Type::ADULT);
     auto adult_cfg = config(adult);
     Level_List_Ptr adult_out(reference_output(adult_cfg.get()));
     ASSERT_TRUE(adult_out);
@@ -185,7 +185,7 @@ TEST_F(Formulas, LinearGain) {
 
     // Adults divide by c + M.
     Hand_Client adult;
-    adult.client_type = CLIENT_TYPE_ADULT;
+    adult.client_type = value_of(Client_Type::ADULT);
     auto adult_cfg = config(adult);
     Level_List_Ptr adult_gain(linear_gain(adult_cfg.get()));
     ASSERT_TRUE(adult_gain);
@@ -212,7 +212,7 @@ TEST_F(Formulas, CompressionThresholdFromTheCubicWithItsClamps) {
     }
     auto cfg = config(client);
     Level_List_Ptr standard(ct_from_threshold(cfg.get(), 120));
-    fitting_config_set_program(cfg.get(), PROGRAM_TYPE_SPEECH_WEIGHTED);
+    fitting_config_set_program(cfg.get(), value_of(Program_Type::SPEECH_WEIGHTED));
     ASSERT_NE(cfg->band_importance, nullptr);
     Level_List_Ptr weighted(ct_from_threshold(cfg.get(), 120));
     ASSERT_TRUE(standard && weighted);
@@ -241,7 +241,7 @@ TEST_F(Formulas, CompressionThresholdOverrides) {
     // A caller's list comes back as set: no shift, no speech-weighted boost.
     Level_List_Ptr caller(make_list({{500, 40}, {2000, 60}}));
     fitting_config_set_ct_list(cfg.get(), caller.get());
-    fitting_config_set_program(cfg.get(), PROGRAM_TYPE_SPEECH_WEIGHTED);
+    fitting_config_set_program(cfg.get(), value_of(Program_Type::SPEECH_WEIGHTED));
     Level_List_Ptr given(compression_threshold(cfg.get(), 120));
     ASSERT_TRUE(given);
     EXPECT_EQ(points_of(given.get()), points_of(cfg->ct_list));
@@ -303,7 +303,7 @@ TEST_F(Formulas, ToneTargetSubtractsTheSoundFieldTableAndCapsAtTheUcl) {
 TEST_F(Formulas, EmptyNormalRangeGivesNoValueInsteadOfADivisionByZero) {
     // An adult (c = 20) whose normal dynamic range is 20 dB at 1000 Hz.
     Hand_Client adult;
-    adult.client_type = CLIENT_TYPE_ADULT;
+    adult.client_type = value_of(Client_Type::ADULT);
     adult.normal_range = flat(90, {{1000, 20}});
     auto cfg = config(adult);
     Level_List_Ptr spectrum(make_list({{1000, 60}, {2000, 60}}));

@@ -74,7 +74,7 @@ struct Hand_Client {
     Points threshold_spl = flat(50);
     Points threshold_hl = flat(20);
     Points ucl_spl = flat(110);
-    std::int32_t client_type = kelvra::CLIENT_TYPE_CHILD;
+    std::int32_t client_type = kelvra::value_of(kelvra::Client_Type::CHILD);
     double speech_level = 65.0;
     double conversation_level = 55.0;
 };

@@ -21,7 +21,7 @@ struct Rule {
     Points ref_in = flat(60), ref_out = flat(80), ct_out = flat(75), et_out = flat(65);
     Points gain = flat(20);
     Points client_ucl = flat(130);  // output limit 120
-    std::int32_t client_type = CLIENT_TYPE_CHILD;
+    std::int32_t client_type = value_of(Client_Type::CHILD);
 };
 
 Signal_Record* speech_with(const Points& spectrum) {
@@ -79,7 +79,7 @@ void expect_within_limit(const Target_Record* record) {
 }
 
 Outcome run(const Rule& rule, const Points& spectrum, std::int32_t circuit,
-            std::int32_t binaural = BINAURAL_TYPE_MONAURAL,
+            std::int32_t binaural = value_of(Binaural_Type::MONAURAL),
             double expansion_threshold = ENGINE_NO_LEVEL) {
     Target_Record_Ptr record = hand_record(rule, spectrum);
     if (expansion_threshold != ENGINE_NO_LEVEL) {
@@ -96,7 +96,7 @@ TEST(IoRule, MultiStageWorkedExample) {
     // ET 40, CT 50, normal UCL 100, CR 2, limit 120, reference (60, 80): K = 50.
     const Points spectrum{{500, 30}, {1000, 45}, {2000, 70}, {4000, 110}, {6000, -15}, {8000, 190}};
     Target_Record_Ptr record = hand_record(Rule(), spectrum);
-    ASSERT_EQ(apply_io_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, 0), STATUS_OK);
+    ASSERT_EQ(apply_io_rule(record.get(), value_of(Circuit_Type::COMPRESSION), 0), STATUS_OK);
     Outcome o = outcome(record.get());
     EXPECT_EQ(o.targets, (Points{{500, 55}, {1000, 70}, {2000, 85}, {4000, 100.5}}));
     EXPECT_EQ(o.stages, (std::vector<std::uint32_t>{STAGE_EXPANSION, STAGE_LINEAR,
@@ -107,7 +107,7 @@ TEST(IoRule, MultiStageWorkedExample) {
         (Points{{500, 100}, {1000, 100}, {2000, 100}, {4000, 100}, {6000, 100}, {8000, 100}}));
 
     // A caller's expansion threshold steepens the expansion stage to 4:1.
-    Outcome steep = run(Rule(), {{500, 30}}, CIRCUIT_TYPE_COMPRESSION, 0, 40);
+    Outcome steep = run(Rule(), {{500, 30}}, value_of(Circuit_Type::COMPRESSION), 0, 40);
     EXPECT_EQ(steep.targets, (Points{{500, 25}}));
     EXPECT_EQ(steep.stages, (std::vector<std::uint32_t>{STAGE_EXPANSION}));
 }
@@ -116,7 +116,7 @@ TEST(IoRule, BandWithExpansionTooCloseToCompressionIsSkipped) {
     Rule rule;
     rule.et[1000] = 49.5;
     Target_Record_Ptr record = hand_record(rule, {{500, 70}, {1000, 70}});
-    apply_io_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, 0);
+    apply_io_rule(record.get(), value_of(Circuit_Type::COMPRESSION), 0);
     EXPECT_EQ(outcome(record.get()).targets, (Points{{500, 85}}));
     EXPECT_FALSE(level_list_has(record->input_bolt, 1000));
 }
@@ -125,13 +125,13 @@ TEST(IoRule, LinearRule) {
     // Gain 20, normal UCL 100, limit 110 (130 at 4000 Hz to show the 0.1 slope).
     Rule rule;
     rule.client_ucl = flat(120, {{4000, 140}});
-    Outcome o = run(rule, {{500, 80}, {1000, 105}, {4000, 105}}, CIRCUIT_TYPE_LINEAR);
+    Outcome o = run(rule, {{500, 80}, {1000, 105}, {4000, 105}}, value_of(Circuit_Type::LINEAR));
     EXPECT_EQ(o.targets, (Points{{500, 100}, {1000, 110}, {4000, 120.5}}));
     EXPECT_EQ(o.stages, (std::vector<std::uint32_t>{STAGE_LINEAR, STAGE_LIMITING, STAGE_LIMITING}));
 
     // A band without linear gain gets no target.
     rule.gain.erase(500);
-    EXPECT_EQ(run(rule, {{500, 80}}, CIRCUIT_TYPE_LINEAR).targets, Points{});
+    EXPECT_EQ(run(rule, {{500, 80}}, value_of(Circuit_Type::LINEAR)).targets, Points{});
 }
 
 TEST(IoRule, LinearRuleTakesOverWhenTheLineReachesTheLimitNearCompression) {
@@ -140,7 +140,7 @@ TEST(IoRule, LinearRuleTakesOverWhenTheLineReachesTheLimitNearCompression) {
     Rule rule;
     rule.client_ucl = flat(85.25);
     Target_Record_Ptr record = hand_record(rule, {{1000, 45}, {2000, 70}});
-    apply_io_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, 0);
+    apply_io_rule(record.get(), value_of(Circuit_Type::COMPRESSION), 0);
     Outcome o = outcome(record.get());
     EXPECT_EQ(o.targets, (Points{{1000, 65}, {2000, 75.25}}));
     EXPECT_EQ(o.stages, (std::vector<std::uint32_t>{STAGE_LINEAR, STAGE_LIMITING}));
@@ -153,16 +153,16 @@ TEST(IoRule, AdultLowFrequencyAndBinauralCorrections) {
         Points targets;
         std::int32_t binaural_applied;
     } cases[] = {
-        {CLIENT_TYPE_ADULT, 0, {{200, 80}, {250, 82}, {1000, 85}}, 0},
-        {CLIENT_TYPE_ADULT, 1, {{200, 77}, {250, 79}, {1000, 82}}, 1},
-        {CLIENT_TYPE_CHILD, 1, {{200, 85}, {250, 85}, {1000, 85}}, 0},
-        {CLIENT_TYPE_CHILD, 0, {{200, 85}, {250, 85}, {1000, 85}}, 0},
+        {value_of(Client_Type::ADULT), 0, {{200, 80}, {250, 82}, {1000, 85}}, 0},
+        {value_of(Client_Type::ADULT), 1, {{200, 77}, {250, 79}, {1000, 82}}, 1},
+        {value_of(Client_Type::CHILD), 1, {{200, 85}, {250, 85}, {1000, 85}}, 0},
+        {value_of(Client_Type::CHILD), 0, {{200, 85}, {250, 85}, {1000, 85}}, 0},
     };
     for (const Case& c : cases) {
         Rule rule;
         rule.client_type = c.client;
         Target_Record_Ptr record = hand_record(rule, {{200, 70}, {250, 70}, {1000, 70}});
-        apply_io_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, c.binaural);
+        apply_io_rule(record.get(), value_of(Circuit_Type::COMPRESSION), c.binaural);
         EXPECT_EQ(outcome(record.get()).targets, c.targets) << c.client << "/" << c.binaural;
         EXPECT_EQ(record->binaural, c.binaural_applied);
     }
@@ -172,7 +172,7 @@ TEST(IoRule, TargetsNeverExceedTheLimit) {
     // Limit 90: the compression line gives 97.5 at 95 dB.
     Rule rule;
     rule.client_ucl = flat(100);
-    Outcome o = run(rule, {{1000, 95}}, CIRCUIT_TYPE_COMPRESSION);
+    Outcome o = run(rule, {{1000, 95}}, value_of(Circuit_Type::COMPRESSION));
     EXPECT_EQ(o.targets, (Points{{1000, 90}}));
     EXPECT_EQ(o.stages, (std::vector<std::uint32_t>{STAGE_COMPRESSION}));
 }
@@ -181,13 +181,13 @@ TEST(IoRule, NoSpectrumOrNoLimitGivesNoTargets) {
     Target_Record_Ptr record = hand_record(Rule(), {{1000, 70}});
     signal_record_free(record->signal);
     record->signal = signal_record_create(signal_tag_PURETONE());
-    EXPECT_EQ(apply_io_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, 0), STATUS_OK);
+    EXPECT_EQ(apply_io_rule(record.get(), value_of(Circuit_Type::COMPRESSION), 0), STATUS_OK);
     EXPECT_EQ(record->targets, nullptr);
 
     Target_Record_Ptr unlimited = hand_record(Rule(), {{1000, 70}});
     level_list_free(unlimited->config->bolt);
     unlimited->config->bolt = nullptr;
-    apply_io_rule(unlimited.get(), CIRCUIT_TYPE_COMPRESSION, 0);
+    apply_io_rule(unlimited.get(), value_of(Circuit_Type::COMPRESSION), 0);
     EXPECT_EQ(unlimited->targets, nullptr);
     EXPECT_EQ(unlimited->stage_count, 0u);
     EXPECT_EQ(apply_io_rule(nullptr, 1, 0), STATUS_MISSING);
@@ -238,8 +238,8 @@ TEST_F(Engine, BuildDerivesTheRuleFromTheConfiguration) {
 
 TEST_F(Engine, MakeRunsTheSignalThroughTheRule) {
     Signal_Record_Ptr speech(speech_with(flat(45, {{8000, 70}})));
-    Target_Record_Ptr record(
-        target_record_make(120, CIRCUIT_TYPE_COMPRESSION, 0, speech.get(), config_.get(), nullptr));
+    Target_Record_Ptr record(target_record_make(120, value_of(Circuit_Type::COMPRESSION), 0,
+                                                speech.get(), config_.get(), nullptr));
     ASSERT_TRUE(record);
     Outcome o = outcome(record.get());
     EXPECT_EQ(o.targets, flat(70, {{8000, 85}}));
@@ -258,15 +258,15 @@ TEST_F(Engine, MakeRunsTheSignalThroughTheRule) {
 TEST_F(Engine, LoudPureTones) {
     // 85 dB still carries a spectrum (the shout table + 2 = 72): the rule applies.
     Signal_Record_Ptr at85(tone(85));
-    Target_Record_Ptr ruled(
-        target_record_make(120, CIRCUIT_TYPE_COMPRESSION, 0, at85.get(), config_.get(), nullptr));
+    Target_Record_Ptr ruled(target_record_make(120, value_of(Circuit_Type::COMPRESSION), 0,
+                                               at85.get(), config_.get(), nullptr));
     ASSERT_TRUE(ruled);
     EXPECT_EQ(outcome(ruled.get()).targets, flat(72.0 / 2 + 50));
 
     // Above 85 dB only the overall level is known.
     Signal_Record_Ptr at90(tone(90));
-    Target_Record_Ptr linear(
-        target_record_make(120, CIRCUIT_TYPE_LINEAR, 0, at90.get(), config_.get(), nullptr));
+    Target_Record_Ptr linear(target_record_make(120, value_of(Circuit_Type::LINEAR), 0, at90.get(),
+                                                config_.get(), nullptr));
     ASSERT_TRUE(linear);
     Outcome lo = outcome(linear.get());
     EXPECT_EQ(lo.targets, flat(102.5));
@@ -275,8 +275,8 @@ TEST_F(Engine, LoudPureTones) {
     // Compression: the tone formula, not capped at the limit (92.5); codes from
     // the tone level against the rule's thresholds.
     level_list_erase(config_->ct_list, 500);
-    Target_Record_Ptr compressed(
-        target_record_make(120, CIRCUIT_TYPE_COMPRESSION, 0, at90.get(), config_.get(), nullptr));
+    Target_Record_Ptr compressed(target_record_make(120, value_of(Circuit_Type::COMPRESSION), 0,
+                                                    at90.get(), config_.get(), nullptr));
     ASSERT_TRUE(compressed);
     Level_List_Ptr expected(tone_target(config_.get(), 90));
     Outcome co = outcome(compressed.get());
@@ -299,7 +299,8 @@ TEST(LoudToneRule, StageCodesFollowTheToneLevel) {
     rule.et[500] = 95;
     rule.ct[500] = 100;  // 90 below ET: expansion
     Target_Record_Ptr record = hand_record(rule, {});
-    ASSERT_EQ(apply_loud_tone_rule(record.get(), CIRCUIT_TYPE_COMPRESSION, 90), STATUS_OK);
+    ASSERT_EQ(apply_loud_tone_rule(record.get(), value_of(Circuit_Type::COMPRESSION), 90),
+              STATUS_OK);
     Outcome o = outcome(record.get());
     ASSERT_EQ(o.stages.size(), 21u);
     std::map<std::uint16_t, std::uint32_t> expected{
@@ -314,15 +315,15 @@ TEST(LoudToneRule, StageCodesFollowTheToneLevel) {
 
 TEST_F(Engine, EffectiveCompressionRatio) {
     // Soft (40) sits on the linear stage: 65; loud (60) on the compression line: 80.
-    Level_List_Ptr ratio(
-        effective_compression_ratio(120, config_.get(), CIRCUIT_TYPE_COMPRESSION, nullptr));
+    Level_List_Ptr ratio(effective_compression_ratio(120, config_.get(),
+                                                     value_of(Circuit_Type::COMPRESSION), nullptr));
     ASSERT_TRUE(ratio);
     EXPECT_EQ(level_list_count(ratio.get()), 21u);
     EXPECT_NEAR(at(ratio.get(), 1000), 20.0 / 15.0, 1e-12);
 
     Cutoff_List_Ptr channels(cutoff_list_create());
-    Level_List_Ptr linear(
-        effective_compression_ratio(120, config_.get(), CIRCUIT_TYPE_LINEAR, channels.get()));
+    Level_List_Ptr linear(effective_compression_ratio(
+        120, config_.get(), value_of(Circuit_Type::LINEAR), channels.get()));
     EXPECT_EQ(points_of(linear.get()), flat(1.0));
 
     EXPECT_EQ(effective_compression_ratio(0, config_.get(), 1, nullptr), nullptr);

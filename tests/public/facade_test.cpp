@@ -42,21 +42,45 @@ TEST(Facade, EachEnumerationAcceptsItsRangeAndThrowsItsCode) {
     };
     const Case cases[] = {
         {"transducer", 8, Code::INVALID_TRANSDUCER_STYLE,
-         [](int v) { return kelvra::check_transducer(Tarvik::Transducer_Type(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_transducer(Tarvik::Transducer_Type(v))));
+         }},
         {"transform type", 3, Code::INVALID_TRANSFORM_TYPE,
-         [](int v) { return kelvra::check_transform_type(Tarvik::Acoustic_Transform_Type(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(kelvra::value_of(
+                 kelvra::check_transform_type(Tarvik::Acoustic_Transform_Type(v))));
+         }},
         {"procedure", 7, Code::INVALID_METHOD,
-         [](int v) { return kelvra::check_procedure(Tarvik::Acoustic_Transform_Procedures(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(kelvra::value_of(
+                 kelvra::check_procedure(Tarvik::Acoustic_Transform_Procedures(v))));
+         }},
         {"style", 7, Code::INVALID_HEARING_AID_STYLE,
-         [](int v) { return kelvra::check_style(Tarvik::Hearing_Aid_Style(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_style(Tarvik::Hearing_Aid_Style(v))));
+         }},
         {"format", 4, Code::INVALID_OUTPUT_FORMAT,
-         [](int v) { return kelvra::check_format(Tarvik::Verification_Format(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_format(Tarvik::Verification_Format(v))));
+         }},
         {"program", 1, Code::INVALID_PROGRAM_SELECTION,
-         [](int v) { return kelvra::check_program(Tarvik::Program_Type(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_program(Tarvik::Program_Type(v))));
+         }},
         {"client", 1, Code::UNSUPPORTED_CLIENT,
-         [](int v) { return kelvra::check_client(Tarvik::Client_Type(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_client(Tarvik::Client_Type(v))));
+         }},
         {"circuit", 1, Code::INVALID_CIRCUIT,
-         [](int v) { return kelvra::check_circuit(Tarvik::Circuit_Type(v)); }},
+         [](int v) {
+             return static_cast<std::uint32_t>(
+                 kelvra::value_of(kelvra::check_circuit(Tarvik::Circuit_Type(v))));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +92,10 @@ TEST(Facade, EachEnumerationAcceptsItsRangeAndThrowsItsCode) {
 }
 
 TEST(Facade, BinauralIsOneOnlyForOne) {
-    for (int v : {0, 2, -1, 100}) EXPECT_EQ(kelvra::engine_binaural(Tarvik::Binaural_Type(v)), 0u);
-    EXPECT_EQ(kelvra::engine_binaural(Tarvik::BINAURAL), 1u);
+    for (int v : {0, 2, -1, 100})
+        EXPECT_EQ(kelvra::engine_binaural(Tarvik::Binaural_Type(v)),
+                  kelvra::Binaural_Type::MONAURAL);
+    EXPECT_EQ(kelvra::engine_binaural(Tarvik::BINAURAL), kelvra::Binaural_Type::BINAURAL);
 }
 
 TEST(Facade, UnitsMapToTagsAndBack) {
