@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "fhir_audiogram.h"
 #include "kelvra_client.h"
 
 namespace {
@@ -290,6 +291,31 @@ val fit_file_view(const std::string& text, const std::string& default_id, const 
     return r;
 }
 
+// The thresholds of a health record's FHIR document, by the client layer's
+// reader: {ok: true, right: [[frequency, dB HL], ...], left: [...]}, or {ok:
+// false, errors: [{path, message}]} naming the entry.
+val fhir_audiogram(const std::string& text) {
+    val r = val::object();
+    try {
+        const Fhir_Audiogram a = fhir_audiogram_from_text(text);
+        r.set("ok", true);
+        for (const auto& [name, levels] : {std::pair{"right", &a.right}, {"left", &a.left}}) {
+            val list = val::array();
+            for (const Tarvik::element& e : *levels) {
+                val pair = val::array();
+                pair.call<void>("push", e.frequency);
+                pair.call<void>("push", e.level);
+                list.call<void>("push", pair);
+            }
+            r.set(name, list);
+        }
+    } catch (const InputError& e) {
+        r.set("ok", false);
+        r.set("errors", view_errors(e.where(), e.message()));
+    }
+    return r;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(kelvra_web) {
@@ -307,4 +333,5 @@ EMSCRIPTEN_BINDINGS(kelvra_web) {
     emscripten::function("fit", &fit);
     emscripten::function("fitFileView", &fit_file_view);
     emscripten::function("defaultUnit", &default_unit_word);
+    emscripten::function("fhirAudiogram", &fhir_audiogram);
 }

@@ -1159,7 +1159,7 @@ if (typeof document !== 'undefined') {
       vocabulary = JSON.parse(kelvra.vocabulary());
       for (const name of EARS) ears[name] = makeEar(name);
       for (const s of document.querySelectorAll('main select[data-vocabulary]')) fillSelect(s);
-      for (const id of ['example', 'f-load', 'clear']) $(id).disabled = false;
+      for (const id of ['example', 'f-load', 'f-fhir', 'clear']) $(id).disabled = false;
       clearForm();
       const digest = await hexDigest(bytes);
       dataFacts = `Kelvra ${kelvra.version()} (API level ${kelvra.apiLevel()}), data file kelvra.dat: ` +
@@ -1210,6 +1210,29 @@ if (typeof document !== 'undefined') {
     fillForm(doc, stem);
     refit();
     status(`Loaded ${file.name}${doc.ears ? '' : ' (a one-ear file: shown as the right ear)'}.`);
+  });
+  // A health record's audiogram: each ear it holds gets the record's
+  // thresholds (dB HL) in place of the ones entered; the rest stays.
+  $('f-fhir').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (!file || !kelvra) return;
+    const r = kelvra.fhirAudiogram(await file.text());
+    $('f-load-msg').textContent = '';
+    if (!r.ok) {
+      const p = r.errors[0];
+      $('f-load-msg').textContent = `${file.name}: ${p.path ? `${p.path}: ` : ''}${p.message}`;
+      status(`${file.name} was not loaded.`, true);
+      return;
+    }
+    const loaded = EARS.filter((name) => r[name].length > 0);
+    for (const name of loaded) {
+      const ear = ears[name];
+      for (const [f] of gridLevels(ear, 'thresholds')) setGridLevel(ear, 'thresholds', f, null);
+      for (const [f, level] of r[name]) setGridLevel(ear, 'thresholds', f, level);
+      if (unitWord(ear) !== 'HL') ear.unit.value = 'HL';
+    }
+    refit();
+    status(`Loaded the audiogram of ${file.name} (${loaded.join(' and ')} ear${loaded.length > 1 ? 's' : ''}).`);
   });
   $('dl-client').addEventListener('click', () => {
     const doc = sessionDocument();

@@ -490,6 +490,33 @@ try {
   }));
   check(abr.unit === 'default (nHL)' && abr.axis === 'dB nHL', `ABR transducer: unit "${abr.unit}", axis "${abr.axis}"`);
 
+  // 15b. A health record's audiogram onto the example: each ear's thresholds
+  // become the record's, everything else stays; the numbers are kelvra-fit's
+  // for the example with those thresholds, and a bad record is refused by
+  // its entry.
+  await page.click('#example');
+  const fhirFile = path.join(sourceDir, 'examples/fhir/panel-audiogram.json');
+  await (await page.$('#f-fhir')).uploadFile(fhirFile);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Loaded the audiogram'), { timeout: 5000 });
+  const fhirExample = structuredClone(example);
+  const fhirDoc = JSON.parse(fs.readFileSync(fhirFile, 'utf8'));
+  const codeEar = { '89024-4': 'left', '89016-0': 'left', '89018-6': 'left', '89020-2': 'left', '89022-8': 'left', '89026-9': 'left', '89028-5': 'left' };
+  const codeFrequency = { '89024-4': 500, '89025-1': 500, '89016-0': 1000, '89017-8': 1000, '89018-6': 2000, '89019-4': 2000,
+    '89020-2': 3000, '89021-0': 3000, '89022-8': 4000, '89023-6': 4000, '89026-9': 6000, '89027-7': 6000, '89028-5': 8000, '89029-3': 8000 };
+  for (const ear of ['right', 'left']) fhirExample.ears[ear].assessment.thresholds = [];
+  for (const c of fhirDoc.component) {
+    const code = c.code.coding[0].code;
+    fhirExample.ears[codeEar[code] ?? 'right'].assessment.thresholds.push({ frequency: codeFrequency[code], level: c.valueQuantity.value });
+  }
+  await compareEars('FHIR audiogram', fhirExample);
+  const badRecord = path.join(work, 'preliminary.json');
+  fs.writeFileSync(badRecord, JSON.stringify({ ...fhirDoc, status: 'preliminary' }));
+  await (await page.$('#f-fhir')).uploadFile(badRecord);
+  await page.waitForFunction(() => document.getElementById('f-load-msg').textContent !== '', { timeout: 5000 });
+  const fhirMessage = await page.evaluate(() => document.getElementById('f-load-msg').textContent);
+  check(fhirMessage === 'preliminary.json: /status: status preliminary: only final, amended or corrected results are read',
+    `bad FHIR record: "${fhirMessage}"`);
+
   // 16. The printed report: the example again, printed to PDF on A4 and
   // Letter in both orientations; its text holds the client, the date, both
   // ears' audiograms, SPLograms, targets (to the last column and row), SII
