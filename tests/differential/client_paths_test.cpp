@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tarvik/tarvik.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>

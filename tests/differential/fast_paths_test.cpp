@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <tarvik/tarvik.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
