@@ -1,4 +1,5 @@
-// kelvra-fit's readers on arbitrary text: a JSON client file, or a batch CSV
+// kelvra-fit's readers on arbitrary text: a JSON client file (one ear or a
+// session of both), or a batch CSV
 // (header, then rows). The first byte picks the reader and whether a client
 // that reads cleanly is also fitted (on the shipped data) and written through
 // every output (table, JSON, CSV, SVG); a CSV that is fitted also goes
@@ -18,6 +19,8 @@
 #include "fitting.h"
 #include "input_error.h"
 #include "output.h"
+#include "session_json.h"
+#include "session_output.h"
 #include "splogram.h"
 
 namespace {
@@ -51,10 +54,29 @@ void batch(const std::string& text) {
     }
 }
 
+// Both ears of a session file, through the session's outputs.
+void fit(const kelvra_client::Session& session) {
+    kelvra_client::SessionFit fit;
+    try {
+        fit = kelvra_client::fit_session(session);
+    } catch (const kelvra_client::InputError&) {
+        return;
+    }
+    (void)kelvra_client::no_targets_reason(fit);
+    std::ostringstream out;
+    kelvra_client::write_session_table(out, fit);
+    out << kelvra_client::session_fit_to_json(fit).dump(2);
+    std::string rows = kelvra_client::ear_csv_header();
+    kelvra_client::append_session_csv_rows(rows, fit);
+    out << rows << kelvra_client::session_splogram_svg(session, fit);
+}
+
 void read_json(const std::string& text, bool fitted) {
     try {
-        const kelvra_client::Client client = kelvra_client::client_from_json_text(text, "fuzz");
-        if (fitted) fit(client);
+        const kelvra_client::ClientFile file =
+            kelvra_client::client_file_from_json_text(text, "fuzz");
+        if (fitted && file.client) fit(*file.client);
+        if (fitted && file.session) fit(*file.session);
     } catch (const kelvra_client::InputError&) {
     }
 }
@@ -73,7 +95,8 @@ void read_csv(const std::string& text, bool fitted) {
     while (std::getline(in, line)) {
         try {
             const std::vector<std::string> fields = kelvra_client::split_csv_line(line);
-            const kelvra_client::Client client = kelvra_client::client_from_row(header, fields, ++row);
+            const kelvra_client::Client client =
+                kelvra_client::client_from_row(header, fields, ++row);
             if (fitted) fit(client);
         } catch (const kelvra_client::InputError&) {
         }
