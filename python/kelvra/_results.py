@@ -11,8 +11,18 @@ from ._options import VOCABULARIES
 if TYPE_CHECKING:
     import pandas
 
-# Every report, in the order a fitting reads them: {name: read once per signal}.
-CATALOGUE: Tuple[Tuple[str, bool, bool], ...] = tuple(_core.report_catalogue())
+class CatalogueEntry(NamedTuple):
+    """One report a fitting can give: its ``name`` (as in ``Fit`` and
+    kelvra-fit's outputs), whether it is read once per test signal
+    (``per_signal``; else once per client, from the assessment) and whether
+    it is one of the main quantities kelvra-fit batch writes (``main``)."""
+    name: str
+    per_signal: bool
+    main: bool
+
+
+# Every report, in the order a fitting reads them.
+CATALOGUE: Tuple[CatalogueEntry, ...] = tuple(CatalogueEntry(*entry) for entry in _core.report_catalogue())
 PER_SIGNAL: Dict[str, bool] = {name: per_signal for name, per_signal, _ in CATALOGUE}
 # The reports that are one number per signal (an SII, a deviation summary): {name: unit}.
 VALUE_UNITS: Dict[str, str] = dict(_core.value_reports())

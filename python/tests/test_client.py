@@ -75,7 +75,7 @@ def test_level_forms_give_the_same_client():
         dict(thresholds=list(zip(f, t))),
         dict(thresholds=np.column_stack([f, t])),
         dict(thresholds=[{"frequency": a, "level": b} for a, b in zip(f, t)]),
-        dict(thresholds=[kelvra.element(a, b) for a, b in zip(f, t)]),
+        dict(thresholds=[kelvra.cpp.element(a, b) for a, b in zip(f, t)]),
     ]
     records = [kelvra.Client(age_months=600, **form).record for form in forms]
     for r in records:

@@ -9,9 +9,9 @@ import numpy as np
 import pytest
 
 import kelvra
-from kelvra import DataContainer
+from kelvra.cpp import DataContainer
 
-io = kelvra.Exception.io
+io = kelvra.cpp.Exception.io
 F = [500, 1000, 2000]
 GOOD = dict(age_months=600, frequencies=F, thresholds=[30, 40, 50])
 
@@ -90,29 +90,29 @@ def test_bad_fit_many_arguments(change, error, message):
 
 
 def assessed():
-    k = kelvra.Kelvra(600)
-    k.define_assessment(kelvra.TRANSDUCER_HEADPHONE, DataContainer({500: 40, 2000: 60}, DataContainer.HL))
+    k = kelvra.cpp.Kelvra(600)
+    k.define_assessment(kelvra.cpp.TRANSDUCER_HEADPHONE, DataContainer({500: 40, 2000: 60}, DataContainer.HL))
     return k
 
 
 def targets(k, **change):
-    args = dict(targets=DataContainer(), signal=kelvra.Input_Signal(600, kelvra.Conversation, kelvra.SPEECH),
-                format=kelvra.FORMAT_REAL_EAR_SPL, style=kelvra.STYLE_BTE, program=kelvra.PROGRAM_STANDARD,
-                client=kelvra.CLIENT_ADULT, binaural=kelvra.MONAURAL, circuit=kelvra.CIRCUIT_COMPRESSION)
+    args = dict(targets=DataContainer(), signal=kelvra.cpp.Input_Signal(600, kelvra.cpp.Conversation, kelvra.cpp.SPEECH),
+                format=kelvra.cpp.FORMAT_REAL_EAR_SPL, style=kelvra.cpp.STYLE_BTE, program=kelvra.cpp.PROGRAM_STANDARD,
+                client=kelvra.cpp.CLIENT_ADULT, binaural=kelvra.cpp.MONAURAL, circuit=kelvra.cpp.CIRCUIT_COMPRESSION)
     args.update(change)
     k.report_Kelvra_targets(**args)
 
 
 LIBRARY_CASES = [
-    (lambda: kelvra.Kelvra(1).define_assessment(kelvra.Transducer_Type(42), DataContainer({500: 30}, 1)),
+    (lambda: kelvra.cpp.Kelvra(1).define_assessment(kelvra.cpp.Transducer_Type(42), DataContainer({500: 30}, 1)),
      io.INVALID_TRANSDUCER_STYLE),
-    (lambda: kelvra.Kelvra(1).define_assessment(99, DataContainer({500: 30}, 1)), io.INVALID_TRANSDUCER_STYLE),
+    (lambda: kelvra.cpp.Kelvra(1).define_assessment(99, DataContainer({500: 30}, 1)), io.INVALID_TRANSDUCER_STYLE),
     (lambda: targets(assessed(), format=17), io.INVALID_OUTPUT_FORMAT),
     (lambda: targets(assessed(), style=-1), io.INVALID_HEARING_AID_STYLE),
     (lambda: targets(assessed(), circuit=5), io.INVALID_CIRCUIT),
-    (lambda: kelvra.Container()[0], io.MISSING_USER_DATA),
+    (lambda: kelvra.cpp.Container()[0], io.MISSING_USER_DATA),
     (lambda: DataContainer({500: 1}, 1)[-1], io.MISSING_USER_DATA),
-    (lambda: kelvra.Channel_Array(4)[5], io.CHANNEL_ARRAY_BOUND_LIMITS),
+    (lambda: kelvra.cpp.Channel_Array(4)[5], io.CHANNEL_ARRAY_BOUND_LIMITS),
 ]
 
 
@@ -132,14 +132,14 @@ def test_io_exception_class():
     assert io("just text").code == io.UNSPECIFIED and str(io("just text")) == "just text"
     copy = pickle.loads(pickle.dumps(e))
     assert type(copy) is io and (copy.code, copy.message) == (e.code, e.message)
-    with pytest.raises(kelvra.IoError):
+    with pytest.raises(kelvra.cpp.IoError):
         raise e
-    assert kelvra.Exception.Internal(kelvra.Exception.Internal.ENVIRONMENT_VARIABLE_NOT_SET).message == \
+    assert kelvra.cpp.Exception.Internal(kelvra.cpp.Exception.Internal.ENVIRONMENT_VARIABLE_NOT_SET).message == \
         '"TARVIK" environment variable not set.'
 
 
 def nan_element():
-    e = kelvra.element(500, 1.0)
+    e = kelvra.cpp.element(500, 1.0)
     e.level = math.nan
     return e
 
@@ -153,10 +153,10 @@ CLASS_CASES = [
     (lambda: DataContainer(math.inf, DataContainer.HL), ValueError, "overall level is infinite"),
     (lambda: DataContainer().insert(500, math.nan), ValueError, "NaN"),
     (lambda: DataContainer([nan_element()], DataContainer.HL), ValueError, "level at 500 Hz is NaN"),
-    (lambda: kelvra.Input_Signal(70000, 60.0, kelvra.SPEECH), TypeError, "incompatible"),
-    (lambda: kelvra.Input_Signal(600, math.nan, kelvra.SPEECH), ValueError, "NaN"),
-    (lambda: kelvra.Kelvra(-1), TypeError, "incompatible"),
-    (lambda: kelvra.Kelvra(1).report_ucl("out"), TypeError, "incompatible"),
+    (lambda: kelvra.cpp.Input_Signal(70000, 60.0, kelvra.cpp.SPEECH), TypeError, "incompatible"),
+    (lambda: kelvra.cpp.Input_Signal(600, math.nan, kelvra.cpp.SPEECH), ValueError, "NaN"),
+    (lambda: kelvra.cpp.Kelvra(-1), TypeError, "incompatible"),
+    (lambda: kelvra.cpp.Kelvra(1).report_ucl("out"), TypeError, "incompatible"),
 ]
 
 

@@ -12,10 +12,10 @@ import numpy as np
 import pytest
 
 import kelvra
-from kelvra import DataContainer, Input_Signal, Kelvra
+from kelvra.cpp import DataContainer, Input_Signal, Kelvra
 
 FREQUENCIES = [250, 500, 1000, 2000, 4000, 6000]
-GRID = kelvra.ALL_VALID_FREQUENCIES.tolist()
+GRID = kelvra.cpp.ALL_VALID_FREQUENCIES.tolist()
 
 
 def audiograms(n, seed=7):
@@ -31,9 +31,9 @@ def on_grid(container):
     return row
 
 
-def direct(thresholds, age, transducer, unit, signals, format=kelvra.FORMAT_REAL_EAR_SPL,
-           style=kelvra.STYLE_BTE, circuit=kelvra.CIRCUIT_COMPRESSION, client=kelvra.CLIENT_ADULT,
-           binaural=kelvra.MONAURAL, channels=None, vent=None):
+def direct(thresholds, age, transducer, unit, signals, format=kelvra.cpp.FORMAT_REAL_EAR_SPL,
+           style=kelvra.cpp.STYLE_BTE, circuit=kelvra.cpp.CIRCUIT_COMPRESSION, client=kelvra.cpp.CLIENT_ADULT,
+           binaural=kelvra.cpp.MONAURAL, channels=None, vent=None):
     """The threshold, and per signal the targets, BOLT, compression threshold
     and ratio, through the C++ classes themselves."""
     k = Kelvra(age)
@@ -44,10 +44,10 @@ def direct(thresholds, age, transducer, unit, signals, format=kelvra.FORMAT_REAL
            "compression_ratio": []}
     for signal in signals:
         targets = DataContainer()
-        k.report_Kelvra_targets(targets, signal(age), format, style, kelvra.PROGRAM_STANDARD, client,
+        k.report_Kelvra_targets(targets, signal(age), format, style, kelvra.cpp.PROGRAM_STANDARD, client,
                                 binaural, circuit,
-                                channels=None if channels is None else kelvra.Channel_Array(channels),
-                                venting=None if vent is None else kelvra.Venting_Correction(vent))
+                                channels=None if channels is None else kelvra.cpp.Channel_Array(channels),
+                                venting=None if vent is None else kelvra.cpp.Venting_Correction(vent))
         bolt, ct, cr = DataContainer(), DataContainer(), DataContainer()
         k.report_bolt(bolt)
         k.report_compression_threshold(ct, False)
@@ -59,28 +59,28 @@ def direct(thresholds, age, transducer, unit, signals, format=kelvra.FORMAT_REAL
 
 
 def speech(effort):
-    return lambda age: Input_Signal(age, effort, kelvra.SPEECH)
+    return lambda age: Input_Signal(age, effort, kelvra.cpp.SPEECH)
 
 
-SPEECH = [speech(kelvra.Soft), speech(kelvra.Conversation), speech(kelvra.Loud)]
-V = kelvra.Venting_Correction
+SPEECH = [speech(kelvra.cpp.Soft), speech(kelvra.cpp.Conversation), speech(kelvra.cpp.Loud)]
+V = kelvra.cpp.Venting_Correction
 # fit_many's options in words, and the same client for the C++ classes.
 CASES = [
     (dict(age_months=600),
-     dict(age=600, transducer=kelvra.TRANSDUCER_INSERT_FOAMTIP, unit=DataContainer.HL, signals=SPEECH)),
+     dict(age=600, transducer=kelvra.cpp.TRANSDUCER_INSERT_FOAMTIP, unit=DataContainer.HL, signals=SPEECH)),
     (dict(age_months=96, transducer="insert-earmold", style="ite", channels=8, vent="2mm", binaural=True),
-     dict(age=96, transducer=kelvra.TRANSDUCER_INSERT_EARMOLD, unit=DataContainer.HL, signals=SPEECH,
-          style=kelvra.STYLE_ITE, client=kelvra.CLIENT_CHILD, binaural=kelvra.BINAURAL, channels=8,
+     dict(age=96, transducer=kelvra.cpp.TRANSDUCER_INSERT_EARMOLD, unit=DataContainer.HL, signals=SPEECH,
+          style=kelvra.cpp.STYLE_ITE, client=kelvra.cpp.CLIENT_CHILD, binaural=kelvra.cpp.BINAURAL, channels=8,
           vent=V.VENT_2MM)),
     (dict(age_months=720, transducer="headphone", circuit="linear", format="coupler-gain", style="body"),
-     dict(age=720, transducer=kelvra.TRANSDUCER_HEADPHONE, unit=DataContainer.HL, signals=SPEECH,
-          circuit=kelvra.CIRCUIT_LINEAR, format=kelvra.FORMAT_COUPLER_GAIN, style=kelvra.STYLE_BODY)),
+     dict(age=720, transducer=kelvra.cpp.TRANSDUCER_HEADPHONE, unit=DataContainer.HL, signals=SPEECH,
+          circuit=kelvra.cpp.CIRCUIT_LINEAR, format=kelvra.cpp.FORMAT_COUPLER_GAIN, style=kelvra.cpp.STYLE_BODY)),
     (dict(age_months=30, transducer="abr-foamtip", style="cic-deep", vent="1mm",
           format="real-ear-insertion-gain", channels=4, signals=["soft", 70]),
-     dict(age=30, transducer=kelvra.TRANSDUCER_ABR_FOAMTIP, unit=DataContainer.nHL,
-          signals=[speech(kelvra.Soft), lambda age: Input_Signal(age, 70.0, kelvra.SPEECH)],
-          style=kelvra.STYLE_CIC_DEEP, vent=V.VENT_1MM, format=kelvra.FORMAT_REAL_EAR_INSERTION_GAIN,
-          client=kelvra.CLIENT_CHILD, channels=4)),
+     dict(age=30, transducer=kelvra.cpp.TRANSDUCER_ABR_FOAMTIP, unit=DataContainer.nHL,
+          signals=[speech(kelvra.cpp.Soft), lambda age: Input_Signal(age, 70.0, kelvra.cpp.SPEECH)],
+          style=kelvra.cpp.STYLE_CIC_DEEP, vent=V.VENT_1MM, format=kelvra.cpp.FORMAT_REAL_EAR_INSERTION_GAIN,
+          client=kelvra.cpp.CLIENT_CHILD, channels=4)),
 ]
 
 
