@@ -1,11 +1,28 @@
 """A client described with keyword arguments and words, and its fitting."""
 
+import hashlib
+import struct
 import warnings
 from typing import Any, Dict, Optional, Sequence
+
+import numpy as np
 
 from . import _core, _options
 from ._data import ensure_data
 from ._results import Fit
+
+
+def _default_id(record: "_core.ClientRecord") -> str:
+    """The name of a client given without an id: "client-" and 8 hex digits
+    of a digest of who the client is (age, transducer, unit and measured
+    levels), so the same client gets the same name in every fit and table,
+    whatever hearing aid or format it is fitted for, and two clients differ."""
+    digest = hashlib.blake2b(digest_size=4)
+    digest.update(struct.pack("<3q", record.age_months, record.transducer, record.unit))
+    for levels in (record.thresholds, record.ucl, record.bone_conduction, record.abr_correction):
+        data = np.ascontiguousarray(levels, dtype="<f8")
+        digest.update(struct.pack("<q", data.size) + data.tobytes())
+    return "client-" + digest.hexdigest()
 
 
 class Client:
@@ -53,6 +70,8 @@ class Client:
         del options["self"]
         self._record = _options.record(options)
         self._options = options
+        if not id:
+            self._record.id = _default_id(self._record)
 
     @property
     def options(self) -> Dict[str, Any]:

@@ -182,13 +182,13 @@ class Fit:
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
         """kelvra-fit's tidy table (``--format csv``) as a DataFrame with the
         signal in a column of its own: client, signal, quantity, frequency,
-        level, unit ("" as the signal of the assessment's reports), a signal's
+        level, unit (NaN as the signal of the assessment's reports), a signal's
         reports and then its values (frequency 0 for a value of no frequency).
         ``signal_column=False`` gives kelvra-fit's CSV columns exactly (client,
         quantity, frequency, level, unit; a signal's reports named
         "name@signal")."""
         pd = _pandas()
-        parts = [("", name, r) for name, r in self.assessment.items()]
+        parts: List[Tuple[Any, str, Report]] = [(None, name, r) for name, r in self.assessment.items()]
         for s in self.signals:
             parts += [(s.label, name, r) for name, r in s.reports.items()]
             parts += [(s.label, v.name, Report(v.name, v.unit, np.array([v.frequency], dtype=np.uint16),
@@ -199,8 +199,8 @@ class Fit:
         for label, name, r in parts:
             k = len(r)
             columns["client"] += [self.id] * k
-            columns["signal"] += [label] * k
-            columns["quantity"] += [name if signal_column or not label else f"{name}@{label}"] * k
+            columns["signal"] += [np.nan if label is None else label] * k
+            columns["quantity"] += [name if signal_column or label is None else f"{name}@{label}"] * k
             columns["frequency"] += r.frequencies.tolist()
             columns["level"] += r.levels.tolist()
             columns["unit"] += [r.unit] * k
@@ -350,7 +350,7 @@ class ManyFit:
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
         """kelvra-fit's tidy table as a DataFrame, one row per client, quantity
         and frequency in kelvra-fit's order, with the signal in a column of
-        its own: client, signal, quantity, frequency, level, unit ("" for
+        its own: client, signal, quantity, frequency, level, unit (NaN for
         reports read once per client). ``signal_column=False`` gives
         kelvra-fit's CSV columns exactly (client, quantity, frequency, level,
         unit; a signal's reports named "name@signal"). Clients of a batch
@@ -374,7 +374,7 @@ class ManyFit:
         for name, r in self.assessment.items():
             blocks.append(padded(r.levels))
             names.append(name)
-            signals.append("")
+            signals.append(np.nan)
             units.append(r.unit_codes)
         for s, label in enumerate(self.signals):
             for name, r in self.reports.items():

@@ -38,7 +38,7 @@ def test_chosen_reports_are_the_batch_rows_of_those_reports(clients, tmp_path):
     assert list(got.columns) == ["client", "signal", "quantity", "frequency", "level", "unit"]
     pd.testing.assert_frame_equal(got.drop(columns="signal"),
                                   kept.assign(quantity=kept.quantity.str.split("@").str[0]))
-    assert got.signal.tolist() == kept.quantity.str.split("@").str[1].fillna("").tolist()
+    pd.testing.assert_series_equal(got.signal, kept.quantity.str.split("@").str[1], check_names=False)
 
 
 @pytest.mark.parametrize("path", EXAMPLES[:3], ids=lambda p: p.stem)
@@ -48,7 +48,10 @@ def test_one_fit_as_a_frame_equals_the_csv_output(path, tmp_path):
     fit = client_from_file(path).fit()
     pd.testing.assert_frame_equal(fit.to_frame(signal_column=False), batch_table(out))
     split = fit.to_frame()
-    assert set(split.signal) == {"", *[s.label for s in fit.signals]}
+    # The assessment's reports belong to no signal: a missing value, as pandas has it.
+    assessment = split.quantity.isin(list(fit.assessment))
+    assert split.signal[assessment].isna().all() and assessment.any()
+    assert set(split.signal[~assessment]) == {s.label for s in fit.signals}
 
 
 def test_many_to_frame_equals_the_batch_of_the_same_clients(tmp_path):
