@@ -107,7 +107,7 @@ def test_man_page_describes_every_option_of_help(tool, helps):
     exe = os.environ.get("KELVRA_PACK") if tool == "kelvra-pack" else kelvra_fit()
     if not exe:
         pytest.fail("KELVRA_PACK names no kelvra-pack executable (run the tests through ctest)")
-    page = (SOURCE_DIR / "docs" / "man" / f"{tool}.1").read_text().replace("\\-", "-")
+    page = re.sub(r"\\f[BIRP]", " ", (SOURCE_DIR / "docs" / "man" / f"{tool}.1").read_text()).replace("\\-", "-")
     listed = set()
     for args in helps:
         listed |= options_of(subprocess.run([str(exe), *args], capture_output=True, text=True, check=True).stdout)
