@@ -73,7 +73,7 @@ Typed_Record* abr_record_create() {
     Typed_Record_Ptr owner(record);
     // Without the correction every later report would be empty with nothing
     // to say why: a record built during a shortage is none instead.
-    if (!load_level_table("nHL_to_eHL", &record->data.correction)) return nullptr;
+    if (!load_level_table(Table::NHL_TO_EHL, &record->data.correction)) return nullptr;
     return owner.release();
 }
 

@@ -36,7 +36,7 @@ double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) 
     if (bone == nullptr) return 0.0;
     Unit_Level_List_Ptr air_spl(audiogram_threshold_for_prescription(audiogram));
     if (!air_spl) return 0.0;
-    Level_List_Ptr adult(find_level_table("Tarvik5_Matrix_HL_RESPL"));
+    Level_List_Ptr adult(find_level_table(Table::HL_TO_SPL));
     Level_List_Ptr air_hl(level_list_create());
     if (!adult || !air_hl) return 0.0;
     if (level_list_combine(level_difference, air_spl->list, adult.get(), air_hl.get()) !=
@@ -62,9 +62,9 @@ double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) 
 
 Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
     if (thresholds == nullptr) return nullptr;
-    Level_List_Ptr c0(find_level_table("UL_Constant"));
-    Level_List_Ptr c1(find_level_table("UL_Coeff1"));
-    Level_List_Ptr c2(find_level_table("UL_Coeff2"));
+    Level_List_Ptr c0(find_level_table(Table::UCL_CONSTANT));
+    Level_List_Ptr c1(find_level_table(Table::UCL_COEFF1));
+    Level_List_Ptr c2(find_level_table(Table::UCL_COEFF2));
     if (!c0 || !c1 || !c2) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_create(unit_tag_reSPL()));
     if (!out) return nullptr;

@@ -11,24 +11,23 @@ enum class Coupling { EARMOLD, FOAMTIP };
 enum class Coupler { HA1, HA2 };
 
 struct Style_Row {
-    const char* mle_table;
+    Table mle_table;
     Coupling coupling;
     Coupler coupler;
-    const char* depth_table;  // or null
+    bool depth;  // the depth correction applies
 };
-
-const char* const k_depth = "CIC_depth_correction";
 
 // Indexed by the Style value.
 const Style_Row k_styles[value_of(Style::LAST) + 1] = {
-    {"BTE_MLE", Coupling::EARMOLD, Coupler::HA2, nullptr},          // behind the ear
-    {"ITC_MLE", Coupling::FOAMTIP, Coupler::HA1, nullptr},          // in the canal
-    {"ITE_MLE", Coupling::FOAMTIP, Coupler::HA1, nullptr},          // in the ear
-    {"BODY_MLE", Coupling::EARMOLD, Coupler::HA1, nullptr},         // body worn
-    {"CIC_DEEP_MLE", Coupling::FOAMTIP, Coupler::HA1, k_depth},     // deep completely-in-canal
-    {"CIC_SHALLOW_MLE", Coupling::FOAMTIP, Coupler::HA1, nullptr},  // shallow completely-in-canal
-    {"BTE_MLE", Coupling::FOAMTIP, Coupler::HA1, k_depth},          // BTE with deep foam tip
-    {"BTE_MLE", Coupling::FOAMTIP, Coupler::HA1, nullptr},          // BTE with foam tip
+    {Table::MLE_BTE, Coupling::EARMOLD, Coupler::HA2, false},      // behind the ear
+    {Table::MLE_ITC, Coupling::FOAMTIP, Coupler::HA1, false},      // in the canal
+    {Table::MLE_ITE, Coupling::FOAMTIP, Coupler::HA1, false},      // in the ear
+    {Table::MLE_BODY, Coupling::EARMOLD, Coupler::HA1, false},     // body worn
+    {Table::MLE_CIC_DEEP, Coupling::FOAMTIP, Coupler::HA1, true},  // deep completely-in-canal
+    {Table::MLE_CIC_SHALLOW, Coupling::FOAMTIP, Coupler::HA1,
+     false},                                                   // shallow completely-in-canal
+    {Table::MLE_BTE, Coupling::FOAMTIP, Coupler::HA1, true},   // BTE with deep foam tip
+    {Table::MLE_BTE, Coupling::FOAMTIP, Coupler::HA1, false},  // BTE with foam tip
 };
 
 const Style_Row* row(Style style) {
@@ -49,24 +48,14 @@ Tag style_coupler(Style style) {
     return r->coupler == Coupler::HA2 ? coupler_tag_HA2() : coupler_tag_HA1();
 }
 
-const char* style_mle_table_name(Style style) {
-    const Style_Row* r = row(style);
-    return r != nullptr ? r->mle_table : nullptr;
-}
-
-const char* style_depth_table_name(Style style) {
-    const Style_Row* r = row(style);
-    return r != nullptr ? r->depth_table : nullptr;
-}
-
 Level_List* style_mle(Style style) {
-    const char* name = style_mle_table_name(style);
-    return name != nullptr ? find_level_table(name) : nullptr;
+    const Style_Row* r = row(style);
+    return r != nullptr ? find_level_table(r->mle_table) : nullptr;
 }
 
 Level_List* style_depth_correction(Style style) {
-    const char* name = style_depth_table_name(style);
-    return name != nullptr ? find_level_table(name) : nullptr;
+    const Style_Row* r = row(style);
+    return r != nullptr && r->depth ? find_level_table(Table::CIC_DEPTH_CORRECTION) : nullptr;
 }
 
 Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Record* recd) {

@@ -15,12 +15,10 @@ namespace kelvra {
 
 class Typed_Record;
 
-// Row fields: coupling tag ("EARMOLD"/"FOAMTIP"), coupler tag ("HA1"/"HA2"),
-// table names. None (null) for a style without a row or without a depth table.
+// Row fields: coupling tag ("EARMOLD"/"FOAMTIP") and coupler tag
+// ("HA1"/"HA2"); none (null) for a style without a row.
 Tag style_coupling(Style style);
 Tag style_coupler(Style style);
-const char* style_mle_table_name(Style style);
-const char* style_depth_table_name(Style style);
 
 // The style's MLE table, or none.
 Level_List* style_mle(Style style);

@@ -2,8 +2,6 @@
 // vent effect on a set of targets.
 #include "hearing_aid/vent_record.h"
 
-#include <cstdio>
-
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"
 #include "store/named_tables.h"
@@ -54,9 +52,11 @@ Vent_Record* vent_record_create(Tag tag) {
     if (tag == nullptr) return nullptr;
     Level_List_Ptr correction;
     if (tag != vent_tag_open() && tag != vent_tag_custom()) {
-        char name[256];
-        std::snprintf(name, sizeof name, "Venting_Correction_%s", tag_name(tag));
-        correction.reset(find_level_table(name));
+        const Tag sized[] = {vent_tag_1mm(), vent_tag_2mm(), vent_tag_3_5mm()};
+        unsigned size = 0;
+        while (size < 3 && tag != sized[size]) ++size;
+        if (size == 3) return nullptr;  // a size without a correction table
+        correction.reset(find_level_table(vent_table(size)));
         if (!correction) return nullptr;
     }
     Vent_Record* record = mem_new<Vent_Record>();

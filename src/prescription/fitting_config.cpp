@@ -22,8 +22,8 @@ void replace(Unit_Level_List*& field, Unit_Level_List* value) {
 }
 
 // Overall level of a speech table, or no value when it is missing or empty.
-double table_overall(const char* name) {
-    Level_List_Ptr table(find_level_table(name));
+double table_overall(Table speech) {
+    Level_List_Ptr table(find_level_table(speech));
     double overall = ENGINE_NO_LEVEL;
     if (!table || level_list_count(table.get()) == 0) return ENGINE_NO_LEVEL;
     if (level_list_overall(table.get(), &overall) != STATUS_OK) return ENGINE_NO_LEVEL;
@@ -72,7 +72,7 @@ Fitting_Config* fitting_config_create() {
     config->speech_level = ENGINE_NO_LEVEL;
     config->client_type = value_of(Client_Type::CHILD);
     config->client_offset = 0.0;
-    config->conversation_level = table_overall("LTASS_Child_Conversation");
+    config->conversation_level = table_overall(Table::LTASS_CHILD_CONVERSATION);
     config->et_overall = ENGINE_NO_LEVEL;
     config->expansion_ratio = 4.0;
     config->ct_overall = ENGINE_NO_LEVEL;
@@ -122,7 +122,7 @@ Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_typ
     config->client_type = client_type;
     const bool adult = client_type == value_of(Client_Type::ADULT);
     config->conversation_level =
-        table_overall(adult ? "LTASS_Adult_Conversation" : "LTASS_Child_Conversation");
+        table_overall(adult ? Table::LTASS_ADULT_CONVERSATION : Table::LTASS_CHILD_CONVERSATION);
     config->client_offset = adult ? 20.0 : 0.0;
     return STATUS_OK;
 }
@@ -134,7 +134,7 @@ Status fitting_config_set_program(Fitting_Config* config, std::int32_t program) 
         config->band_importance_max = 1.0;
         return STATUS_OK;
     }
-    config->band_importance = find_level_table("Half_Average_Speech_BIF");
+    config->band_importance = find_level_table(Table::BAND_IMPORTANCE);
     double largest = 0.0;
     if (level_list_max(config->band_importance, &largest) == STATUS_OK) {
         config->band_importance_max = largest;

@@ -57,7 +57,7 @@ Level_List* reference_input(const Fitting_Config* config) {
         !has_value(config->speech_level)) {
         return nullptr;
     }
-    Level_List_Ptr spectrum(find_level_table("LTASS_Adult_Conversation"));
+    Level_List_Ptr spectrum(find_level_table(Table::LTASS_ADULT_CONVERSATION));
     if (!spectrum) return nullptr;
     level_list_add_offset(spectrum.get(), config->speech_level - config->conversation_level);
     return spectrum.release();

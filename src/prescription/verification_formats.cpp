@@ -67,7 +67,7 @@ Level_List* real_ear_targets(const Target_Record* record) {
     }
     if (type == signal_tag_COMPOSITE()) {
         if (p < TONE_FLOOR_DB || p > SPEECH_LIMIT_DB) return nullptr;
-        Level_List_Ptr shape(find_level_table("averageShapeCN"));
+        Level_List_Ptr shape(find_level_table(Table::AVERAGE_SHAPE_CN));
         if (!shape) return nullptr;
         return moved_targets(record, p, shape.get());
     }
@@ -86,7 +86,7 @@ Level_List* aided_gain(const Level_List* targets, const Signal_Record* signal) {
     } else if (type == signal_tag_PURETONE() || type == signal_tag_COMPOSITE()) {
         if (signal_record_overall(signal, &p) != STATUS_OK) return nullptr;
         if (type == signal_tag_COMPOSITE()) {
-            shape.reset(find_level_table("averageShapeCN"));
+            shape.reset(find_level_table(Table::AVERAGE_SHAPE_CN));
             if (!shape) return nullptr;
         }
     } else {

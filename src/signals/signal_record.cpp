@@ -1,7 +1,5 @@
 #include "signals/signal_record.h"
 
-#include <cstdio>
-
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -87,20 +85,22 @@ const Level_List* signal_record_levels(const Signal_Record* record) {
     return record != nullptr ? record->levels : nullptr;
 }
 
-Level_List* ltass_table(std::uint16_t age, const char* level_name) {
-    if (level_name == nullptr) return nullptr;
-    char name[64];
-    const int n =
-        std::snprintf(name, sizeof name, "%s%s",
-                      age < ADULT_AGE_MONTHS ? "LTASS_Child_" : "LTASS_Adult_", level_name);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return nullptr;
-    return find_level_table(name);
+Level_List* speech_spectrum(std::uint16_t age, Tag speech_level) {
+    // In the order of the spectra in the table list.
+    const Tag levels[] = {speech_level_tag_Soft(),      speech_level_tag_Conversation(),
+                          speech_level_tag_Own_Voice(), speech_level_tag_Raised(),
+                          speech_level_tag_Loud(),      speech_level_tag_Shout()};
+    for (unsigned i = 0; i < sizeof levels / sizeof levels[0]; ++i) {
+        if (speech_level == levels[i])
+            return find_level_table(ltass_table(age >= ADULT_AGE_MONTHS, i));
+    }
+    return nullptr;
 }
 
 Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level) {
     if (record == nullptr || speech_level == nullptr) return STATUS_MISSING;
     drop_levels(record);
-    Level_List_Ptr table(ltass_table(age, tag_name(speech_level)));
+    Level_List_Ptr table(speech_spectrum(age, speech_level));
     if (!table) return STATUS_NOT_POSSIBLE;
     if (speech_level == speech_level_tag_Own_Voice() && age <= OWN_VOICE_YOUNG_MONTHS) {
         level_list_add_offset(table.get(), OWN_VOICE_YOUNG_OFFSET);
@@ -118,7 +118,7 @@ Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, doubl
         double base = 0.0;
         const Tag band = band_for_level(level, &base);
         if (band == nullptr) return STATUS_NOT_POSSIBLE;
-        Level_List_Ptr table(ltass_table(age, tag_name(band)));
+        Level_List_Ptr table(speech_spectrum(age, band));
         if (!table) return STATUS_NOT_POSSIBLE;
         level_list_add_offset(table.get(), level - base);
         if (level_list_count(table.get()) > 0) record->levels = table.release();
@@ -161,7 +161,7 @@ Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
     if (record == nullptr || record->levels == nullptr) return nullptr;
     // The table is the adult open-ear gain at 0 degrees (ear canal minus sound
     // field): it carries a sound-field signal to the eardrum, so it is added.
-    Level_List_Ptr table(find_level_table("Tarvik5_Matrix_SFt0"));
+    Level_List_Ptr table(find_level_table(Table::SOUND_FIELD_0));
     if (!table) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_make(unit_tag_reSPL(), record->levels));
     if (!out) return nullptr;

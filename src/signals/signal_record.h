@@ -45,8 +45,10 @@ Tag signal_record_type(const Signal_Record* record);
 // The record's own levels, lent (none when it has none or record is none).
 const Level_List* signal_record_levels(const Signal_Record* record);
 
-// "LTASS_Child_<name>" below 216 months, "LTASS_Adult_<name>" from 216 on.
-Level_List* ltass_table(std::uint16_t age, const char* level_name);
+// The long-term average speech spectrum at a speech level (a speech-level
+// tag): the child's below 216 months, the adult's from 216 on. None for
+// another tag, a missing table or when memory runs out.
+Level_List* speech_spectrum(std::uint16_t age, Tag speech_level);
 
 // Speech at a vocal effort: 7 for none, 1 when the table is missing, else 0.
 Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level);

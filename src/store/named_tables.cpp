@@ -7,7 +7,7 @@
 
 namespace kelvra {
 
-Status find_level_table(const char* name, Level_List** table) {
+Status find_named_table(const char* name, Level_List** table) {
     *table = nullptr;
     const Store_Read read;  // a load meanwhile does not release the store read here
     const Reference_Store* store = read.store();
@@ -25,16 +25,26 @@ Status find_level_table(const char* name, Level_List** table) {
     return *table != nullptr ? STATUS_OK : STATUS_NOT_POSSIBLE;
 }
 
-bool load_level_table(const char* name, Level_List_Ptr* table) {
+Status find_level_table(Table which, Level_List** table) {
+    return find_named_table(table_name(which), table);
+}
+
+Level_List* find_named_table(const char* name) {
+    Level_List* table = nullptr;
+    find_named_table(name, &table);
+    return table;
+}
+
+bool load_level_table(Table which, Level_List_Ptr* table) {
     Level_List* found = nullptr;
-    const Status status = find_level_table(name, &found);
+    const Status status = find_level_table(which, &found);
     table->reset(found);
     return status == STATUS_OK;
 }
 
-Level_List* find_level_table(const char* name) {
+Level_List* find_level_table(Table which) {
     Level_List* table = nullptr;
-    find_level_table(name, &table);
+    find_level_table(which, &table);
     return table;
 }
 

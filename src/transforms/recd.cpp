@@ -26,7 +26,7 @@ Level_List* shift_coupler(const Level_List* values, double sign) {
     Level_List_Ptr out(level_list_create());
     if (!out) return nullptr;
     Level_List_Ptr difference;
-    if (!load_level_table("HA1_to_HA2", &difference)) return nullptr;
+    if (!load_level_table(Table::HA1_TO_HA2, &difference)) return nullptr;
     if (!difference || values == nullptr) return out.release();
     for (const Element* e = level_list_first(values); e != nullptr;
          e = level_list_next(values, e)) {
@@ -93,15 +93,18 @@ const Recd_Record* as_recd(const Typed_Record* record) {
 Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
     Level_List_Ptr out(level_list_create());
     if (!out) return nullptr;
-    const char* prefix = tag_name(coupling);
-    char name[TABLE_NAME_SIZE];
+    // A coupling without tables of its own predicts nothing.
+    if (coupling != coupling_tag_EARMOLD() && coupling != coupling_tag_FOAMTIP()) {
+        return out.release();
+    }
+    const bool earmold = coupling == coupling_tag_EARMOLD();
     Level_List_Ptr slope, constant, adult;
-    transform_table_name(name, prefix, "_In_Coefficient", nullptr);
-    if (!load_level_table(name, &slope)) return nullptr;
-    transform_table_name(name, prefix, "_Constant", nullptr);
-    if (!load_level_table(name, &constant)) return nullptr;
-    transform_table_name(name, prefix, "_Average_Adult", nullptr);
-    if (!load_level_table(name, &adult)) return nullptr;
+    if (!load_level_table(recd_regression_table(earmold, Recd_Regression::IN_COEFFICIENT),
+                          &slope) ||
+        !load_level_table(recd_regression_table(earmold, Recd_Regression::CONSTANT), &constant) ||
+        !load_level_table(recd_regression_table(earmold, Recd_Regression::AVERAGE_ADULT), &adult)) {
+        return nullptr;
+    }
     if (!slope || !constant || !adult) return out.release();
 
     // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so
@@ -136,7 +139,7 @@ Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
     record->data.age = age;
     record->data.coupling = coupling;
     record->data.coupler = coupler_tag_HA2();
-    if (!load_level_table("RE_TO_SPL_ER3", &record->data.reference)) return nullptr;
+    if (!load_level_table(Table::ER3_REFERENCE, &record->data.reference)) return nullptr;
     record->data.values.reset(recd_age_regression(age, coupling));
     if (!record->data.values) return nullptr;
     return owner.release();

@@ -57,8 +57,8 @@ Typed_Record* redd_average() {
     if (record == nullptr) return nullptr;
     Typed_Record_Ptr owner(record);
     // A table lost to a shortage is not a missing table: no record then.
-    if (!load_level_table("6cct", &record->data.values) ||
-        !load_level_table("TDH_IEC318", &record->data.reference)) {
+    if (!load_level_table(Table::REDD_AVERAGE, &record->data.values) ||
+        !load_level_table(Table::HEADPHONE_REFERENCE, &record->data.reference)) {
         return nullptr;
     }
     return owner.release();

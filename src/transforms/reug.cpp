@@ -9,18 +9,30 @@ namespace {
 struct REUG_Data {
     std::uint16_t age = 0;
     Tag azimuth = nullptr;
-    Level_List_Ptr reference;  // "RETSPL_LS" + azimuth; null when missing
+    Level_List_Ptr reference;  // loudspeaker reference of the azimuth; null when missing
     Level_List_Ptr values;     // age-group table or measured REUG; null when missing
 };
 
-// Suffix of the age-group table for an age in months.
-const char* reug_age_group(std::uint16_t age) {
-    if (age <= 1) return "_Newborn";
-    if (age <= 6) return "_Months4";
-    if (age <= 12) return "_Months9";
-    if (age <= 24) return "_Months14";
-    if (age <= 36) return "_Months37";
-    return "_Adult";
+// The age group of an age in months: newborn, 4, 9, 14 and 37 months, adult.
+unsigned reug_age_group(std::uint16_t age) {
+    if (age <= 1) return 0;
+    if (age <= 6) return 1;
+    if (age <= 12) return 2;
+    if (age <= 24) return 3;
+    if (age <= 36) return 4;
+    return 5;
+}
+
+// 0, 1 and 2 for the azimuths 0, 45 and 90 degrees; false for another tag.
+bool azimuth_number(Tag azimuth, unsigned* number) {
+    const Tag azimuths[] = {azimuth_tag_0(), azimuth_tag_45(), azimuth_tag_90()};
+    for (unsigned i = 0; i < 3; ++i) {
+        if (azimuth == azimuths[i]) {
+            *number = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 class Reug_Record final : public Typed_Record {
@@ -60,11 +72,12 @@ Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth) {
     Typed_Record_Ptr owner(record);
     record->data.age = age;
     record->data.azimuth = azimuth;
-    char name[TABLE_NAME_SIZE];
-    transform_table_name(name, "RETSPL_LS", tag_name(azimuth), nullptr);
-    if (!load_level_table(name, &record->data.reference)) return nullptr;
-    transform_table_name(name, "_1_3_Band_SFt", tag_name(azimuth), reug_age_group(age));
-    if (!load_level_table(name, &record->data.values)) return nullptr;
+    // An azimuth without tables of its own leaves both lists missing.
+    unsigned at = 0;
+    if (!azimuth_number(azimuth, &at)) return owner.release();
+    if (!load_level_table(loudspeaker_reference_table(at), &record->data.reference)) return nullptr;
+    if (!load_level_table(reug_table(at, reug_age_group(age)), &record->data.values))
+        return nullptr;
     return owner.release();
 }
 

@@ -37,15 +37,4 @@ Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
     return out.release();
 }
 
-void transform_table_name(char (&buffer)[TABLE_NAME_SIZE], const char* prefix, const char* middle,
-                          const char* suffix) {
-    std::size_t n = 0;
-    for (const char* part : {prefix, middle, suffix}) {
-        for (const char* c = part; c != nullptr && *c != '\0' && n + 1 < TABLE_NAME_SIZE; ++c) {
-            buffer[n++] = *c;
-        }
-    }
-    buffer[n] = '\0';
-}
-
 }  // namespace kelvra

@@ -1,5 +1,5 @@
 // List helpers shared by the transform records: copies that stand in for a
-// missing table, sums on the valid-frequency grid, and bounded table names.
+// missing table and sums on the valid-frequency grid.
 #ifndef KELVRA_TRANSFORMS_TRANSFORM_LISTS_H
 #define KELVRA_TRANSFORMS_TRANSFORM_LISTS_H
 
@@ -8,8 +8,6 @@
 #include "levels/level_list.h"
 
 namespace kelvra {
-
-constexpr std::size_t TABLE_NAME_SIZE = 256;
 
 // A copy of the list, or a new empty list when it is null; null only when
 // memory runs out.
@@ -29,11 +27,6 @@ bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from);
 // a(f) + b(f) for each frequency of ALL_VALID_FREQUENCIES that both hold, in
 // ascending order; empty when either is null. Null only when memory runs out.
 Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b);
-
-// Writes prefix + middle + suffix into `buffer`, truncated to fit with its
-// terminator; null parts count as empty.
-void transform_table_name(char (&buffer)[TABLE_NAME_SIZE], const char* prefix, const char* middle,
-                          const char* suffix);
 
 }  // namespace kelvra
 

@@ -83,7 +83,7 @@ TEST_F(ShippedDataThroughKelvra, PredictedRecdFallsWithAgeToTheAdultAverage) {
                      {Tarvik::PROCEDURE_HA2_EARMOLD, "EARMOLD_Average_Adult"}};
     for (const auto& coupling : couplings) {
         SCOPED_TRACE(coupling.adult_table);
-        kelvra::Level_List_Ptr adult(kelvra::find_level_table(coupling.adult_table));
+        kelvra::Level_List_Ptr adult(kelvra::find_named_table(coupling.adult_table));
         ASSERT_TRUE(adult);
         Kelvra client(1);
         DataContainer previous;

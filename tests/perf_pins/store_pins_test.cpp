@@ -30,8 +30,8 @@ class StorePins : public ::testing::Test {
 
 TEST_F(StorePins, TwoLookupsGiveTwoIndependentLists) {
     ASSERT_TRUE(kelvra_test::load_tables({{"T", {{250, 1.0}, {1000, 2.0}}}}));
-    Level_List_Ptr first(kelvra::find_level_table("T"));
-    Level_List_Ptr second(kelvra::find_level_table("T"));
+    Level_List_Ptr first(kelvra::find_named_table("T"));
+    Level_List_Ptr second(kelvra::find_named_table("T"));
     ASSERT_TRUE(first && second);
     ASSERT_NE(first.get(), second.get());
     EXPECT_NE(first->elements, second->elements);
@@ -41,7 +41,7 @@ TEST_F(StorePins, TwoLookupsGiveTwoIndependentLists) {
     EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(second.get()));
     first.reset();
     // Neither the change nor the release reached the store.
-    Level_List_Ptr third(kelvra::find_level_table("T"));
+    Level_List_Ptr third(kelvra::find_named_table("T"));
     ASSERT_TRUE(third);
     EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(third.get()));
     EXPECT_EQ((Pairs{{250, 1.0}, {1000, 2.0}}), pairs_of(second.get()));
@@ -52,19 +52,19 @@ TEST_F(StorePins, SecondSetTarvikPathIsSeenByTheNextLookup) {
     kelvra_test::TempDataFolder one({{"T", {{1000, 1.0}}}, {"Only_In_One", {{500, 5.0}}}});
     kelvra_test::TempDataFolder two({{"T", {{1000, 2.0}, {2000, 3.0}}}});
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(one.path().c_str()));
-    Level_List_Ptr before(kelvra::find_level_table("T"));
+    Level_List_Ptr before(kelvra::find_named_table("T"));
     ASSERT_TRUE(before);
     EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(before.get()));
 
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(two.path().c_str()));
-    Level_List_Ptr after(kelvra::find_level_table("T"));
+    Level_List_Ptr after(kelvra::find_named_table("T"));
     ASSERT_TRUE(after);
     EXPECT_EQ((Pairs{{1000, 2.0}, {2000, 3.0}}), pairs_of(after.get()));
-    EXPECT_EQ(nullptr, kelvra::find_level_table("Only_In_One"));
+    EXPECT_EQ(nullptr, kelvra::find_named_table("Only_In_One"));
     // Rewriting the first folder and loading it again is seen as well.
     one.write({{"T", {{1000, 4.0}}}});
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(one.path().c_str()));
-    Level_List_Ptr again(kelvra::find_level_table("T"));
+    Level_List_Ptr again(kelvra::find_named_table("T"));
     ASSERT_TRUE(again);
     EXPECT_EQ((Pairs{{1000, 4.0}}), pairs_of(again.get()));
     EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(before.get()));
@@ -82,12 +82,12 @@ TEST_F(StorePins, FirstRecordOfANameWinsAmongMany) {
     ASSERT_TRUE(kelvra_test::load_tables(tables));
     for (int i = 0; i < 150; ++i) {
         SCOPED_TRACE(i);
-        Level_List_Ptr list(kelvra::find_level_table(("Table_" + std::to_string(i)).c_str()));
+        Level_List_Ptr list(kelvra::find_named_table(("Table_" + std::to_string(i)).c_str()));
         ASSERT_TRUE(list);
         EXPECT_EQ((Pairs{{1000, static_cast<double>(i)}}), pairs_of(list.get()));
     }
     for (const char* absent : {"Table_150", "Table_", "table_1", "", "Table_1 "}) {
-        EXPECT_EQ(nullptr, kelvra::find_level_table(absent)) << absent;
+        EXPECT_EQ(nullptr, kelvra::find_named_table(absent)) << absent;
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(StorePins, ConcurrentFirstLookupsAgree) {
             threads.emplace_back([&, t] {
                 for (int i = 0; i < 40; ++i) {
                     Level_List_Ptr list(
-                        kelvra::find_level_table(("Shared_" + std::to_string(i)).c_str()));
+                        kelvra::find_named_table(("Shared_" + std::to_string(i)).c_str()));
                     seen[t].push_back(list ? pairs_of(list.get()) : Pairs{});
                 }
             });

@@ -121,7 +121,7 @@ class Hostile : public ::testing::Test {
         EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));
         ++files_;
         const std::vector<Record> records = expected_records(bytes);
-        kelvra::Level_List_Ptr sentinel(kelvra::find_level_table(kSentinel));
+        kelvra::Level_List_Ptr sentinel(kelvra::find_named_table(kSentinel));
         ++(records.empty() ? kept_ : replaced_);
         if (records.empty()) {
             EXPECT_NE(sentinel, nullptr) << "a file without records replaced the store";
@@ -133,7 +133,7 @@ class Hostile : public ::testing::Test {
                 bool first = true;
                 for (std::size_t j = 0; j < i; ++j) first = first && records[j].name != r.name;
                 if (!first) continue;
-                kelvra::Level_List_Ptr found(kelvra::find_level_table(r.name.c_str()));
+                kelvra::Level_List_Ptr found(kelvra::find_named_table(r.name.c_str()));
                 kelvra::Level_List_Ptr want(
                     kelvra::level_list_from_elements(r.value.data(), r.value.size()));
                 ASSERT_NE(found, nullptr) << r.name;
@@ -152,7 +152,7 @@ class Hostile : public ::testing::Test {
             bool held = false;
             for (const Record& x : records) held = held || x.name == r.name;
             if (!held && !records.empty()) {
-                EXPECT_EQ(kelvra::Level_List_Ptr(kelvra::find_level_table(r.name.c_str())),
+                EXPECT_EQ(kelvra::Level_List_Ptr(kelvra::find_named_table(r.name.c_str())),
                           nullptr);
             }
         }
@@ -236,7 +236,7 @@ TEST_F(Hostile, EverySingleBitFlipOfAPackedFileIsRefusedOrChangesNothing) {
     auto lookups = [] {
         Snapshot s;
         for (const auto& r : small_records()) {
-            kelvra::Level_List_Ptr list(kelvra::find_level_table(r.name.c_str()));
+            kelvra::Level_List_Ptr list(kelvra::find_named_table(r.name.c_str()));
             Snap x;
             x.label = r.name;
             x.unit = list ? 0 : -1;
@@ -249,7 +249,7 @@ TEST_F(Hostile, EverySingleBitFlipOfAPackedFileIsRefusedOrChangesNothing) {
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(sentinel_.path().c_str()));
     hostile_.write_bytes(file);
     ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));
-    ASSERT_EQ(kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)), nullptr);
+    ASSERT_EQ(kelvra::Level_List_Ptr(kelvra::find_named_table(kSentinel)), nullptr);
     const Snapshot original_tables = lookups();
     for (std::size_t i = 0; i < small_records().size(); ++i) {
         const auto& value = small_records()[i].value;
@@ -266,7 +266,7 @@ TEST_F(Hostile, EverySingleBitFlipOfAPackedFileIsRefusedOrChangesNothing) {
         // The sentinel store is current before each flip (a refusal keeps it).
         hostile_.write_bytes(bytes);
         ASSERT_TRUE(Tarvik::Kelvra::set_tarvik_path(hostile_.path().c_str()));
-        if (kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)) != nullptr) {
+        if (kelvra::Level_List_Ptr(kelvra::find_named_table(kSentinel)) != nullptr) {
             ++refused;
             ASSERT_LT(bit / 8, packed) << "a flip after the records was refused";
             for (const Snap& x : lookups()) ASSERT_EQ(x.unit, -1) << x.label;
@@ -370,7 +370,7 @@ TEST_F(Hostile, FilesThatCannotBeRead) {
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(folder.path().c_str()));
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(std::string(5000, 'a').c_str()));
     EXPECT_TRUE(Tarvik::Kelvra::set_tarvik_path(nullptr));
-    EXPECT_NE(kelvra::Level_List_Ptr(kelvra::find_level_table(kSentinel)), nullptr);
+    EXPECT_NE(kelvra::Level_List_Ptr(kelvra::find_named_table(kSentinel)), nullptr);
     std::filesystem::remove(dir);
 
     kelvra_test::unload_store();

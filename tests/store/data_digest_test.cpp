@@ -119,7 +119,7 @@ class DigestLoad : public ::testing::Test {
 };
 
 double level_of(const char* name) {
-    kelvra::Level_List_Ptr list(kelvra::find_level_table(name));
+    kelvra::Level_List_Ptr list(kelvra::find_named_table(name));
     if (!list || kelvra::level_list_count(list.get()) == 0) return -1.0;
     return kelvra::level_list_first(list.get())->level;
 }

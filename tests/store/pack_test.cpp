@@ -124,7 +124,7 @@ TEST_F(PackCommand, BuildWritesAFileTheLibraryLoadsAndDumpLists) {
     EXPECT_EQ("wrote " + out + ": 3 tables, 112 bytes\n", out_.str());
 
     ASSERT_EQ(0, kelvra::load_reference_data(folder_.path().c_str()));
-    kelvra::Level_List_Ptr tab(kelvra::find_level_table("Tab_B"));
+    kelvra::Level_List_Ptr tab(kelvra::find_named_table("Tab_B"));
     ASSERT_TRUE(tab);
     ASSERT_EQ(1u, kelvra::level_list_count(tab.get()));
     EXPECT_EQ(500, kelvra::level_list_first(tab.get())->frequency);

@@ -107,13 +107,13 @@ TEST_F(Shortage, RecordsBuiltFromTablesAreNoneOrWhole) {
 // The lookup itself tells the two apart.
 TEST_F(Shortage, LookupTellsMissingTableFromShortage) {
     Level_List* table = nullptr;
-    EXPECT_EQ(STATUS_OK, find_level_table("No_Such_Table", &table));
+    EXPECT_EQ(STATUS_OK, find_named_table("No_Such_Table", &table));
     EXPECT_EQ(nullptr, table);
-    EXPECT_EQ(STATUS_OK, find_level_table("TDH_IEC318", &table));
+    EXPECT_EQ(STATUS_OK, find_level_table(kelvra::Table::HEADPHONE_REFERENCE, &table));
     ASSERT_NE(nullptr, table);
     level_list_free(table);
     kelvra::mem_fail_once(0);
-    EXPECT_EQ(STATUS_NOT_POSSIBLE, find_level_table("TDH_IEC318", &table));
+    EXPECT_EQ(STATUS_NOT_POSSIBLE, find_level_table(kelvra::Table::HEADPHONE_REFERENCE, &table));
     kelvra::mem_fail_reset();
     EXPECT_EQ(nullptr, table);
 }

@@ -1,3 +1,0 @@
-"""Type stubs of kelvra._datafile: checking a data file before loading it."""
-
-def check(path: str) -> str: ...
