@@ -10,6 +10,7 @@
 #include "client.h"          // the client record
 #include "client_checks.h"   // what every client must hold, whichever reader
 #include "client_json.h"     // clients from JSON
+#include "data_folder.h"     // the data file checked before it is loaded
 #include "fitting.h"         // fit_client and the Fit it returns
 #include "input_error.h"     // the error every reader throws, with where it is
 #include "output.h"          // table, JSON and tidy CSV writers
@@ -17,7 +18,6 @@
 #include "session_json.h"    // client files of either form
 #include "session_output.h"  // a session's table, JSON and CSV
 #include "splogram.h"        // the SPLogram as SVG
-#include "table_names.h"     // the tables the library reads from its data file
 #include "text.h"            // valid UTF-8 and visible text for outputs and messages
 #include "vocabulary.h"      // the words for the library's enumerations
 

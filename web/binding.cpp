@@ -36,11 +36,14 @@ struct FitResult {
 };
 
 // Loads kelvra.dat from a folder of the module's file system; "" when the
-// library accepts it, else what is wrong.
+// library's check passes it and it loads, else what is wrong (naming the
+// first table the file lacks). A refused file is not loaded.
 std::string load_data(const std::string& folder) {
+    const std::string problem = data_folder_problem(folder);
+    if (!problem.empty()) return problem;
     if (Tarvik::Kelvra::set_tarvik_path(folder.c_str())) return "";
-    return folder +
-           "/kelvra.dat: the data file holds no table this build can read "
+    return data_file_path(folder) +
+           ": the data file holds no table this build can read "
            "(missing, damaged, or enciphered with another key)";
 }
 

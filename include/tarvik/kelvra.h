@@ -83,7 +83,7 @@ enum Verification_Format : int {
 // The hearing aid's style: behind the ear, in the canal, in the ear, body
 // worn, completely in the canal (deep or shallow), or behind the ear with a
 // foam tip (deep or not). It selects the microphone location effect and the
-// coupler (HA2 for BTE and body aids with an earmold, HA1 for the others).
+// coupler (HA2 for BTE, HA1 for the others).
 enum Hearing_Aid_Style : int {
     STYLE_BTE = 0,
     STYLE_ITC = 1,
@@ -93,6 +93,19 @@ enum Hearing_Aid_Style : int {
     STYLE_CIC_SHALLOW = 5,
     STYLE_BTE_FOAMTIP_DEEP = 6,
     STYLE_BTE_FOAMTIP = 7
+};
+
+// What Kelvra::check_tarvik_path finds in a folder's "kelvra.dat".
+enum Data_File_Check : int {
+    DATA_FILE_COMPLETE = 0,       // every table the library reads is there and usable
+    DATA_FILE_LACKS_TABLE = 1,    // tables are missing or unusable; the first is missing
+    DATA_FILE_DAMAGED_TABLE = 2,  // tables are missing or unusable; the first is there but
+                                  // holds no element, or a level not a number or beyond
+                                  // +-1000 dB
+    DATA_FILE_UNREADABLE = 3,     // no file, an empty one, or one that cannot be read whole
+    DATA_FILE_NO_RECORD = 4,      // no record deciphers: damaged, or another key
+    DATA_FILE_DIGEST_BROKEN = 5,  // it holds a digest its records do not match: damaged
+    DATA_FILE_OUT_OF_MEMORY = 6   // the check ran out of memory
 };
 
 // One client. Owns its assessment, its last fitting result and a copy of the
@@ -129,7 +142,7 @@ class TARVIK_API Kelvra {
     // Loads "kelvra.dat" from the folder (a separator is added when the folder
     // does not end with one); true when reference data is current afterwards.
     // A file without the tables the library reads is loaded all the same,
-    // with whatever tables it holds.
+    // with whatever tables it holds: check it first with check_tarvik_path.
     // A missing, empty or unreadable file, one that yields no record, and one
     // packed with its digest that no longer matches it (a damaged file) are
     // refused: the data loaded before stays current.
@@ -139,6 +152,16 @@ class TARVIK_API Kelvra {
     // replaced store is freed by the reload that replaces it (by a later one
     // when a lookup still reads it then), at the latest on unload.
     static bool set_tarvik_path(const char* path);
+
+    // Reads "kelvra.dat" in the folder as set_tarvik_path would, without
+    // loading it, and tells whether the library could load it and use every
+    // table it reads. The tables it lacks or holds unusable, in the library's
+    // order, are counted in *count and the first `capacity` of their names
+    // written to `missing` (names valid for the life of the library); either
+    // may be null. The names are listed for DATA_FILE_LACKS_TABLE and
+    // DATA_FILE_DAMAGED_TABLE only; the count is 0 otherwise. Never throws.
+    static Data_File_Check check_tarvik_path(const char* path, const char** missing = nullptr,
+                                             int capacity = 0, int* count = nullptr);
 
     // The API level (TARVIK_API_LEVEL of tarvik/version.h, 20060608): a fixed
     // number naming the calls and behaviour this interface offers. It is not

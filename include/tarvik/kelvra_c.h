@@ -205,8 +205,27 @@ TARVIK_API const unsigned short* kelvra_frequency_table(int table, size_t* count
 /* Loads "kelvra.dat" from the folder (either separator on Windows) into the
  * process-wide store, as Kelvra::set_tarvik_path: KELVRA_OK when reference
  * data is current afterwards, KELVRA_ERROR_NO_DATA when none is. A file that
- * lacks tables is loaded all the same. It may run while other threads fit. */
+ * lacks tables is loaded all the same (check it first with kelvra_check_data).
+ * It may run while other threads fit. */
 TARVIK_API kelvra_status kelvra_load_data(const char* folder);
+
+enum { /* what kelvra_check_data finds (Tarvik::Data_File_Check) */
+       KELVRA_DATA_FILE_COMPLETE = 0,
+       KELVRA_DATA_FILE_LACKS_TABLE = 1,
+       KELVRA_DATA_FILE_DAMAGED_TABLE = 2,
+       KELVRA_DATA_FILE_UNREADABLE = 3,
+       KELVRA_DATA_FILE_NO_RECORD = 4,
+       KELVRA_DATA_FILE_DIGEST_BROKEN = 5
+};
+/* Reads "kelvra.dat" in the folder as kelvra_load_data would, without loading
+ * it (Kelvra::check_tarvik_path): *state is KELVRA_DATA_FILE_*, *count the
+ * number of tables the library reads that the file lacks or holds unusable,
+ * and the first `capacity` of their names (static strings) go to `missing`,
+ * which may be NULL with capacity 0. KELVRA_ERROR_INVALID_ARGUMENT for a NULL
+ * state or count, KELVRA_ERROR_OUT_OF_MEMORY when the check runs out of
+ * memory. */
+TARVIK_API kelvra_status kelvra_check_data(const char* folder, int* state, const char** missing,
+                                           size_t capacity, size_t* count);
 /* The API level (TARVIK_API_LEVEL of tarvik/version.h, as
  * Kelvra::get_tarvik_version): fixed, and not the package version. */
 TARVIK_API int kelvra_version(void);

@@ -3,7 +3,7 @@
 import os
 from typing import Optional, Union
 
-from . import _core, _datafile
+from . import _core
 from ._locations import DATA_FOLDER
 
 
@@ -24,10 +24,9 @@ def load_data(folder: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
     path = os.path.join(folder, "kelvra.dat")
     if not os.path.isfile(path):
         raise FileNotFoundError(f"no data file here: {path}")
-    # The library takes whatever records a damaged file yields and reports
-    # success; reading the file first refuses it before the data in use is
-    # replaced.
-    problem = _datafile.check(path)
+    # The library loads whatever tables a damaged file yields; its check
+    # refuses such a file before the data in use is replaced.
+    problem = _core.check_data(folder)
     if problem:
         raise ValueError(f"the data file cannot be used: {problem}")
     if not _core.Kelvra.set_tarvik_path(folder):

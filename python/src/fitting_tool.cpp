@@ -8,6 +8,7 @@
 #include "bindings.h"
 #include "client.h"
 #include "client_checks.h"
+#include "data_folder.h"
 #include "elements.h"
 #include "fitting.h"
 #include "input_error.h"
@@ -270,6 +271,9 @@ void bind_fitting_tool(py::module_& m) {
     m.def("default_binaural", &kelvra_client::default_binaural, py::arg("right_aided"),
           py::arg("left_aided"), "A session's binaural decision when it states none.");
     m.def("store_loaded", &store_loaded, "Whether reference data has been loaded.");
+    m.def("check_data", &kelvra_client::data_folder_problem, py::arg("folder"),
+          "\"\" when the folder's kelvra.dat can be loaded and holds every table the library "
+          "reads; otherwise why not, naming the file and the first table it lacks.");
 }
 
 }  // namespace kelvra_python

@@ -31,7 +31,7 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
                     str(src)], check=True, capture_output=True, env=env)
     (wheel,) = (tmp_path / "dist").glob(f"kelvra-{kelvra.__version__}-*.whl")
     names = set(zipfile.ZipFile(wheel).namelist())
-    for name in ("kelvra/__init__.py", "kelvra/_core.pyi", "kelvra/_datafile.pyi", "kelvra/py.typed",
+    for name in ("kelvra/__init__.py", "kelvra/_core.pyi", "kelvra/py.typed",
                  "kelvra/_locations.py", "kelvra/libkelvra.so.1", "kelvra/share/kelvra/kelvra.dat"):
         assert name in names
     assert any(n.startswith("kelvra/_core.") and n.endswith(".so") for n in names)

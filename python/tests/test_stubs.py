@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 import kelvra
-from kelvra import _core, _datafile
+from kelvra import _core
 
 
 def stub_names(module):
@@ -39,7 +39,7 @@ def public(obj):
     return {n for n in dir(obj) if not n.startswith("_")} - INHERITED
 
 
-@pytest.mark.parametrize("module", [_core, _datafile], ids=lambda m: m.__name__)
+@pytest.mark.parametrize("module", [_core], ids=lambda m: m.__name__)
 def test_stubs_cover_the_module(module):
     stub = stub_names(module)
     assert public(module) <= set(stub), "undeclared in the stub"

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace kelvra_c {
 namespace {
@@ -148,6 +149,7 @@ bool write_levels(const Tarvik::DataContainer& container, kelvra_levels* out) {
 }  // namespace kelvra_c
 
 using kelvra_c::guard;
+using kelvra_c::required;
 
 extern "C" {
 
@@ -191,6 +193,27 @@ kelvra_status kelvra_load_data(const char* folder) {
         if (Tarvik::Kelvra::set_tarvik_path(folder)) return KELVRA_OK;
         throw kelvra_c::Call_Error{KELVRA_ERROR_NO_DATA,
                                    "no readable kelvra.dat with tables in the folder"};
+    });
+}
+
+kelvra_status kelvra_check_data(const char* folder, int* state, const char** missing,
+                                size_t capacity, size_t* count) {
+    static_assert(static_cast<int>(KELVRA_DATA_FILE_DIGEST_BROKEN) ==
+                      static_cast<int>(Tarvik::DATA_FILE_DIGEST_BROKEN),
+                  "the C values are the C++ ones");
+    return guard(__func__, [&] {
+        required(state, "state");
+        required(count, "count");
+        if (missing == nullptr && capacity > 0)
+            throw kelvra_c::Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "missing"};
+        const int room = capacity > 1000 ? 1000 : static_cast<int>(capacity);
+        int n = 0;
+        const Tarvik::Data_File_Check found =
+            Tarvik::Kelvra::check_tarvik_path(folder, missing, room, &n);
+        if (found == Tarvik::DATA_FILE_OUT_OF_MEMORY) throw std::bad_alloc();
+        *state = found;
+        *count = static_cast<size_t>(n);
+        return KELVRA_OK;
     });
 }
 

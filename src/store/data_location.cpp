@@ -82,8 +82,6 @@ void release_retired(Reference_Store* store) {
     store->retired = nullptr;
 }
 
-void free_bytes(std::uint8_t* p) { mem_free(p); }
-using Buffer_Ptr = Owned<std::uint8_t, free_bytes>;
 using Store_Ptr = Owned<Reference_Store, store_close>;
 
 void close_file(std::FILE* f) { std::fclose(f); }
@@ -91,24 +89,6 @@ struct File_Closer {
     void operator()(std::FILE* f) const noexcept { close_file(f); }
 };
 using File_Ptr = std::unique_ptr<std::FILE, File_Closer>;
-
-// Reads the whole file into a new buffer; null when it cannot be opened, is
-// empty, cannot be read completely, or no buffer is available.
-std::uint8_t* read_whole_file(const char* path, std::size_t* size) {
-    File_Ptr file(std::fopen(path, "rb"));
-    if (!file) return nullptr;
-    // A first byte must be readable: an empty file or a directory loads nothing.
-    if (std::fgetc(file.get()) == EOF) return nullptr;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
-    long length = std::ftell(file.get());
-    if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
-    const std::size_t n = static_cast<std::size_t>(length);
-    Buffer_Ptr buffer(mem_new_array<std::uint8_t>(n));
-    if (!buffer) return nullptr;
-    if (std::fread(buffer.get(), 1, n, file.get()) != n) return nullptr;
-    *size = n;
-    return buffer.release();
-}
 
 // A new store made from the file bytes, or null when memory runs out, the
 // bytes yield no record at all (wrong key, damaged or empty record set), or
@@ -128,6 +108,26 @@ Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+void store_free_bytes(std::uint8_t* bytes) { mem_free(bytes); }
+
+File_Read store_read_file(const char* path, Buffer_Ptr* bytes, std::size_t* size) {
+    bytes->reset();
+    File_Ptr file(std::fopen(path, "rb"));
+    if (!file) return File_Read::UNREADABLE;
+    // A first byte must be readable: an empty file or a directory loads nothing.
+    if (std::fgetc(file.get()) == EOF) return File_Read::UNREADABLE;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return File_Read::UNREADABLE;
+    long length = std::ftell(file.get());
+    if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return File_Read::UNREADABLE;
+    const std::size_t n = static_cast<std::size_t>(length);
+    Buffer_Ptr buffer(mem_new_array<std::uint8_t>(n));
+    if (!buffer) return File_Read::NO_MEMORY;
+    if (std::fread(buffer.get(), 1, n, file.get()) != n) return File_Read::UNREADABLE;
+    *size = n;
+    *bytes = std::move(buffer);
+    return File_Read::READ;
+}
 
 void store_join_path(const char* folder, char* path) {
     const std::size_t limit = STORE_PATH_SIZE - 1;
@@ -153,8 +153,8 @@ int load_reference_data(const char* folder) {
 Reference_Store* store_open_file(const char* path) {
     if (path == nullptr) return current_store();
     std::size_t size = 0;
-    Buffer_Ptr bytes(read_whole_file(path, &size));
-    if (!bytes) return current_store();
+    Buffer_Ptr bytes;
+    if (store_read_file(path, &bytes, &size) != File_Read::READ) return current_store();
     Reference_Store* loaded = store_from_bytes(bytes.get(), size);
     const std::lock_guard<std::mutex> lock(g_loading);
     if (loaded != nullptr) {

@@ -28,6 +28,16 @@ constexpr const char* STORE_FILE_NAME = "kelvra.dat";
 // cutting whatever does not fit. A null folder counts as empty.
 void store_join_path(const char* folder, char* path);
 
+// A whole file's bytes, read by store_read_file.
+void store_free_bytes(std::uint8_t* bytes);
+using Buffer_Ptr = Owned<std::uint8_t, store_free_bytes>;
+enum class File_Read { READ, UNREADABLE, NO_MEMORY };
+
+// Reads the whole file at `path` into *bytes (*size bytes): UNREADABLE when
+// it cannot be opened, is empty or cannot be read completely, NO_MEMORY when
+// no buffer of its size is available (*bytes empty then).
+File_Read store_read_file(const char* path, Buffer_Ptr* bytes, std::size_t* size);
+
 // Loads "kelvra.dat" from the folder: 0 when a store is current after the
 // call, 1 when none is. A null folder loads nothing.
 int load_reference_data(const char* folder);

@@ -64,6 +64,20 @@ static void errors_and_messages(const char* folder) {
     EXPECT(strcmp(kelvra_status_message(KELVRA_OK), "") == 0);
     EXPECT(kelvra_status_message(55) == NULL);
 
+    /* The check: the shipped file is complete, a folder without one unreadable. */
+    {
+        int state = -1;
+        size_t count = 9;
+        const char* missing[1] = {NULL};
+        EXPECT(kelvra_check_data(folder, &state, missing, 1, &count) == KELVRA_OK);
+        EXPECT(state == KELVRA_DATA_FILE_COMPLETE && count == 0 && missing[0] == NULL);
+        EXPECT(kelvra_check_data("no-such-folder", &state, NULL, 0, &count) == KELVRA_OK);
+        EXPECT(state == KELVRA_DATA_FILE_UNREADABLE && count == 0);
+        EXPECT(kelvra_check_data(folder, NULL, NULL, 0, &count) == KELVRA_ERROR_INVALID_ARGUMENT);
+        EXPECT(kelvra_check_data(folder, &state, NULL, 2, &count) ==
+               KELVRA_ERROR_INVALID_ARGUMENT);
+    }
+
     /* A folder without the data file, before any data: nothing is loaded. */
     EXPECT(kelvra_load_data("no-such-folder") == KELVRA_ERROR_NO_DATA);
     EXPECT(strstr(kelvra_last_error(), "kelvra_load_data") != NULL);

@@ -15,7 +15,7 @@
 
 #include "data_file_reader.h"
 #include "data_file_writer.h"
-#include "table_names.h"
+#include "support/data_file.h"
 #include "table_source.h"
 
 namespace {
@@ -68,8 +68,8 @@ Rows decode_elements(const std::vector<std::uint8_t>& value) {
 
 TEST(PackedDataFile, HoldsExactlyTheLibraryTablesWithTheSourceFigures) {
     const std::map<std::string, Rows> sources = source_tables();
-    const std::set<std::string> library(kelvra_client::library_table_names().begin(),
-                                        kelvra_client::library_table_names().end());
+    const std::vector<std::string> names = kelvra_test::library_table_names();
+    const std::set<std::string> library(names.begin(), names.end());
     std::set<std::string> source_names;
     for (const auto& s : sources) source_names.insert(s.first);
     EXPECT_EQ(source_names, library);

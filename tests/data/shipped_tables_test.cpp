@@ -11,14 +11,13 @@
 #include "levels/level_list.h"
 #include "store/named_tables.h"
 #include "support/data_file.h"
-#include "table_names.h"
 #include "tarvik/input_signal.h"
 #include "tarvik/levels.h"
 
 namespace {
 
 using kelvra::Level_List_Ptr;
-const std::vector<std::string>& kLibraryTableNames = kelvra_client::library_table_names();
+const std::vector<std::string> kLibraryTableNames = kelvra_test::library_table_names();
 
 std::vector<std::uint16_t> frequencies_of(const kelvra::Level_List* list) {
     std::vector<std::uint16_t> out;
@@ -54,7 +53,7 @@ TEST_F(ShippedTables, EveryLibraryNameIsFoundOnItsFrequencies) {
         66u);
     for (const std::string& name : kLibraryTableNames) {
         SCOPED_TRACE(name);
-        Level_List_Ptr table(kelvra::find_level_table(name.c_str()));
+        Level_List_Ptr table(kelvra::find_named_table(name.c_str()));
         ASSERT_TRUE(table) << "table missing from the data file";
         EXPECT_EQ(frequencies_of(table.get()), expected_frequencies(name));
     }
@@ -73,7 +72,7 @@ TEST_F(ShippedTables, SpeechSpectraSumToTheirNominalLevels) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        Level_List_Ptr table(kelvra::find_level_table(c.first.c_str()));
+        Level_List_Ptr table(kelvra::find_named_table(c.first.c_str()));
         ASSERT_TRUE(table);
         double overall = 0.0;
         ASSERT_EQ(kelvra::level_list_overall(table.get(), &overall), kelvra::STATUS_OK);

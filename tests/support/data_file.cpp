@@ -10,6 +10,7 @@
 
 #include "data_file_writer.h"
 #include "store/data_location.h"
+#include "store/table_names.h"
 
 namespace kelvra_test {
 namespace fs = std::filesystem;
@@ -97,5 +98,12 @@ bool load_shipped_data() {
 }
 
 void unload_store() { kelvra::store_release_current(); }
+
+std::vector<std::string> library_table_names() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kelvra::TABLE_COUNT; ++i)
+        names.push_back(kelvra::table_name(kelvra::table_at(i)));
+    return names;
+}
 
 }  // namespace kelvra_test

@@ -75,6 +75,9 @@ bool load_shipped_data();
 // Releases the current store: every lookup then finds nothing.
 void unload_store();
 
+// The names of every table the library reads, in its list's order.
+std::vector<std::string> library_table_names();
+
 }  // namespace kelvra_test
 
 #endif

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data_file_check.h"
+#include "data_folder.h"
 #include "input_error.h"
 
 #if defined(_WIN32)
@@ -47,9 +47,9 @@ void load_data(const std::string& folder, const std::string& missing_hint) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw InputError(file.string(), "no data file here " + missing_hint);
-    // The library takes whatever records a damaged file yields; refuse such a
-    // file before it is loaded.
-    const std::string problem = kelvra_client::data_file_problem(file.string());
+    // The library loads whatever tables a damaged file yields; its check
+    // refuses such a file before it is loaded.
+    const std::string problem = kelvra_client::data_folder_problem(folder);
     if (!problem.empty()) throw InputError("", problem);
     if (!Tarvik::Kelvra::set_tarvik_path(folder.c_str()))
         throw InputError(file.string(),
