@@ -164,7 +164,7 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
             c.channel_count = static_cast<int>(integer_cell(v, where, 1, 17));
         else if (col == "vent") {
             c.vent = vents().value_of(v, where);
-            if (c.vent == 4 || c.vent == 5)
+            if (vent_takes_levels(c.vent))
                 throw InputError(where, "custom and open vents need levels: use a client file");
         } else if (col == "program")
             c.program = programs().value_of(v, where);

@@ -1,5 +1,8 @@
 #include "client.h"
 
+#include <tarvik/kelvra.h>
+#include <tarvik/venting_correction.h>
+
 #include "client_checks.h"
 
 namespace kelvra_client {
@@ -10,11 +13,26 @@ std::vector<Signal> default_signals() {
             {Signal::SPEECH_EFFORT, 74, 74, "loud speech"}};
 }
 
-bool is_abr(int transducer) { return transducer == 2 || transducer == 3; }
+bool is_abr(int transducer) {
+    return transducer == Tarvik::TRANSDUCER_ABR_FOAMTIP ||
+           transducer == Tarvik::TRANSDUCER_ABR_EARMOLD;
+}
 
-int default_unit(int transducer) { return is_abr(transducer) ? 4 : transducer == 8 ? 2 : 1; }
+bool vent_takes_levels(int vent) {
+    return vent == Tarvik::Venting_Correction::VENT_CUSTOM ||
+           vent == Tarvik::Venting_Correction::VENT_OPEN;
+}
 
-int default_client_type(unsigned age_months) { return age_months >= 216 ? 1 : 0; }
+int default_unit(int transducer) {
+    using Tarvik::DataContainer;
+    return is_abr(transducer)                               ? DataContainer::nHL
+           : transducer == Tarvik::TRANSDUCER_EAR_CANAL_SPL ? DataContainer::reSPL
+                                                            : DataContainer::HL;
+}
+
+int default_client_type(unsigned age_months) {
+    return age_months >= 216 ? Tarvik::CLIENT_ADULT : Tarvik::CLIENT_CHILD;
+}
 
 void check_can_yield_targets(const Client& c, const std::string& age_where,
                              const std::string& thresholds_where, const std::string& ucl_where) {

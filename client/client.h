@@ -74,6 +74,9 @@ std::vector<Signal> default_signals();
 // True for the ABR transducers, whose thresholds come with an nHL-to-eHL
 // correction in place of a UCL and bone conduction.
 bool is_abr(int transducer);
+// True for the custom and open vents, which take the vent's own correction
+// levels.
+bool vent_takes_levels(int vent);
 // The unit of a transducer's levels when the client names none: nHL for ABR,
 // ear-canal SPL for a probe microphone, HL otherwise.
 int default_unit(int transducer);

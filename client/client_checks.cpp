@@ -1,5 +1,6 @@
 #include "client_checks.h"
 
+#include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 
 #include <cstdio>
@@ -55,7 +56,11 @@ void check_bone_conduction(const Client& c, const FieldNames& names) {
 }
 
 // The azimuth a REUG measured with this procedure is taken at: "0", "45", "90".
-int reug_azimuth(int procedure) { return procedure == 6 ? 45 : procedure == 7 ? 90 : 0; }
+int reug_azimuth(int procedure) {
+    return procedure == Tarvik::PROCEDURE_AZIMUTH_45   ? 45
+           : procedure == Tarvik::PROCEDURE_AZIMUTH_90 ? 90
+                                                       : 0;
+}
 
 // Every measured transform must take part in the fitting, and one type is
 // measured once: a second of a type would replace the first.
@@ -71,12 +76,14 @@ void check_transforms(const Client& c, const FieldNames& names) {
                                         "replace the earlier)");
         check_measured_list(t.values, where, ("a measured " + type).c_str());
         const std::string transducer = transducers().word_of(c.transducer);
-        if (t.type == 1 && c.transducer != 4)
+        if (t.type == Tarvik::TRANSFORM_REDD && c.transducer != Tarvik::TRANSDUCER_HEADPHONE)
             throw InputError(
                 where,
                 "a REDD converts headphone thresholds only; the transducer is " + transducer);
-        if (t.type == 2 && reug_azimuth(t.procedure) != 0) {
-            const int wanted = c.transducer == 6 ? 45 : c.transducer == 7 ? 90 : -1;
+        if (t.type == Tarvik::TRANSFORM_REUG && reug_azimuth(t.procedure) != 0) {
+            const int wanted = c.transducer == Tarvik::TRANSDUCER_SOUNDFIELD_45   ? 45
+                               : c.transducer == Tarvik::TRANSDUCER_SOUNDFIELD_90 ? 90
+                                                                                  : -1;
             if (reug_azimuth(t.procedure) != wanted)
                 throw InputError(where, "a REUG at " + std::to_string(reug_azimuth(t.procedure)) +
                                             " degrees converts thresholds of a loudspeaker at that "
@@ -113,11 +120,12 @@ void check_range(const Levels& levels, const Range& r, const std::string& where)
 
 // Thresholds and UCLs in ear-canal SPL reach higher than on an audiometer dial.
 Range threshold_range(int unit) {
-    return unit == 2 ? Range{-10, 140, "a threshold in ear-canal SPL is"}
-                     : Range{-10, 120, "a threshold is"};
+    return unit == Tarvik::DataContainer::reSPL ? Range{-10, 140, "a threshold in ear-canal SPL is"}
+                                                : Range{-10, 120, "a threshold is"};
 }
 Range ucl_range(int unit) {
-    return unit == 2 ? Range{0, 140, "a UCL in ear-canal SPL is"} : Range{0, 140, "a UCL is"};
+    return unit == Tarvik::DataContainer::reSPL ? Range{0, 140, "a UCL in ear-canal SPL is"}
+                                                : Range{0, 140, "a UCL is"};
 }
 constexpr Range kBoneRange{-10, 80, "a bone-conduction threshold is"};
 constexpr Range kCorrectionRange{-40, 40, "an nHL-to-eHL correction is"};
@@ -255,7 +263,7 @@ void check_client(const Client& c, const FieldNames& names) {
     check_range(c.abr_correction, kCorrectionRange, names(Field::ABR_CORRECTION, 0));
     for (std::size_t i = 0; i < c.transforms.size(); ++i)
         check_range(c.transforms[i].values, kTransformRange, names(Field::TRANSFORM, i));
-    if (c.vent == 4 || c.vent == 5)
+    if (vent_takes_levels(c.vent))
         check_range(c.vent_levels, kVentRange, names(Field::VENT_LEVELS, 0));
     check_override(c.compression_override, names(Field::COMPRESSION_THRESHOLD, 0));
     check_override(c.expansion_override, names(Field::EXPANSION_THRESHOLD, 0));
@@ -272,7 +280,7 @@ void check_client(const Client& c, const FieldNames& names) {
         check_measured_list(c.expansion_override->levels, names(Field::EXPANSION_THRESHOLD, 0),
                             "a list of expansion thresholds (give a number for one overall "
                             "level)");
-    if (c.vent == 4 || c.vent == 5)
+    if (vent_takes_levels(c.vent))
         check_measured_list(c.vent_levels, names(Field::VENT_LEVELS, 0), "a vent's correction");
 }
 

@@ -1,5 +1,7 @@
 #include "client_json.h"
 
+#include <tarvik/input_signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -144,7 +146,9 @@ Signal band_signal(const json& v, const std::string& path, int type) {
     std::vector<unsigned short> frequencies;
     for (const auto& e : s.bands) frequencies.push_back(e.frequency);
     std::sort(frequencies.begin(), frequencies.end());
-    s.label = type == 0 ? "speech bands " : type == 1 ? "pure tone bands " : "composite bands ";
+    s.label = type == Tarvik::SPEECH     ? "speech bands "
+              : type == Tarvik::PURETONE ? "pure tone bands "
+                                         : "composite bands ";
     for (std::size_t i = 0; i < frequencies.size(); ++i)
         s.label += (i > 0 ? "/" : "") + std::to_string(frequencies[i]);
     s.label += " Hz";
@@ -154,10 +158,11 @@ Signal band_signal(const json& v, const std::string& path, int type) {
 Signal signal(const json& v, const std::string& path) {
     require_object(v, path, {"type", "effort", "level", "levels", "label"});
     Signal s;
-    const int type = v.contains("type") ? word(v["type"], child(path, "type"), signal_types()) : 0;
+    const int type =
+        v.contains("type") ? word(v["type"], child(path, "type"), signal_types()) : Tarvik::SPEECH;
     if (v.contains("levels")) {
         s = band_signal(v, path, type);
-    } else if (type == 0) {
+    } else if (type == Tarvik::SPEECH) {
         if (v.contains("effort") == v.contains("level"))
             throw InputError(path, "speech needs exactly one of \"effort\" or \"level\"");
         if (v.contains("effort")) {
@@ -174,9 +179,10 @@ Signal signal(const json& v, const std::string& path) {
         if (v.contains("effort"))
             throw InputError(child(path, "effort"), "only speech has a vocal effort");
         if (!v.contains("level")) throw InputError(child(path, "level"), "missing");
-        s.kind = type == 1 ? Signal::PURE_TONE : Signal::COMPOSITE;
+        s.kind = type == Tarvik::PURETONE ? Signal::PURE_TONE : Signal::COMPOSITE;
         s.level = level_value(v["level"], child(path, "level"));
-        s.label = std::string(type == 1 ? "pure tone " : "composite ") + db_text(s.level);
+        s.label =
+            std::string(type == Tarvik::PURETONE ? "pure tone " : "composite ") + db_text(s.level);
     }
     if (v.contains("label")) {
         if (!v["label"].is_string()) throw InputError(child(path, "label"), "expected a string");
@@ -243,7 +249,7 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
             require_object(vent, at, {"type", "levels"});
             if (!vent.contains("type")) throw InputError(child(at, "type"), "missing");
             c.vent = word(vent["type"], child(at, "type"), vents());
-            if (c.vent == 4 || c.vent == 5) {
+            if (vent_takes_levels(c.vent)) {
                 if (!vent.contains("levels"))
                     throw InputError(child(at, "levels"),
                                      "missing: custom and open vents take their correction levels");
@@ -253,7 +259,7 @@ void read_hearing_aid(const json& v, const std::string& path, Client& c) {
             }
         } else {
             c.vent = word(vent, at, vents());
-            if (c.vent == 4 || c.vent == 5)
+            if (vent_takes_levels(c.vent))
                 throw InputError(at,
                                  "a custom or open vent is an object with \"type\" and \"levels\"");
         }

@@ -1,5 +1,6 @@
 #include "fit_warnings.h"
 
+#include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 
 #include <set>
@@ -23,8 +24,10 @@ bool at_cap(const Quantity* q, std::vector<unsigned>& where) {
     return !where.empty();
 }
 
-// RECD couplings: foam tip for procedures default, 1, 2 and 5 to 7; earmold for 3 and 4.
-bool earmold_procedure(int procedure) { return procedure == 3 || procedure == 4; }
+// RECD couplings: earmold for the earmold procedures, foam tip for every other.
+bool earmold_procedure(int procedure) {
+    return procedure == Tarvik::PROCEDURE_HA1_EARMOLD || procedure == Tarvik::PROCEDURE_HA2_EARMOLD;
+}
 
 }  // namespace
 
@@ -53,10 +56,12 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
         out.push_back(
             "bone_conduction: plays no part, because the UCL is measured (the air-bone gap "
             "only raises a predicted UCL)");
-    const bool insert = c.transducer >= 0 && c.transducer <= 3;
+    const bool insert = c.transducer >= Tarvik::TRANSDUCER_INSERT_FOAMTIP &&
+                        c.transducer <= Tarvik::TRANSDUCER_ABR_EARMOLD;
     for (const Transform& t : c.transforms) {
-        if (t.type != 0 || !insert) continue;
-        const bool earmold_transducer = c.transducer == 1 || c.transducer == 3;
+        if (t.type != Tarvik::TRANSFORM_RECD || !insert) continue;
+        const bool earmold_transducer = c.transducer == Tarvik::TRANSDUCER_INSERT_EARMOLD ||
+                                        c.transducer == Tarvik::TRANSDUCER_ABR_EARMOLD;
         if (earmold_procedure(t.procedure) != earmold_transducer)
             out.push_back(std::string("transforms: the measured RECD is for ") +
                           (earmold_procedure(t.procedure) ? "an earmold" : "a foam tip") +
@@ -76,7 +81,7 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
                 missing.push_back(Tarvik::ALL_VALID_FREQUENCIES[i]);
         if (missing.empty()) continue;
         out.push_back("targets: none at " + hz_list(missing) + " for " + s.label +
-                      (c.circuit == 0
+                      (c.circuit == Tarvik::CIRCUIT_LINEAR
                            ? " (a linear circuit gets no gain where the dynamic range, UCL less "
                              "threshold, is under 10 dB)"
                            : " (the library prescribed none there)"));

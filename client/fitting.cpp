@@ -71,8 +71,8 @@ const Channel_Array* make_channels(const Client& c, Channel_Array& layout) {
 
 std::unique_ptr<Venting_Correction> make_vent(const Client& c) {
     const auto size = static_cast<Venting_Correction::STD_Venting_Size>(c.vent);
-    if (c.vent == 0) return nullptr;
-    if (c.vent == 4 || c.vent == 5) {
+    if (c.vent == Venting_Correction::VENT_NONE) return nullptr;
+    if (vent_takes_levels(c.vent)) {
         return std::make_unique<Venting_Correction>(c.vent_levels.data(),
                                                     static_cast<int>(c.vent_levels.size()), size);
     }
@@ -340,9 +340,9 @@ const Value* find_value(const std::vector<Value>& list, const std::string& name)
 }
 
 Fit real_ear_spl_fit(const Client& client, const Fit& fit) {
-    if (client.format == 0) return fit;
+    if (client.format == Tarvik::FORMAT_REAL_EAR_SPL) return fit;
     Client c = client;
-    c.format = 0;
+    c.format = Tarvik::FORMAT_REAL_EAR_SPL;
     c.measured.clear();
     Fit spl = fit_client(c);
     for (std::size_t i = 0; i < spl.signals.size() && i < fit.signals.size(); ++i) {

@@ -1,5 +1,9 @@
 #include "vocabulary.h"
 
+#include <tarvik/input_signal.h>
+#include <tarvik/kelvra.h>
+#include <tarvik/venting_correction.h>
+
 #include "input_error.h"
 
 namespace kelvra_client {
@@ -37,102 +41,124 @@ std::string Vocabulary::choices() const {
     return out;
 }
 
+// Each word with the public enumeration value it stands for.
 const Vocabulary& transducers() {
     static const Vocabulary v{"transducer",
-                              {{"insert-foamtip", 0},
-                               {"insert-earmold", 1},
-                               {"abr-foamtip", 2},
-                               {"abr-earmold", 3},
-                               {"headphone", 4},
-                               {"soundfield-0", 5},
-                               {"soundfield-45", 6},
-                               {"soundfield-90", 7},
-                               {"ear-canal-spl", 8}}};
+                              {{"insert-foamtip", Tarvik::TRANSDUCER_INSERT_FOAMTIP},
+                               {"insert-earmold", Tarvik::TRANSDUCER_INSERT_EARMOLD},
+                               {"abr-foamtip", Tarvik::TRANSDUCER_ABR_FOAMTIP},
+                               {"abr-earmold", Tarvik::TRANSDUCER_ABR_EARMOLD},
+                               {"headphone", Tarvik::TRANSDUCER_HEADPHONE},
+                               {"soundfield-0", Tarvik::TRANSDUCER_SOUNDFIELD_0},
+                               {"soundfield-45", Tarvik::TRANSDUCER_SOUNDFIELD_45},
+                               {"soundfield-90", Tarvik::TRANSDUCER_SOUNDFIELD_90},
+                               {"ear-canal-spl", Tarvik::TRANSDUCER_EAR_CANAL_SPL}}};
     return v;
 }
 
 const Vocabulary& units() {
-    static const Vocabulary v{
-        "unit", {{"none", 0}, {"HL", 1}, {"SPL", 2}, {"SF", 3}, {"nHL", 4}, {"eHL", 5}}};
+    static const Vocabulary v{"unit",
+                              {{"none", Tarvik::DataContainer::NONE},
+                               {"HL", Tarvik::DataContainer::HL},
+                               {"SPL", Tarvik::DataContainer::reSPL},
+                               {"SF", Tarvik::DataContainer::SF},
+                               {"nHL", Tarvik::DataContainer::nHL},
+                               {"eHL", Tarvik::DataContainer::eHL}}};
     return v;
 }
 
 const Vocabulary& transform_types() {
     static const Vocabulary v{"transform type",
-                              {{"recd", 0}, {"redd", 1}, {"reug", 2}, {"aid-recd", 3}}};
+                              {{"recd", Tarvik::TRANSFORM_RECD},
+                               {"redd", Tarvik::TRANSFORM_REDD},
+                               {"reug", Tarvik::TRANSFORM_REUG},
+                               {"aid-recd", Tarvik::TRANSFORM_AID_RECD}}};
     return v;
 }
 
 const Vocabulary& procedures() {
     static const Vocabulary v{"procedure",
-                              {{"default", 0},
-                               {"ha1-foamtip", 1},
-                               {"ha2-foamtip", 2},
-                               {"ha1-earmold", 3},
-                               {"ha2-earmold", 4},
-                               {"azimuth-0", 5},
-                               {"azimuth-45", 6},
-                               {"azimuth-90", 7}}};
+                              {{"default", Tarvik::PROCEDURE_DEFAULT},
+                               {"ha1-foamtip", Tarvik::PROCEDURE_HA1_FOAMTIP},
+                               {"ha2-foamtip", Tarvik::PROCEDURE_HA2_FOAMTIP},
+                               {"ha1-earmold", Tarvik::PROCEDURE_HA1_EARMOLD},
+                               {"ha2-earmold", Tarvik::PROCEDURE_HA2_EARMOLD},
+                               {"azimuth-0", Tarvik::PROCEDURE_AZIMUTH_0},
+                               {"azimuth-45", Tarvik::PROCEDURE_AZIMUTH_45},
+                               {"azimuth-90", Tarvik::PROCEDURE_AZIMUTH_90}}};
     return v;
 }
 
 const Vocabulary& styles() {
     static const Vocabulary v{"style",
-                              {{"bte", 0},
-                               {"itc", 1},
-                               {"ite", 2},
-                               {"body", 3},
-                               {"cic-deep", 4},
-                               {"cic-shallow", 5},
-                               {"bte-foamtip-deep", 6},
-                               {"bte-foamtip", 7}}};
+                              {{"bte", Tarvik::STYLE_BTE},
+                               {"itc", Tarvik::STYLE_ITC},
+                               {"ite", Tarvik::STYLE_ITE},
+                               {"body", Tarvik::STYLE_BODY},
+                               {"cic-deep", Tarvik::STYLE_CIC_DEEP},
+                               {"cic-shallow", Tarvik::STYLE_CIC_SHALLOW},
+                               {"bte-foamtip-deep", Tarvik::STYLE_BTE_FOAMTIP_DEEP},
+                               {"bte-foamtip", Tarvik::STYLE_BTE_FOAMTIP}}};
     return v;
 }
 
 const Vocabulary& circuits() {
-    static const Vocabulary v{"circuit", {{"linear", 0}, {"compression", 1}}};
+    static const Vocabulary v{
+        "circuit",
+        {{"linear", Tarvik::CIRCUIT_LINEAR}, {"compression", Tarvik::CIRCUIT_COMPRESSION}}};
     return v;
 }
 
 const Vocabulary& vents() {
-    static const Vocabulary v{
-        "vent", {{"none", 0}, {"1mm", 1}, {"2mm", 2}, {"3.5mm", 3}, {"custom", 4}, {"open", 5}}};
+    static const Vocabulary v{"vent",
+                              {{"none", Tarvik::Venting_Correction::VENT_NONE},
+                               {"1mm", Tarvik::Venting_Correction::VENT_1MM},
+                               {"2mm", Tarvik::Venting_Correction::VENT_2MM},
+                               {"3.5mm", Tarvik::Venting_Correction::VENT_3_5MM},
+                               {"custom", Tarvik::Venting_Correction::VENT_CUSTOM},
+                               {"open", Tarvik::Venting_Correction::VENT_OPEN}}};
     return v;
 }
 
 const Vocabulary& programs() {
-    static const Vocabulary v{"program", {{"standard", 0}, {"speech-weighted", 1}}};
+    static const Vocabulary v{"program",
+                              {{"standard", Tarvik::PROGRAM_STANDARD},
+                               {"speech-weighted", Tarvik::PROGRAM_SPEECH_WEIGHTED}}};
     return v;
 }
 
 const Vocabulary& client_types() {
-    static const Vocabulary v{"client type", {{"child", 0}, {"adult", 1}}};
+    static const Vocabulary v{"client type",
+                              {{"child", Tarvik::CLIENT_CHILD}, {"adult", Tarvik::CLIENT_ADULT}}};
     return v;
 }
 
 const Vocabulary& formats() {
     static const Vocabulary v{"format",
-                              {{"real-ear-spl", 0},
-                               {"real-ear-aided-gain", 1},
-                               {"real-ear-insertion-gain", 2},
-                               {"coupler-gain", 3},
-                               {"coupler-spl", 4}}};
+                              {{"real-ear-spl", Tarvik::FORMAT_REAL_EAR_SPL},
+                               {"real-ear-aided-gain", Tarvik::FORMAT_REAL_EAR_AIDED_GAIN},
+                               {"real-ear-insertion-gain", Tarvik::FORMAT_REAL_EAR_INSERTION_GAIN},
+                               {"coupler-gain", Tarvik::FORMAT_COUPLER_GAIN},
+                               {"coupler-spl", Tarvik::FORMAT_COUPLER_SPL}}};
     return v;
 }
 
 const Vocabulary& efforts() {
     static const Vocabulary v{"vocal effort",
-                              {{"soft", 52},
-                               {"average", 60},
-                               {"raised", 65},
-                               {"own-voice", 72},
-                               {"loud", 74},
-                               {"shout", 83}}};
+                              {{"soft", Tarvik::Soft},
+                               {"average", Tarvik::Conversation},
+                               {"raised", Tarvik::Raised},
+                               {"own-voice", Tarvik::Own_Voice},
+                               {"loud", Tarvik::Loud},
+                               {"shout", Tarvik::Shout}}};
     return v;
 }
 
 const Vocabulary& signal_types() {
-    static const Vocabulary v{"signal type", {{"speech", 0}, {"pure-tone", 1}, {"composite", 2}}};
+    static const Vocabulary v{"signal type",
+                              {{"speech", Tarvik::SPEECH},
+                               {"pure-tone", Tarvik::PURETONE},
+                               {"composite", Tarvik::COMPOSITE}}};
     return v;
 }
 
