@@ -318,8 +318,8 @@ if (typeof document !== 'undefined') {
       `<text x="12" y="${(CH.y0 + CH.y1) / 2}" text-anchor="middle" transform="rotate(-90 12 ${(CH.y0 + CH.y1) / 2})">dB ${escapeHtml(unit)}</text>`,
       `<text x="${CH.x1 + 4}" y="${CH.y1 + 14}" text-anchor="end">Hz</text>`);
     // The legend: this ear's symbols.
-    [['thresholds', 'air conduction'], ['bone_conduction', 'bone conduction'], ['ucl', 'UCL']].forEach(([key, word], i) => {
-      const x = CH.x0 + 20 + i * 115, y = CH.h - 12;
+    [['thresholds', 'air conduction', 0], ['bone_conduction', 'bone conduction', 120], ['ucl', 'UCL', 262]].forEach(([key, word, dx]) => {
+      const x = CH.x0 + 12 + dx, y = CH.h - 12;
       parts.push(symbol(ear, key, key === 'bone_conduction' ? x + (ear.name === 'right' ? 9 : -9) : x, y));
       parts.push(`<text x="${x + 16}" y="${y + 4}">${word}</text>`);
     });
