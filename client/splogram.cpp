@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "fixed_text.h"
 #include "output.h"
 
 namespace kelvra_client {
@@ -62,11 +63,7 @@ std::string escape(const std::string& text) {
     return out;
 }
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
+std::string num(double v) { return fixed2(v); }
 
 void marker(std::ostream& out, const Style& st, double x, double y) {
     if (std::string(st.marker) == "circle") {

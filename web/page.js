@@ -821,44 +821,46 @@ if (typeof document !== 'undefined') {
   // An edit mostly moves levels: the SPLogram keeps its elements and the
   // tables their rows and columns. Then only what changed is written into the
   // elements on screen; anything else is parsed anew.
-  const TOKEN = /<([\w:-]+)((?:\s+[\w:-]+="[^"]*")*)\s*(\/?)>|<\/[\w:-]+>|([^<]+)/g;
-  const ATTRIBUTE = /([\w:-]+)="([^"]*)"/g;
   const unescapeXml = (t) => t.replace(/&(amp|lt|gt|quot|apos|#\d+);/g, (_, e) =>
     ({ amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" })[e] ?? String.fromCharCode(Number(e.slice(1))));
 
-  // The attributes and texts of an SVG text's start tags, in order.
-  function svgTags(svg) {
-    const tags = [];
-    for (const m of svg.matchAll(TOKEN)) {
-      if (m[1] !== undefined) tags.push({ attributes: m[2], text: null });
-      else if (m[4] !== undefined && tags.length > 0 && m[4].trim() !== '') tags[tags.length - 1].text = m[4];
+  // An SVG text split at its quotes: every odd piece is an attribute's value
+  // (a quote in a value or a text is written as an entity). Two texts whose
+  // even pieces are the same differ in attribute values only.
+  function svgTargets(box, pieces) {
+    const elements = box.querySelectorAll('*'); // in the order of their start tags
+    const targets = [];
+    let element = -1;
+    for (let i = 0; i < pieces.length; i++) {
+      const piece = pieces[i];
+      if (i % 2 === 0) {
+        for (let j = piece.indexOf('<'); j >= 0; j = piece.indexOf('<', j + 1)) {
+          if (!'/?!'.includes(piece[j + 1])) element++;
+        }
+      } else {
+        const before = pieces[i - 1];
+        targets[i] = [elements[element], before.slice(before.search(/[\w:-]+=$/), -1)];
+      }
     }
-    return tags;
+    return targets;
   }
-  // Its shape: the text less attribute values and text between tags.
-  const svgShape = (svg) => svg.replace(/"[^"]*"/g, '').replace(/>[^<]+</g, '><');
 
   function patchSvg(box, svg) {
     if (box.svgText === svg) return;
-    const shape = svgShape(svg);
-    const next = svgTags(svg);
-    if (box.svgShape !== shape) {
+    const pieces = svg.split('"');
+    const last = box.svgPieces;
+    let same = last !== undefined && last.length === pieces.length;
+    for (let i = 0; same && i < pieces.length; i += 2) same = pieces[i] === last[i];
+    if (!same) {
       box.innerHTML = svg;
-      box.svgElements = [...box.querySelectorAll('*')];
+      box.svgTargets = svgTargets(box, pieces);
     } else {
-      const last = box.svgTagList;
-      next.forEach((tag, i) => {
-        const element = box.svgElements[i];
-        if (tag.attributes !== last[i].attributes) {
-          for (const [, name, v] of tag.attributes.matchAll(ATTRIBUTE)) {
-            const want = unescapeXml(v);
-            if (element.getAttribute(name) !== want) element.setAttribute(name, want);
-          }
-        }
-        if (tag.text !== null && tag.text !== last[i].text) element.textContent = unescapeXml(tag.text);
-      });
+      for (let i = 1; i < pieces.length; i += 2) {
+        if (pieces[i] !== last[i]) box.svgTargets[i][0].setAttribute(box.svgTargets[i][1], unescapeXml(pieces[i]));
+      }
     }
-    Object.assign(box, { svgText: svg, svgShape: shape, svgTagList: next });
+    box.svgText = svg;
+    box.svgPieces = pieces;
   }
 
   // A table written whole, as HTML, when its shape (`key`) changed; else its
@@ -1076,7 +1078,7 @@ if (typeof document !== 'undefined') {
     ear.splogram.replaceChildren();
     ear.targets.replaceChildren();
     ear.verification.replaceChildren();
-    ear.splogram.svgText = ear.splogram.svgShape = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
+    ear.splogram.svgText = ear.splogram.svgPieces = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
   }
 
   const ONE_EAR_FIELDS = ['assessment', 'transforms', 'hearing_aid', 'overrides', 'measured'];
