@@ -44,17 +44,23 @@ function check(condition, what) {
 
 // ---------- a static file server on 127.0.0.1 ----------
 // It serves the page's folder and, for the accessibility check only, axe-core
-// under /axe.js (from the page's own origin, so the page's policy allows it).
+// under /axe.js (from the page's own origin, so the page's policy allows it);
+// under /damaged/ the same page with the first half of its data file only.
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.dat': 'application/octet-stream' };
 const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  const damaged = name.startsWith('/damaged/');
+  if (damaged) name = name.slice('/damaged'.length);
   const file = name === '/axe.js' ? axeSource : path.join(pageDir, name === '/' ? 'index.html' : name);
   if ((file !== axeSource && !file.startsWith(pageDir + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404).end();
     return;
   }
   res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
+  if (damaged && name === '/kelvra.dat') {
+    const bytes = fs.readFileSync(file);
+    res.end(bytes.subarray(0, bytes.length >> 1));
+  } else fs.createReadStream(file).pipe(res);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -175,6 +181,16 @@ try {
     }
     await page.setViewport({ width: 1280, height: 900 });
   }
+
+  // 0. A damaged data file: the page refuses it, as kelvra-fit does, naming
+  // what is wrong, and offers nothing to fit.
+  const damaged = await browser.newPage();
+  await damaged.goto(`${origin}/damaged/`);
+  await damaged.waitForFunction(() => document.getElementById('about').textContent.startsWith('The page could not start'), { timeout: 20000 })
+    .catch(() => {});
+  const refused = await damaged.evaluate(() => ({ about: document.getElementById('about').textContent, example: document.getElementById('example').disabled }));
+  check(/could not start: .*kelvra\.dat.*table/.test(refused.about) && refused.example, `damaged data file: "${refused.about}", example button disabled ${refused.example}`);
+  await damaged.close();
 
   // 1. The page opens empty: no ear fitted, nothing shown as a result.
   const opened = await page.evaluate(() => ({
