@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "client_checks.h"
 #include "input_error.h"
@@ -20,21 +21,49 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// A number as a person or a spreadsheet writes it: an optional sign, decimal
+// digits with an optional decimal point, and (not for integers) an optional
+// decimal exponent, with spaces around. Hex numbers, "inf", "nan", a NUL or
+// anything else inside are refused, so a cell never reads as part of itself.
+bool plain_number(const std::string& v, bool integer) {
+    std::size_t i = 0, n = v.size();
+    while (i < n && v[i] == ' ') ++i;
+    while (n > i && v[n - 1] == ' ') --n;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < n && v[i] >= '0' && v[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+    std::size_t count = digits();
+    if (!integer && i < n && v[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0) return false;
+    if (!integer && i < n && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 long integer_cell(const std::string& value, const std::string& where, long lo, long hi) {
-    char* end = nullptr;
+    const bool plain = plain_number(value, true);
     errno = 0;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || n < lo || n > hi)
+    const long n = plain ? std::strtol(value.c_str(), nullptr, 10) : 0;
+    if (!plain || errno != 0 || n < lo || n > hi)
         throw InputError(where, "expected an integer from " + std::to_string(lo) + " to " +
-                                    std::to_string(hi) + ", got \"" + value + "\"");
+                                    std::to_string(hi) + ", got \"" + visible(value) + "\"");
     return n;
 }
 
 double level_cell(const std::string& value, const std::string& where) {
-    char* end = nullptr;
-    const double d = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(d) || d < -200 || d > 200)
-        throw InputError(where, "expected a level in dB from -200 to 200, got \"" + value + "\"");
+    const double d = plain_number(value, false) ? std::strtod(value.c_str(), nullptr) : NAN;
+    if (!std::isfinite(d) || d < -200 || d > 200)
+        throw InputError(where,
+                         "expected a level in dB from -200 to 200, got \"" + visible(value) + "\"");
     return d;
 }
 
@@ -54,12 +83,35 @@ unsigned frequency_of(const std::string& column, const char* prefix) {
 
 bool is_blank_row(const std::string& line) { return trim(line).empty(); }
 
+bool read_batch_line(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int ch = buf->sbumpc();
+        if (ch == std::char_traits<char>::eof()) {
+            if (!any) in.setstate(std::ios::eofbit | std::ios::failbit);
+            return any;
+        }
+        any = true;
+        if (ch == '\n') return true;
+        if (line.size() <= kMaxBatchLineBytes) line.push_back(static_cast<char>(ch));
+    }
+}
+
 std::vector<std::string> split_csv_line(const std::string& line) {
+    if (line.size() > kMaxBatchLineBytes)
+        throw InputError("", "a line is at most " + std::to_string(kMaxBatchLineBytes) +
+                                 " bytes; this one is longer");
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char ch = line[i];
+        if (field.size() >= kMaxBatchFieldBytes)
+            throw InputError("", "field " + std::to_string(fields.size() + 1) + " is longer than " +
+                                     std::to_string(kMaxBatchFieldBytes) +
+                                     " bytes (a batch cell is a word, a number or an id)");
         if (quoted) {
             if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
                 field += '"';
@@ -102,6 +154,8 @@ BatchHeader parse_batch_header(const std::string& text) {
         return "column " + std::to_string(i + 1) + " \"" + visible(h.columns[i]) + "\"";
     };
     bool has_age = false, has_threshold = false;
+    std::unordered_map<std::string, std::size_t> names;    // column name -> index
+    std::unordered_map<unsigned, std::size_t> quantities;  // threshold or UCL at f -> index
     for (std::size_t i = 0; i < h.columns.size(); ++i) {
         const std::string& c = h.columns[i];
         const bool named = std::find_if(std::begin(kNamed), std::end(kNamed),
@@ -109,18 +163,21 @@ BatchHeader parse_batch_header(const std::string& text) {
         if (!named && !frequency_of(c, "hl_") && !frequency_of(c, "ucl_"))
             throw InputError("header, column " + std::to_string(i + 1),
                              "unknown column \"" + visible(c) + "\" (see docs/batch-format.md)");
-        for (std::size_t j = 0; j < i; ++j) {
-            const std::string& d = h.columns[j];
-            if (d == c)
-                throw InputError("header",
-                                 column(j) + " and " + column(i) + " are the same column");
-            for (const char* prefix : {"hl_", "ucl_"}) {
-                if (frequency_of(c, prefix) && frequency_of(c, prefix) == frequency_of(d, prefix))
-                    throw InputError("header",
-                                     column(j) + " and " + column(i) + " both give " +
-                                         (prefix[0] == 'h' ? "the threshold" : "the UCL") + " at " +
-                                         std::to_string(frequency_of(c, prefix)) + " Hz");
-            }
+        // Each column once, each quantity once: looked up, so the check takes
+        // time in proportion to the columns.
+        const auto same = names.emplace(c, i);
+        if (!same.second)
+            throw InputError("header", column(same.first->second) + " and " + column(i) +
+                                           " are the same column");
+        for (const char* prefix : {"hl_", "ucl_"}) {
+            const unsigned f = frequency_of(c, prefix);
+            if (f == 0) continue;
+            const auto other = quantities.emplace((prefix[0] == 'h' ? 0u : 0x10000u) + f, i);
+            if (!other.second)
+                throw InputError("header", column(other.first->second) + " and " + column(i) +
+                                               " both give " +
+                                               (prefix[0] == 'h' ? "the threshold" : "the UCL") +
+                                               " at " + std::to_string(f) + " Hz");
         }
         has_age = has_age || c == "age_months";
         has_threshold = has_threshold || frequency_of(c, "hl_");
@@ -188,6 +245,7 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         return at + (f == Field::AGE          ? ", column age_months"
                      : f == Field::THRESHOLDS ? ", thresholds"
                      : f == Field::UCL        ? ", UCL columns"
+                     : f == Field::ID         ? ", column id"
                                               : "");
     });
     return c;

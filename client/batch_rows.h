@@ -3,6 +3,7 @@
 #define KELVRA_CLIENT_BATCH_ROWS_H
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@ namespace kelvra_client {
 struct BatchHeader {
     std::vector<std::string> columns;
 };
+
+// A batch line holds at most this many bytes (the header of every column
+// the format names fits many times over), and a field at most this many: a
+// cell is a word, a number or an id, never a document.
+constexpr std::size_t kMaxBatchLineBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxBatchFieldBytes = 1024;
+
+// std::getline that keeps at most kMaxBatchLineBytes + 1 bytes of a line
+// (the rest of a longer line is read and dropped), so that a file without
+// line breaks costs no more memory than a line; split_csv_line then refuses it.
+bool read_batch_line(std::istream& in, std::string& line);
 
 // Splits one CSV line into fields (RFC 4180 quoting within the line; a quote
 // left open at the end of the line is an InputError without a place).

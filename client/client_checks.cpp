@@ -8,6 +8,7 @@
 #include <set>
 
 #include "input_error.h"
+#include "text.h"
 #include "vocabulary.h"
 
 namespace kelvra_client {
@@ -174,6 +175,24 @@ void check_signals(const Client& c, const FieldNames& names) {
     }
 }
 
+// An id names the client in every output, the tidy CSV included: a control
+// character would break a line or hide itself, and a spreadsheet runs a cell
+// that begins with =, +, - or @ as a formula (CSV injection).
+void check_id(const std::string& id, const std::string& where) {
+    for (unsigned char ch : id) {
+        if (ch < 0x20 || ch == 0x7F)
+            throw InputError(where,
+                             "an id may not hold control characters (tab, line break, "
+                             "...): \"" +
+                                 visible(id) + "\"");
+    }
+    if (!id.empty() && std::string("=+-@").find(id[0]) != std::string::npos)
+        throw InputError(where, "an id may not begin with " + std::string(1, id[0]) +
+                                    " (a spreadsheet would run it as a formula): \"" + visible(id) +
+                                    "\" (a file's name is its id when no id is "
+                                    "given)");
+}
+
 }  // namespace
 
 Threshold_Range threshold_range_in(int unit) {
@@ -242,6 +261,7 @@ FieldNames keyword_field_names() {
 }
 
 void check_client(const Client& c, const FieldNames& names) {
+    check_id(c.id, names(Field::ID, 0));
     if (c.age_months == 0)
         throw InputError(names(Field::AGE, 0), "no targets at age 0: the age is from 1 month");
     if (used_count(c.thresholds) < 2)

@@ -140,6 +140,18 @@ json json_from_text(const std::string& text, const char* what, std::size_t max_b
     if (text.size() > max_bytes)
         throw InputError("", std::string(what) + " is at most " + std::to_string(max_bytes) +
                                  " bytes; this one has " + std::to_string(text.size()));
+    // The parser ends its input at a NUL byte: whatever follows would pass
+    // unread, so a NUL anywhere is refused where it is.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < nul; ++i) {
+            column = text[i] == '\n' ? 1 : column + 1;
+            line += text[i] == '\n';
+        }
+        throw InputError("", "malformed JSON: a NUL byte at line " + std::to_string(line) +
+                                 ", column " + std::to_string(column) + " (JSON text holds none)");
+    }
     json doc;
     const char* last_read = text.data();
     Strict_Dom_Builder builder(doc, text.data(), &last_read, max_nesting);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_rows.h"
 #include "client_json.h"
 #include "fitting.h"
 #include "input_error.h"
@@ -284,4 +285,85 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
     const Fit plain = fit_client(client_from_json_text(client_text(to_4k + "}"), "x"));
     EXPECT_TRUE(plain.warnings.empty());
     EXPECT_FALSE(fit_to_json(plain).contains("warnings"));
+}
+
+// Input that reads two ways, or that costs more than a row, is refused
+// naming where it is: bytes after a NUL, numbers no one types, ids that
+// break a line or run as a spreadsheet formula, fields and lines beyond a
+// row's size.
+TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
+    const std::string base =
+        R"({"age_months": 600, "assessment": {"transducer": "headphone", "thresholds": [
+        {"frequency": 500, "level": 30}, {"frequency": 1000, "level": 40}]})";
+    const struct {
+        const char* name;
+        std::string json;
+        const char* message;
+    } documents[] = {
+        {"bytes after a NUL", base + "}" + std::string(1, '\0') + "{}", "a NUL byte at line 2"},
+        {"a NUL at the end", base + "}" + std::string(1, '\0'), "a NUL byte"},
+        {"an id run as a formula", base + R"j(, "id": "=HYPERLINK(\"x\")"})j",
+         "/id: an id may not begin with ="},
+        {"an id with a line break", base + R"(, "id": "a\nb"})",
+         "/id: an id may not hold control characters"},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        try {
+            client_from_json_text(d.json, "x");
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
+        }
+    }
+    const BatchHeader header = parse_batch_header("id,age_months,hl_500,hl_1000");
+    const struct {
+        const char* name;
+        std::vector<std::string> row;
+        const char* message;
+    } rows[] = {
+        {"a hex level", {"a", "600", "0x1e", "40"}, "column hl_500: expected a level"},
+        {"a hex float level", {"a", "600", "0x1p5", "40"}, "column hl_500: expected a level"},
+        {"a NUL inside a level",
+         {"a", "600",
+          std::string("3\0"
+                      "0",
+                      3),
+          "40"},
+         "column hl_500: expected a level in dB from -200 to 200, got \"3\\x000\""},
+        {"a NUL inside an age",
+         {"a",
+          std::string("60\0"
+                      "0",
+                      4),
+          "30", "40"},
+         "column age_months: expected an integer"},
+        {"an id with a tab", {"a\tb", "600", "30", "40"}, "column id: an id may not hold"},
+        {"an id beginning with +", {"+1", "600", "30", "40"}, "column id: an id may not begin"},
+        {"an id beginning with @", {"@x", "600", "30", "40"}, "column id: an id may not begin"},
+        {"an id beginning with -", {"-2", "600", "30", "40"}, "column id: an id may not begin"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        try {
+            client_from_row(header, r.row, 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    // A spreadsheet's forms stay numbers: spaces around, a sign, an exponent.
+    const Client c = client_from_row(header, {"a", "600", " +30.5 ", "4e1"}, 2);
+    EXPECT_EQ(c.thresholds.at(0).level, 30.5);
+    EXPECT_EQ(c.thresholds.at(1).level, 40.0);
+    // A field or a line longer than a row holds is refused before it is kept.
+    EXPECT_THROW(split_csv_line("a," + std::string(kMaxBatchFieldBytes + 1, 'x')), InputError);
+    EXPECT_THROW(split_csv_line(std::string(kMaxBatchLineBytes + 1, ',')), InputError);
+    std::istringstream endless(std::string(3 * kMaxBatchLineBytes, 'x') + "\nnext\n");
+    std::string line;
+    ASSERT_TRUE(read_batch_line(endless, line));
+    EXPECT_EQ(line.size(), kMaxBatchLineBytes + 1);
+    ASSERT_TRUE(read_batch_line(endless, line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(read_batch_line(endless, line));
 }

@@ -42,9 +42,13 @@ TEST(KelvraFitBatchSessions, EachRowIsTheOneEarRowWithTheSessionsBinauralDecisio
     const std::string& dir = temp.path();
     std::string sessions = std::string("id,ear,binaural,") + kColumns + "\n";
     std::string one_ear = std::string("id,binaural,") + kColumns + "\n";
-    for (const auto& r : kRows) {
+    // The one-ear rows each have an id of their own (a batch refuses one id
+    // twice): the id of the session and the row's index.
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        const auto& r = kRows[i];
         sessions += std::string(r.id) + "," + r.ear + "," + r.binaural + "," + r.rest + "\n";
-        one_ear += std::string(r.id) + "," + r.decided + "," + r.rest + "\n";
+        one_ear +=
+            std::string(r.id) + "." + std::to_string(i) + "," + r.decided + "," + r.rest + "\n";
     }
     write_text(dir + "/sessions.csv", sessions);
     write_text(dir + "/one.csv", one_ear);
@@ -71,8 +75,9 @@ TEST(KelvraFitBatchSessions, EachRowIsTheOneEarRowWithTheSessionsBinauralDecisio
         if (now && !threshold && line > 1) ++row;
         threshold = now;
         ASSERT_LT(row, std::size(kRows));
+        EXPECT_EQ(want[line].substr(0, comma), kRows[row].id + ("." + std::to_string(row)));
         EXPECT_EQ(got[line],
-                  want[line].substr(0, comma) + "," + kRows[row].ear + want[line].substr(comma))
+                  kRows[row].id + ("," + std::string(kRows[row].ear)) + want[line].substr(comma))
             << "line " << line;
     }
     EXPECT_EQ(row + 1, std::size(kRows));

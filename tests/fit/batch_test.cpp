@@ -178,3 +178,40 @@ TEST(KelvraFitBatch, HeaderErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.csv << "\n  stderr: " << r.err;
     }
 }
+
+// Rows that cannot stand for one client each are bad rows naming where they
+// are: an id given twice (also an id that is an earlier row's number), a field
+// longer than a cell holds, a line longer than a row holds. The first row of an id is fitted.
+TEST(KelvraFitBatch, RowsThatAreNotOneClientEachAreBadRows) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    write_text(dir + "/in.csv",
+               "id,age_months,hl_500,hl_1000\n"
+               "a,600,30,40\n"
+               "b,600,30,40\n"
+               "a,600,35,45\n"
+               ",600,30,40\n"
+               "5,600,30,40\n"
+               "c,600," +
+                   std::string(100000, '3') +
+                   ",40\n"
+                   "e,600," +
+                   std::string(10 * 1024 * 1024, '3') +
+                   ",40\n"
+                   "d,600,30,40\n");
+    const CommandResult r =
+        run_fit("batch " + dir + "/in.csv -o " + dir + "/out.csv --on-error skip --threads 2");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* message :
+         {"skipped row 4, column id: the id \"a\" is also row 2's",
+          "skipped row 6, column id: the id \"5\" is also row 5's",
+          "skipped row 7: field 3 is longer than 1024 bytes",
+          "skipped row 8: a line is at most 4194304 bytes", "4 clients fitted, 4 rows skipped"})
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n  stderr: " << r.err;
+    const std::string out = read_text(dir + "/out.csv");
+    // Row 2's a is fitted, not row 4's: 30 dB HL is 39.5 dB SPL at 500 Hz
+    // (an insert's 9.5 dB), 35 would be 44.5.
+    EXPECT_NE(lines_of_client(out, "a").find("a,threshold,500,39.5,"), std::string::npos) << out;
+    EXPECT_EQ(out.find("a,threshold,500,44.5,"), std::string::npos);
+    EXPECT_NE(lines_of_client(out, "d").find("d,threshold,500,39.5,"), std::string::npos);
+}

@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "batch_rows.h"
 #include "batch_sessions.h"
@@ -19,6 +20,7 @@
 #include "input_error.h"
 #include "output.h"
 #include "session_output.h"
+#include "text.h"
 
 namespace kelvra_fit {
 
@@ -58,6 +60,7 @@ struct Job {
     std::string output;    // CSV rows of a good fit
     std::string error;     // "row N: reason" of a bad one
     std::string warnings;  // "row N: warning: ..." lines of a good one
+    std::string id;        // the client's id, once its row is read
     bool fatal = false;    // the machine failed, not the row: the run stops
     // A batch with an "ear" column: the row's session (Session_Grouper).
     SessionRow session;
@@ -74,9 +77,11 @@ void fit_job(const Job_Setup& setup, Job& job) {
     job.output.clear();
     job.error.clear();
     job.warnings.clear();
+    job.id.clear();
     job.fatal = false;
     try {
         Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
+        job.id = c.id;
         if (!job.session.error.empty()) {
             job.error = job.session.error;  // the row cannot be part of its session
             return;
@@ -253,7 +258,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     BatchSummary summary;
     std::string line;
     std::size_t bytes = 0, row = 1;
-    if (!std::getline(in, line)) throw InputError("", "empty input: expected a header line");
+    if (!read_batch_line(in, line)) throw InputError("", "empty input: expected a header line");
     bytes += line.size() + 1;
     const BatchHeader header = parse_batch_header(line);
     std::optional<Session_Grouper> sessions;
@@ -279,7 +284,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     auto read_session_row = [&](Job& job) {
         while (!sessions->next(job.session)) {
             if (ended) return false;
-            if (!std::getline(in, line)) {
+            if (!read_batch_line(in, line)) {
                 ended = true;
                 sessions->finish();
                 continue;
@@ -305,7 +310,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     // Reads the next non-blank row into `job`; false at the end of the input.
     auto read_row = [&](Job& job) {
         if (sessions) return read_session_row(job);
-        while (std::getline(in, line)) {
+        while (read_batch_line(in, line)) {
             ++row;
             bytes += line.size() + 1;
             if (is_blank_row(line)) continue;
@@ -316,7 +321,25 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         return false;
     };
     // Writes a fitted row; false when the run stops at it.
-    auto write_job = [&](const Job& job) {
+    // Ids name the clients of the output: two rows of one id would be one
+    // client with two fittings. (With an "ear" column the sessions check it.)
+    std::unordered_map<std::string, std::size_t> ids;  // id -> its row
+    const bool by_ear = has_ear_column(header);
+    auto write_job = [&](const Job& given) {
+        const Job* shown = &given;
+        Job twice;
+        if (given.error.empty() && !by_ear) {
+            const auto first = ids.emplace(given.id, given.row);
+            if (!first.second) {
+                twice.row = given.row;
+                twice.error = "row " + std::to_string(given.row) + ", column id: the id \"" +
+                              visible(given.id) + "\" is also row " +
+                              std::to_string(first.first->second) +
+                              "'s (give each client its own id)";
+                shown = &twice;
+            }
+        }
+        const Job& job = *shown;
         if (job.error.empty()) {
             out << job.output;
             errors << job.warnings;
