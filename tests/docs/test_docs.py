@@ -2,6 +2,9 @@
 README.md and docs/*.md, each in a fresh folder that holds the checkout's
 examples, docs and data and the build as build/default. A block right after a
 line `<!-- docs-test: skip (reason) -->` is left out; the reason is required.
+A block after `<!-- docs-test: needs build/PATH -->` runs when the checkout
+holds that file of a build, and is skipped saying so otherwise (CI runs the
+docs test again after the Windows build, so its block runs there).
 json blocks that describe a client are fitted by kelvra-fit. The man pages
 describe every option the programs' --help lists."""
 
@@ -18,6 +21,7 @@ SOURCE_DIR = pathlib.Path(os.environ.get("KELVRA_SOURCE_DIR", pathlib.Path(__fil
 BUILD_DIR = pathlib.Path(os.environ.get("KELVRA_BUILD_DIR", SOURCE_DIR / "build" / "default"))
 RUN = {"sh": "sh", "bash": "sh", "shell": "sh", "python": "python", "json": "json"}
 SKIP = re.compile(r"<!-- docs-test: skip \((?P<reason>[^)]+)\) -->\s*$")
+NEEDS = re.compile(r"<!-- docs-test: needs (?P<path>build/[\w./-]+) -->\s*$")
 FENCE = re.compile(r"^(?P<indent> *)```(?P<lang>[A-Za-z0-9_+-]*)[^\n]*\n(?P<body>.*?)^(?P=indent)```[ \t]*$",
                    re.M | re.S)
 
@@ -33,11 +37,13 @@ def blocks():
                 continue
             line = text.count("\n", 0, m.start()) + 1
             before = text[:m.start()].rstrip("\n").rsplit("\n", 1)[-1]
-            skip = SKIP.search(before)
+            skip, needs = SKIP.search(before), NEEDS.search(before)
+            reason = skip["reason"] if skip else None
+            if needs and not (SOURCE_DIR / needs["path"]).exists():
+                reason = f"needs {needs['path']}, which this checkout has not built"
             indent = len(m["indent"])
             body = "".join(l[indent:] if l[:indent].isspace() else l for l in m["body"].splitlines(True))
-            found.append((doc.relative_to(SOURCE_DIR).as_posix(), line, lang, body,
-                          skip["reason"] if skip else None))
+            found.append((doc.relative_to(SOURCE_DIR).as_posix(), line, lang, body, reason))
     return found
 
 
@@ -51,6 +57,9 @@ def folder(tmp_path):
         (tmp_path / name).symlink_to(SOURCE_DIR / name)
     (tmp_path / "build").mkdir()
     (tmp_path / "build" / "default").symlink_to(BUILD_DIR)
+    for other in (SOURCE_DIR / "build").glob("*"):
+        if other.name != "default" and other.is_dir():
+            (tmp_path / "build" / other.name).symlink_to(other)
     return tmp_path
 
 
@@ -92,7 +101,8 @@ def test_the_docs_hold_blocks_of_every_kind_and_each_skip_names_a_reason():
     for doc in [SOURCE_DIR / "README.md", *(SOURCE_DIR / "docs").glob("*.md")]:
         for n, text in enumerate(doc.read_text(encoding="utf-8").splitlines(), 1):
             if text.lstrip().startswith("<!-- docs-test"):
-                assert SKIP.search(text), f"{doc.name}:{n}: a marker is <!-- docs-test: skip (reason) -->"
+                assert SKIP.search(text) or NEEDS.search(text), \
+                    f"{doc.name}:{n}: a marker is <!-- docs-test: skip (reason) --> or <!-- docs-test: needs build/PATH -->"
 
 
 def options_of(help_text):
