@@ -44,7 +44,40 @@ constexpr bool kSignalAndStyleFree[RESULT_REPORT_COUNT] = {
     false,  // hearing-aid correction less REUG
 };
 
+// Of those that read the style, the ones that read neither the signal nor
+// the vent: they follow from the RECD of the style and the assessment alone.
+constexpr bool kStyleOnly[RESULT_REPORT_COUNT] = {
+    true,   // coupler RECD
+    true,   // 2cc threshold
+    true,   // 2cc UCL
+    false,  // adult-equivalent HL
+    false,  // BOLT
+    false,  // compression ratio
+    false,  // raw compression ratio
+    false,  // compression threshold
+    false,  // compression threshold per channel
+    false,  // expansion threshold
+    false,  // expansion threshold per channel
+    false,  // input BOLT
+    false,  // input BOLT per channel
+    false,  // compression threshold output
+    false,  // expansion threshold output
+    false,  // hearing-aid correction
+    false,  // hearing-aid correction less REUG
+};
+
 enum class Forget { ALL, SIGNAL_OR_STYLE };
+
+void forget_kept(Fitting_Result* result) {
+    typed_record_destroy(result->kept_recd);
+    result->kept_recd = nullptr;
+    result->kept_style = Style::BTE;
+    for (std::uint32_t i = 0; i < RESULT_REPORT_COUNT; ++i) {
+        level_list_free(result->kept_reports[i]);
+        result->kept_reports[i] = nullptr;
+        result->kept_made[i] = false;
+    }
+}
 
 void forget_reports(const Fitting_Result* result, Forget which = Forget::ALL) {
     Report_Cache& cache = result->reports;
@@ -54,6 +87,46 @@ void forget_reports(const Fitting_Result* result, Forget which = Forget::ALL) {
         cache.lists[i] = nullptr;
         cache.made[i] = false;
     }
+}
+
+// Retarget: the RECD and the style-only reports are set aside for the next
+// compute step; the result is left as a build leaves it.
+void keep_style_parts(Fitting_Result* result) {
+    forget_kept(result);
+    if (result->recd == nullptr) return;
+    result->kept_style = result->style;
+    result->kept_recd = result->recd;
+    result->recd = nullptr;
+    Report_Cache& cache = result->reports;
+    for (std::uint32_t i = 0; i < RESULT_REPORT_COUNT; ++i) {
+        if (!kStyleOnly[i]) continue;
+        result->kept_reports[i] = cache.lists[i];
+        result->kept_made[i] = cache.made[i];
+        cache.lists[i] = nullptr;
+        cache.made[i] = false;
+    }
+}
+
+// Compute step: takes back what a retarget set aside when it is for `style`;
+// false (and nothing kept any more) otherwise.
+bool take_kept_style_parts(Fitting_Result* result, Style style) {
+    if (result->kept_recd == nullptr || result->kept_style != style ||
+        result->reports.generation != result->generation) {
+        forget_kept(result);
+        return false;
+    }
+    result->recd = result->kept_recd;
+    result->kept_recd = nullptr;
+    Report_Cache& cache = result->reports;
+    for (std::uint32_t i = 0; i < RESULT_REPORT_COUNT; ++i) {
+        if (!kStyleOnly[i]) continue;
+        cache.lists[i] = result->kept_reports[i];
+        cache.made[i] = result->kept_made[i];
+        result->kept_reports[i] = nullptr;
+        result->kept_made[i] = false;
+    }
+    forget_kept(result);
+    return true;
 }
 
 // An override as the result keeps it: none, or the same levels and overall level.
@@ -166,6 +239,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->et_override = et_copy.release();
     result->ct_override = ct_copy.release();
     result->assessment_changed = false;
+    result->kept_style = Style::BTE;
     result->whole = !watch.seen();
     result->reports.generation = generation;
     return result;
@@ -195,10 +269,9 @@ bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* as
     if (watch.seen()) result->whole = false;
     signal_record_free(result->signal);
     result->signal = signal_copy.release();
+    keep_style_parts(result);
     forget_reports(result, Forget::SIGNAL_OR_STYLE);
     result->style = Style::BTE;
-    typed_record_destroy(result->recd);
-    result->recd = nullptr;
     level_list_free(result->tereo);
     result->tereo = nullptr;
     return true;
@@ -212,11 +285,16 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
                                         Format format, Style style, const Vent_Record* vent) {
     if (assessment == nullptr || result == nullptr) return nullptr;
     forget_reports(result, Forget::SIGNAL_OR_STYLE);  // they read what is made here
-    result->style = style;
     typed_record_destroy(result->recd);
-    const Typed_Record* source =
-        assessment->aid_recd != nullptr ? assessment->aid_recd : assessment->recd;
-    result->recd = style_recd_record(assessment->age, style, source);
+    result->recd = nullptr;
+    // After a retarget for another signal with the same style, the RECD (and
+    // the reports that read only it) are what they were.
+    if (!take_kept_style_parts(result, style)) {
+        const Typed_Record* source =
+            assessment->aid_recd != nullptr ? assessment->aid_recd : assessment->recd;
+        result->recd = style_recd_record(assessment->age, style, source);
+    }
+    result->style = style;
     level_list_free(result->tereo);
     result->tereo = hearing_aid_correction(result->target, style, vent, result->reug, result->recd);
 
@@ -248,6 +326,7 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
 void fitting_result_free(Fitting_Result* result) {
     if (result == nullptr) return;
     forget_reports(result);
+    forget_kept(result);
     signal_record_free(result->signal);
     fitting_config_free(result->config);
     unit_level_list_free(result->assessment_threshold_spl);

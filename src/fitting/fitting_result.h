@@ -76,6 +76,14 @@ struct Fitting_Result {
     Level_List* ct_override;
     bool assessment_changed;  // the assessment was redefined or given a transform since
     mutable Report_Cache reports;
+    // What a retarget set aside from the compute step before it: the RECD
+    // and the reports that read the style but not the signal. The next
+    // compute step takes them back when it is for the same style (the
+    // assessment and the tables are the same, or there was no retarget).
+    Style kept_style;
+    Typed_Record* kept_recd;  // null: nothing kept
+    Level_List* kept_reports[RESULT_REPORT_COUNT];  // owned; made where kept_made says
+    bool kept_made[RESULT_REPORT_COUNT];
 };
 
 // A new result for the assessment and signal, or none. The override lists

@@ -168,7 +168,8 @@ Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* conf
     record->et_output = expansion_threshold_output(record.get());
     record->input_bolt = level_list_create();
     record->linear_gain = linear_gain(config);
-    record->normal_ucl_sf = normal_ucl_sound_field();
+    // The configuration made the normal UCL from the same tables already.
+    record->normal_ucl_sf = unit_level_list_copy(config->normal_ucl_sf);
     return record.release();
 }
 
