@@ -1,6 +1,7 @@
 #include "assessment/assessment_record.h"
 
 #include "assessment/audiogram_record.h"
+#include "store/data_location.h"
 #include "transforms/recd.h"
 #include "transforms/redd.h"
 #include "transforms/reug.h"
@@ -123,6 +124,7 @@ Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
     record->redd = nullptr;
     record->reug = nullptr;
     record->aid_recd = nullptr;
+    record->attached_generation = 0;
     return record;
 }
 
@@ -165,6 +167,7 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
     Typed_Record** field = transform_field(record, type);
     typed_record_destroy(*field);
     *field = transform.release();
+    record->attached_generation = 0;  // the selection may have changed
     return STATUS_OK;
 }
 
@@ -192,12 +195,19 @@ Typed_Record* assessment_select_transform(const Assessment_Record* record) {
 
 Status assessment_attach_transform(Assessment_Record* record) {
     if (record == nullptr) return STATUS_MISSING;
+    const std::uint64_t generation = store_generation();
+    if (record->attached_generation == generation) return STATUS_OK;
+    const Shortage_Watch watch;
     Typed_Record_Ptr chosen(assessment_select_transform(record));
     if (!chosen) return STATUS_NOT_POSSIBLE;
     const Tag kind = typed_record_type(record->audiogram);
-    if (kind == type_tag_HL()) return hl_set_transform(record->audiogram, chosen.get());
-    if (kind == type_tag_ABR()) return abr_set_transform(record->audiogram, chosen.get());
-    return STATUS_NOT_POSSIBLE;
+    Status stored = STATUS_NOT_POSSIBLE;
+    if (kind == type_tag_HL()) stored = hl_set_transform(record->audiogram, chosen.get());
+    if (kind == type_tag_ABR()) stored = abr_set_transform(record->audiogram, chosen.get());
+    // Only a transform made whole from these tables is the one attaching
+    // again would give.
+    if (stored == STATUS_OK && !watch.seen()) record->attached_generation = generation;
+    return stored;
 }
 
 }  // namespace kelvra

@@ -22,6 +22,10 @@ struct Assessment_Record {
     Typed_Record* redd;
     Typed_Record* reug;
     Typed_Record* aid_recd;
+    // Store generation under which the audiogram was given the transform
+    // selected now (attaching again would give the same); 0: not since the
+    // record or its transforms changed.
+    std::uint64_t attached_generation;
 };
 
 // A new record holding copies of the lists, or null: no thresholds, an
@@ -46,8 +50,9 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
 Typed_Record* assessment_select_transform(const Assessment_Record* record);
 
 // Gives the audiogram record a private copy of the selected transform.
-// 0 when one was stored; 1 when none was chosen or the audiogram refused it
-// (it then keeps the transform it had); 7 for a null record.
+// 0 when one was stored (or it holds that copy already, attached from the
+// current tables); 1 when none was chosen or the audiogram refused it (it
+// then keeps the transform it had); 7 for a null record.
 Status assessment_attach_transform(Assessment_Record* record);
 
 // The procedure table: coupling, coupler of measured RECD values, and REUG
