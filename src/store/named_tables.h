@@ -10,20 +10,20 @@ namespace kelvra {
 
 // A new list owned by the caller, or null when no store is current, no record
 // has the table's name, or memory runs out. Every call builds a fresh list.
-Level_List* find_level_table(Table table);
+Level_List* find_level_table(Table which);
 
 // The same lookup, telling a missing table from a shortage: STATUS_OK with
-// the new list in *list, or with null when the file has no such table;
+// the new list in *table, or with null when the file has no such table;
 // STATUS_NOT_POSSIBLE (and null) when memory ran out. A record built from
 // tables is none when any of its lookups gives STATUS_NOT_POSSIBLE.
-Status find_level_table(Table table, Level_List** list);
+Status find_level_table(Table which, Level_List** table);
 
 // The lookup into an owner (emptied first); false only when memory ran out.
-bool load_level_table(Table table, Level_List_Ptr* list);
+bool load_level_table(Table which, Level_List_Ptr* table);
 
 // The same lookups by record name, which the ones above use; the engine
 // names its tables by Table, tests and the data-file check by name.
-Status find_named_table(const char* name, Level_List** list);
+Status find_named_table(const char* name, Level_List** table);
 Level_List* find_named_table(const char* name);
 
 }  // namespace kelvra

@@ -28,7 +28,7 @@ class Fd_Buffer : public std::streambuf {
 
   private:
     bool drain();
-    bool write_all(const char* p, std::size_t size);
+    bool write_all(const char* p, std::size_t left);
 
     int fd_;
     int error_ = 0;
