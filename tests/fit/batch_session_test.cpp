@@ -52,35 +52,48 @@ TEST(KelvraFitBatchSessions, EachRowIsTheOneEarRowWithTheSessionsBinauralDecisio
     }
     write_text(dir + "/sessions.csv", sessions);
     write_text(dir + "/one.csv", one_ear);
-    const CommandResult a =
-        run_fit("batch " + dir + "/sessions.csv -o " + dir + "/a.csv --threads 1");
-    const CommandResult b =
-        run_fit("batch " + dir + "/sessions.csv -o " + dir + "/b.csv --threads 3");
-    const CommandResult o = run_fit("batch " + dir + "/one.csv -o " + dir + "/o.csv --threads 1");
-    ASSERT_EQ(a.exit_code, 0) << a.err;
-    ASSERT_EQ(b.exit_code, 0) << b.err;
-    ASSERT_EQ(o.exit_code, 0) << o.err;
-    const std::string out = read_text(dir + "/a.csv");
-    EXPECT_EQ(read_text(dir + "/b.csv"), out);
-    const auto got = lines_of(out), want = lines_of(read_text(dir + "/o.csv"));
-    ASSERT_EQ(got.size(), want.size());
-    EXPECT_EQ(got[0], "client,ear,quantity,frequency,level,unit");
-    // Row by row, in the order of the input: the one-ear rows with the ear.
-    // Each input row's rows start with its thresholds.
-    std::size_t row = 0;
-    bool threshold = false;
-    for (std::size_t line = 1; line < want.size(); ++line) {
-        const std::size_t comma = want[line].find(',');
-        const bool now = want[line].compare(comma, 11, ",threshold,") == 0;
-        if (now && !threshold && line > 1) ++row;
-        threshold = now;
-        ASSERT_LT(row, std::size(kRows));
-        EXPECT_EQ(want[line].substr(0, comma), kRows[row].id + ("." + std::to_string(row)));
-        EXPECT_EQ(got[line],
-                  kRows[row].id + ("," + std::string(kRows[row].ear)) + want[line].substr(comma))
-            << "line " << line;
+    // Both layouts: the ear column goes after the client in each.
+    const struct {
+        const char* options;
+        const char* header;
+    } layouts[] = {
+        {"", "client,ear,quantity,frequency,level,unit"},
+        {" --layout wide", "client,ear,quantity,signal,unit,value,200,250,315,"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.header);
+        const std::string batch = std::string("batch ") + layout.options + " ";
+        const CommandResult a =
+            run_fit(batch + dir + "/sessions.csv -o " + dir + "/a.csv --threads 1");
+        const CommandResult b =
+            run_fit(batch + dir + "/sessions.csv -o " + dir + "/b.csv --threads 3");
+        const CommandResult o = run_fit(batch + dir + "/one.csv -o " + dir + "/o.csv --threads 1");
+        ASSERT_EQ(a.exit_code, 0) << a.err;
+        ASSERT_EQ(b.exit_code, 0) << b.err;
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        const std::string out = read_text(dir + "/a.csv");
+        EXPECT_EQ(read_text(dir + "/b.csv"), out);
+        const auto got = lines_of(out), want = lines_of(read_text(dir + "/o.csv"));
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got[0].rfind(layout.header, 0), 0u) << got[0];
+        EXPECT_EQ(got[0], want[0].substr(0, 7) + "ear," + want[0].substr(7));
+        // Row by row, in the order of the input: the one-ear rows with the ear.
+        // Each input row's rows start with its thresholds.
+        std::size_t row = 0;
+        bool threshold = false;
+        for (std::size_t line = 1; line < want.size(); ++line) {
+            const std::size_t comma = want[line].find(',');
+            const bool now = want[line].compare(comma, 11, ",threshold,") == 0;
+            if (now && !threshold && line > 1) ++row;
+            threshold = now;
+            ASSERT_LT(row, std::size(kRows));
+            EXPECT_EQ(want[line].substr(0, comma), kRows[row].id + ("." + std::to_string(row)));
+            EXPECT_EQ(got[line], kRows[row].id + ("," + std::string(kRows[row].ear)) +
+                                     want[line].substr(comma))
+                << "line " << line;
+        }
+        EXPECT_EQ(row + 1, std::size(kRows));
     }
-    EXPECT_EQ(row + 1, std::size(kRows));
 }
 
 TEST(KelvraFitBatchSessions, RowsThatCannotFormASessionAreNamed) {

@@ -60,7 +60,7 @@ std::vector<std::string> curves(const std::string& svg) {
 
 TEST(KelvraFitSession, EachEarEqualsTheOneEarFitOfThatEar) {
     const auto files = session_examples();
-    ASSERT_GE(files.size(), 2u);
+    ASSERT_GE(files.size(), 3u);
     const kelvra_test::TempDataFolder temp;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -118,7 +118,12 @@ TEST(KelvraFitSession, EachEarEqualsTheOneEarFitOfThatEar) {
             EXPECT_EQ(curves(svg.substr(panel, panel_end - panel)), expected);
         }
         EXPECT_EQ(csv_rows, csv.size()) << "rows of no ear";
-        EXPECT_EQ(doc["binaural"].get<bool>(), ears_in_order == "rightleft");
+        // The file's own decision, else binaural for both ears and monaural for one.
+        const bool binaural = session.contains("binaural") ? session["binaural"].get<bool>()
+                                                           : ears_in_order == "rightleft";
+        EXPECT_EQ(doc["binaural"].get<bool>(), binaural);
+        EXPECT_NE(t.out.find(binaural ? ", binaural fitting\n" : ", monaural fitting\n"),
+                  std::string::npos);
     }
 }
 
