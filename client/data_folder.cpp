@@ -7,7 +7,8 @@
 namespace kelvra_client {
 
 std::string data_file_path(const std::string& folder) {
-    return (std::filesystem::path(folder) / "kelvra.dat").string();
+    // UTF-8 in and out, on Windows too (where a narrow path is read in another code page).
+    return (std::filesystem::u8path(folder) / "kelvra.dat").u8string();
 }
 
 std::string data_folder_problem(const std::string& folder) {

@@ -42,3 +42,18 @@ endif()
     "include(/usr/share/cmake/${_package}/${_package}ConfigVersion.cmake)\n")
   set(${_package}_DIR ${_kelvra_host_packages}/${_package} CACHE PATH "" FORCE)
 endforeach()
+
+# A program that takes names and texts as UTF-8, as on every other system: its
+# manifest makes UTF-8 the process's code page (arguments, environment, the C
+# library's file calls), a console shows its text as UTF-8, and CLI11 checks
+# paths with stat() rather than std::filesystem, whose narrow names MinGW's
+# library reads in another code page.
+enable_language(RC)
+set(KELVRA_UTF8_RESOURCE ${PROJECT_BINARY_DIR}/utf-8.rc)
+file(CONFIGURE OUTPUT ${KELVRA_UTF8_RESOURCE} CONTENT
+  "1 24 \"${PROJECT_SOURCE_DIR}/cmake/windows/utf-8.manifest\"\n")
+function(kelvra_utf8_program target)
+  target_sources(${target} PRIVATE ${KELVRA_UTF8_RESOURCE}
+    ${PROJECT_SOURCE_DIR}/cmake/windows/utf8_console.cpp)
+  target_compile_definitions(${target} PRIVATE CLI11_HAS_FILESYSTEM=0)
+endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests in one Wine session: the Wine prefix is made once,
 # one wine server stays up for every test program (instead of starting anew
-# for each), then kelvra-fit's output is compared with the Linux build's.
+# for each), then kelvra-fit's output is compared with the Linux build's, also
+# for files and folders with Greek and CJK names.
 # usage: run_under_wine.sh WINDOWS_BUILD_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 windows=$(cd "$1" && pwd)
@@ -22,4 +23,5 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 ctest --test-dir "$windows" --output-on-failure -j 2 --repeat until-pass:2
 if [ -n "$linux" ]; then
   python3 "$here/compare_with_linux.py" "$linux" "$windows"
+  python3 "$here/check_names.py" "$linux" "$windows"
 fi

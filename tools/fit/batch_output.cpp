@@ -127,7 +127,8 @@ Batch_Output::Batch_Output(const std::string& output, const std::string& input)
             throw InputError(output, "is not a regular file (a batch replaces its output file)");
 #if defined(_WIN32)
         std::error_code ec;
-        if (input_known && std::filesystem::equivalent(input, target_, ec))
+        if (input_known && std::filesystem::equivalent(std::filesystem::u8path(input),
+                                                       std::filesystem::u8path(target_), ec))
             throw InputError(output, "is the input file; name another output");
 #else
         if (input_known && old.st_dev == in.st_dev && old.st_ino == in.st_ino)

@@ -39,20 +39,22 @@ using kelvra_client::InputError;
 std::string default_data_folder() {
     const auto exe = executable_path();
     if (exe.empty()) return "share/kelvra";
-    return (exe.parent_path().parent_path() / "share" / "kelvra").string();
+    return (exe.parent_path().parent_path() / "share" / "kelvra").u8string();
 }
 
 void load_data(const std::string& folder, const std::string& missing_hint) {
-    const auto file = std::filesystem::path(folder) / "kelvra.dat";
+    // Names are UTF-8 everywhere (on Windows too, where a narrow path would be
+    // read in another code page).
+    const auto file = std::filesystem::u8path(folder) / "kelvra.dat";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
-        throw InputError(file.string(), "no data file here " + missing_hint);
+        throw InputError(file.u8string(), "no data file here " + missing_hint);
     // The library loads whatever tables a damaged file yields; its check
     // refuses such a file before it is loaded.
     const std::string problem = kelvra_client::data_folder_problem(folder);
     if (!problem.empty()) throw InputError("", problem);
     if (!Tarvik::Kelvra::set_tarvik_path(folder.c_str()))
-        throw InputError(file.string(),
+        throw InputError(file.u8string(),
                          "the data file holds no table this build can read "
                          "(damaged, or enciphered with another key)");
 }
