@@ -110,6 +110,29 @@ TEST_F(SignalRecord, VocalEffortReadsAgeGroupTable) {
     }
 }
 
+TEST_F(SignalRecord, ReloadedSpectraGiveTheirOwnOverallLevel) {
+    // The same spectrum read from the first tables, from tables 6 dB louder
+    // at 1000 Hz, and from the first again: each reports its table's power sum.
+    std::vector<Table> louder = signal_tables();
+    for (Table& t : louder) {
+        if (t.name == "LTASS_Adult_Loud") t.elements.back().second += 6.0;
+    }
+    const Pairs first = ltass_levels("Adult", "Loud");
+    Pairs second = first;
+    second.back().second += 6.0;
+    auto overall_now = [] {
+        Signal_Record_Ptr record(signal_record_create(signal_tag_PURETONE()));
+        EXPECT_EQ(signal_record_load_speech(record.get(), 240, speech_level_tag_Loud()), STATUS_OK);
+        return record->overall;
+    };
+    EXPECT_NEAR(overall_now(), power_sum(first), 1e-9);
+    ASSERT_TRUE(load_tables(louder));
+    EXPECT_NEAR(overall_now(), power_sum(second), 1e-9);
+    EXPECT_NEAR(overall_now(), power_sum(second), 1e-9);
+    ASSERT_TRUE(load_tables(signal_tables()));
+    EXPECT_NEAR(overall_now(), power_sum(first), 1e-9);
+}
+
 TEST_F(SignalRecord, MissingTablesLeaveNoLevels) {
     Signal_Record_Ptr record(signal_record_create(signal_tag_SPEECH()));
     ASSERT_EQ(signal_record_set_overall(record.get(), 240, 60.0), STATUS_OK);
