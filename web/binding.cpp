@@ -230,8 +230,9 @@ struct FlatFit {
 };
 
 // What the page shows of one ear's fitting, straight from it: {ok: true,
-// client: {the words of client_words}, format, svg (the ear's SPLogram in its
-// colours; the one-ear form's plain one), and the parts of FlatFit}; or {ok:
+// client: {the words of client_words}, format, warnings (kelvra-fit's, one
+// sentence each), svg (the ear's SPLogram in its colours; the one-ear form's
+// plain one), and the parts of FlatFit}; or {ok:
 // false, errors: [{path, message}]}, a path within a session file.
 val ear_view(const Client& client, std::optional<Ear> ear) {
     val r = val::object();
@@ -243,6 +244,9 @@ val ear_view(const Client& client, std::optional<Ear> ear) {
         if (!no_targets.empty()) throw InputError(ear ? ear_path(*ear) : "", no_targets);
         r.set("client", to_val(client_words(client, fit)));
         r.set("format", fit.format);
+        val warnings = val::array();
+        for (const std::string& w : fit.warnings) warnings.call<void>("push", w);
+        r.set("warnings", warnings);
         FlatFit(fit).set_on(r);
         if (ear) {
             const Fit spl = real_ear_spl_fit(client, fit);

@@ -98,12 +98,19 @@ if (typeof document !== 'undefined') {
 
   // ---------- measured responses ----------
   // Levels typed as "frequency level" pairs separated by commas, semicolons or
-  // new lines; a pair that is not two numbers goes to the reader as it is.
+  // new lines: {levels, problem}. A pair of two words goes to the reader as it
+  // is (it names a value that is not a number); a piece of one word or of
+  // three is refused here, as "500 5,5" (a decimal comma) gives "500 5" and
+  // "5" and must not pass as a level of 5.
   function parsePairs(text) {
-    return text.split(/[,;\n]+/).map((p) => p.trim()).filter(Boolean).map((p) => {
-      const [f, level, ...rest] = p.split(/[\s:=]+/);
-      return rest.length === 0 && level !== undefined ? { frequency: value(f), level: value(level) } : { frequency: value(p), level: '' };
+    const levels = [];
+    let problem = '';
+    text.split(/[,;\n]+/).map((p) => p.trim()).filter(Boolean).forEach((p, i) => {
+      const words = p.split(/[\s:=]+/);
+      if (words.length === 2) levels.push({ frequency: value(words[0]), level: value(words[1]) });
+      else if (problem === '') problem = `pair ${i + 1} ("${p}"): expected a frequency and a level; commas separate pairs, decimals take a point (500 5.5)`;
     });
+    return { levels, problem };
   }
   const pairsText = (levels) => (levels ?? []).map((e) => `${e.frequency} ${e.level}`).join(', ');
 
@@ -113,6 +120,7 @@ if (typeof document !== 'undefined') {
   // (a header) are skipped; any other line must hold exactly two numbers.
   function filePairs(text) {
     const pairs = [];
+    const lineOf = new Map();
     const lines = text.split(/\r?\n/);
     for (let i = 0; i < lines.length; i++) {
       const line = lines[i].trim();
@@ -123,6 +131,10 @@ if (typeof document !== 'undefined') {
       const numbers = cells.filter((c) => c !== '');
       if (numbers.length !== 2 || !numbers.every((c) => /^-?(\d+\.?\d*|\.\d+)$/.test(c)))
         throw new Error(`line ${i + 1}: expected a frequency and a level, got "${line}"`);
+      // A frequency measured twice: which level is meant is not for the page to guess.
+      const frequency = Number(numbers[0]);
+      if (lineOf.has(frequency)) throw new Error(`line ${i + 1}: frequency ${numbers[0]} given twice (also on line ${lineOf.get(frequency)})`);
+      lineOf.set(frequency, i + 1);
       pairs.push(`${numbers[0]} ${numbers[1]}`);
     }
     if (pairs.length === 0) throw new Error('no line holds a frequency and a level');
@@ -152,7 +164,7 @@ if (typeof document !== 'undefined') {
       transducer: q('.transducer'), unit: q('.unit'), style: q('.style'), circuit: q('.circuit'),
       channels: q('.channels'), vent: q('.vent'), program: q('.program'),
       measuredBody: q('table.measured').tBodies[0], extra: q('.extra'), extraMsg: q('.extra-msg'), earMsg: q('.ear-msg'),
-      results: q('.results'), staleNote: q('.stale-note'), splogram: q('.splogram'),
+      results: q('.results'), staleNote: q('.stale-note'), splogram: q('.splogram'), warnings: q('.fit-warnings'),
       targets: q('table.targets:not(.verification)'), verification: q('table.verification'),
       audiogramPrint: q('.audiogram-print'), aidPrint: q('.aid-print'),
       addRow: q('.add-row'), addMeasured: q('.add-measured'), dlSvg: q('.dl-svg'),
@@ -554,7 +566,9 @@ if (typeof document !== 'undefined') {
       }
       firstRow.set(name, n);
       const path = `/measured/${pointerToken(name)}`;
-      measured[name] = parsePairs(row.pairs.value);
+      const { levels, problem } = parsePairs(row.pairs.value);
+      if (problem) problems.push([row.pairs, problem]);
+      measured[name] = levels;
       at.set(path, row.signal);
       measured[name].forEach((_, i) => {
         for (const tail of ['', '/frequency', '/level']) at.set(`${path}/${i}${tail}`, row.pairs);
@@ -790,7 +804,7 @@ if (typeof document !== 'undefined') {
       }
       return signal;
     });
-    return { client: flat.client, format: flat.format, svg: flat.svg, assessment, signals };
+    return { client: flat.client, format: flat.format, warnings: flat.warnings, svg: flat.svg, assessment, signals };
   }
 
   const find = (list, name) => list.find((q) => q.name === name);
@@ -808,6 +822,7 @@ if (typeof document !== 'undefined') {
     const age = client.age_months;
     const hint = `${Math.floor(age / 12)} years ${age % 12} months`;
     if ($('f-age-hint').textContent !== hint) $('f-age-hint').textContent = hint;
+    renderWarnings(ear, view.warnings);
     renderTargets(ear, view);
     renderVerification(ear, view);
     const names = client.signals.join('\n');
@@ -884,6 +899,17 @@ if (typeof document !== 'undefined') {
       }
     });
     table.cellValues = cells;
+  }
+
+  // kelvra-fit's warnings on the fitting (levels the library caps, targets
+  // missing at some frequencies and why, inputs that play no part), above
+  // the targets; hidden when there are none.
+  function renderWarnings(ear, warnings) {
+    const key = warnings.join('\n');
+    if (ear.warnings.dataset.key === key) return;
+    ear.warnings.dataset.key = key;
+    ear.warnings.hidden = warnings.length === 0;
+    ear.warnings.querySelector('ul').replaceChildren(...warnings.map((w) => el('li', {}, w)));
   }
 
   // The targets table: the columns of kelvra-fit's table.
@@ -1078,6 +1104,7 @@ if (typeof document !== 'undefined') {
     ear.splogram.replaceChildren();
     ear.targets.replaceChildren();
     ear.verification.replaceChildren();
+    renderWarnings(ear, []);
     ear.splogram.svgText = ear.splogram.svgPieces = ear.targets.shapeKey = ear.verification.shapeKey = undefined;
   }
 

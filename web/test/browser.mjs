@@ -12,7 +12,7 @@
 // Prints the refit time after an edit (median and spread) and keeps
 // screenshots in the page's folder.
 //
-// node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR
+// node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR KELVRA_PACK
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -22,9 +22,9 @@ import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
-const [pageArg, kelvraFit, sourceDir] = process.argv.slice(2);
-if (!sourceDir) {
-  console.error('usage: node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR');
+const [pageArg, kelvraFit, sourceDir, kelvraPack] = process.argv.slice(2);
+if (!kelvraPack) {
+  console.error('usage: node browser.mjs PAGE_DIR KELVRA_FIT SOURCE_DIR KELVRA_PACK');
   process.exit(2);
 }
 const pageDir = path.resolve(pageArg);
@@ -45,22 +45,30 @@ function check(condition, what) {
 // ---------- a static file server on 127.0.0.1 ----------
 // It serves the page's folder and, for the accessibility check only, axe-core
 // under /axe.js (from the page's own origin, so the page's policy allows it);
-// under /damaged/ the same page with the first half of its data file only.
+// under /damaged/NAME/ the same page with the damaged data file NAME.
+const dataBytes = fs.readFileSync(path.join(pageDir, 'kelvra.dat'));
+const tableSources = fs.readdirSync(path.join(sourceDir, 'data/tables')).filter((f) => f.endsWith('.table'))
+  .map((f) => path.join(sourceDir, 'data/tables', f));
+const lackingFile = path.join(work, 'lacking.dat');
+execFileSync(kelvraPack, ['build', ...tableSources.filter((f) => !f.endsWith('/BTE_MLE.table')), '-o', lackingFile], { stdio: 'ignore' });
+const damagedFiles = {
+  half: dataBytes.subarray(0, dataBytes.length >> 1), // its digest no longer matches
+  lacking: fs.readFileSync(lackingFile), // packed whole, less one table
+  empty: Buffer.alloc(0),
+};
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.dat': 'application/octet-stream' };
 const server = http.createServer((req, res) => {
   let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const damaged = name.startsWith('/damaged/');
-  if (damaged) name = name.slice('/damaged'.length);
+  const damaged = name.match(/^\/damaged\/(\w+)(\/.*)$/);
+  if (damaged) name = damaged[2];
   const file = name === '/axe.js' ? axeSource : path.join(pageDir, name === '/' ? 'index.html' : name);
   if ((file !== axeSource && !file.startsWith(pageDir + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404).end();
     return;
   }
   res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
-  if (damaged && name === '/kelvra.dat') {
-    const bytes = fs.readFileSync(file);
-    res.end(bytes.subarray(0, bytes.length >> 1));
-  } else fs.createReadStream(file).pipe(res);
+  if (damaged && name === '/kelvra.dat') res.end(damagedFiles[damaged[1]]);
+  else fs.createReadStream(file).pipe(res);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -72,7 +80,7 @@ function native(client) {
   const file = path.join(work, 'client.json');
   const plot = path.join(work, 'client.svg');
   fs.writeFileSync(file, JSON.stringify(client));
-  const reports = JSON.parse(execFileSync(kelvraFit, [file, '--format', 'json', '--plot', plot], { encoding: 'utf8' }));
+  const reports = JSON.parse(execFileSync(kelvraFit, [file, '--format', 'json', '--plot', plot], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
   const svg = fs.readFileSync(plot, 'utf8');
   if (!client.ears) return { reports, svg };
   const ears = {};
@@ -130,8 +138,11 @@ try {
     return {
       curves: [...s.querySelectorAll('.splogram path.curve')].map((p) => `${p.dataset.quantity}|${p.dataset.label}|${p.getAttribute('d')}`),
       cells: [...s.querySelectorAll('table.targets:not(.verification) td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
-      // Each result's marking: a dashed outline on the SPLogram and both tables alike.
-      stale: ['.splogram', 'table.targets:not(.verification)', 'table.verification'].map((q) => getComputedStyle(s.querySelector(q).closest('.results > *')).outlineStyle === 'dashed'),
+      // Each result's marking: a dashed outline on the SPLogram, both tables
+      // and the warnings (when there are any) alike.
+      stale: ['.splogram', 'table.targets:not(.verification)', 'table.verification', '.fit-warnings:not([hidden])']
+        .map((q) => s.querySelector(q)).filter(Boolean).map((e) => getComputedStyle(e.closest('.results > *')).outlineStyle === 'dashed'),
+      warnings: [...s.querySelectorAll('.fit-warnings:not([hidden]) li')].map((li) => li.textContent),
       staleNote: !s.querySelector('.stale-note').hidden,
       empty: s.classList.contains('empty'),
       status: document.getElementById('status').textContent,
@@ -182,15 +193,23 @@ try {
     await page.setViewport({ width: 1280, height: 900 });
   }
 
-  // 0. A damaged data file: the page refuses it, as kelvra-fit does, naming
-  // what is wrong, and offers nothing to fit.
-  const damaged = await browser.newPage();
-  await damaged.goto(`${origin}/damaged/`);
-  await damaged.waitForFunction(() => document.getElementById('about').textContent.startsWith('The page could not start'), { timeout: 20000 })
-    .catch(() => {});
-  const refused = await damaged.evaluate(() => ({ about: document.getElementById('about').textContent, example: document.getElementById('example').disabled }));
-  check(/could not start: .*kelvra\.dat.*table/.test(refused.about) && refused.example, `damaged data file: "${refused.about}", example button disabled ${refused.example}`);
-  await damaged.close();
+  // 0. A damaged data file: the page refuses it with kelvra-fit's reason for
+  // the same file (a lacking table named) and offers nothing to fit.
+  for (const [name, want] of [['half', 'damaged'], ['lacking', 'lacks the table "BTE_MLE"'], ['empty', 'cannot read']]) {
+    const folder = path.join(work, `damaged-${name}`);
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'kelvra.dat'), damagedFiles[name]);
+    const verdict = spawnSync(kelvraFit, [path.join(sourceDir, 'examples/adult-sloping-bte.json'), '--data', folder], { encoding: 'utf8' });
+    const reason = verdict.stderr.trim().match(/kelvra\.dat: (.*)$/)?.[1];
+    const damaged = await browser.newPage();
+    await damaged.goto(`${origin}/damaged/${name}/`);
+    await damaged.waitForFunction(() => document.getElementById('about').textContent.startsWith('The page could not start'), { timeout: 20000 })
+      .catch(() => {});
+    const refused = await damaged.evaluate(() => ({ about: document.getElementById('about').textContent, example: document.getElementById('example').disabled }));
+    check(verdict.status === 2 && reason?.includes(want) && refused.about === `The page could not start: /data/kelvra.dat: ${reason}.` && refused.example,
+      `damaged data file (${name}): the page says "${refused.about}" (example disabled ${refused.example}), kelvra-fit "${verdict.stderr.trim()}"`);
+    await damaged.close();
+  }
 
   // 1. The page opens empty: no ear fitted, nothing shown as a result.
   const opened = await page.evaluate(() => ({
@@ -318,6 +337,41 @@ try {
   await compareEars('monaural', session);
   await page.select('#f-binaural', '');
   delete session.binaural;
+
+  // 8b. Warnings beside the targets: a measured UCL in the right ear, which
+  // has bone conduction, gives kelvra-fit's warnings for that ear (the bone
+  // conduction plays no part), the left none; after an input error they are
+  // marked stale like the rest.
+  await page.evaluate(() => {
+    for (const [row, level] of [[0, '100'], [1, '100'], [2, '105'], [3, '110']]) {
+      const cell = document.querySelectorAll('.ear[data-ear=right] tr.level-row')[row].querySelector('input.ucl');
+      cell.value = level;
+      cell.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+  });
+  const warned = structuredClone(session);
+  warned.ears.right.assessment.ucl = [{ frequency: 500, level: 100 }, { frequency: 1000, level: 100 }, { frequency: 2000, level: 105 }, { frequency: 4000, level: 110 }];
+  await compareEars('measured UCL beside bone conduction', warned);
+  const warnedRight = await shown('right'), warnedLeft = await shown('left');
+  const nativeWarnings = native(warned).ears.right.reports.warnings ?? [];
+  check(nativeWarnings.some((w) => w.startsWith('bone_conduction: plays no part')) &&
+    JSON.stringify(warnedRight.warnings) === JSON.stringify(nativeWarnings) && warnedLeft.warnings.length === 0,
+    `warnings: the page shows ${JSON.stringify(warnedRight.warnings)} and ${JSON.stringify(warnedLeft.warnings)}, kelvra-fit ${JSON.stringify(nativeWarnings)}`);
+  await page.click('#f-age', { clickCount: 3 });
+  await page.keyboard.type('6oo');
+  const warnedStale = await shown('right');
+  check(warnedStale.stale.length === 4 && warnedStale.stale.every(Boolean) && warnedStale.warnings.length === nativeWarnings.length,
+    `warnings after an input error: stale ${warnedStale.stale}, warnings ${warnedStale.warnings.length}`);
+  await page.click('#f-age', { clickCount: 3 });
+  await page.keyboard.type('600');
+  await page.evaluate(() => {
+    for (const row of [0, 1, 2, 3]) {
+      const cell = document.querySelectorAll('.ear[data-ear=right] tr.level-row')[row].querySelector('input.ucl');
+      cell.value = '';
+      cell.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+  });
+  check((await shown('right')).warnings.length === 0, 'warnings: still shown after the UCL was taken out');
 
   // 9. Downloads: the client as a two-ear file, and the results' CSV rows,
   // kelvra-fit's for each ear with the ear's side.
@@ -470,6 +524,7 @@ try {
     ['tabs', '500\t6\n1000\t8.5\n', null, '500 6, 1000 8.5'],
     ['comma pairs', '500,6.5\n1000,9\n', null, '500 6.5, 1000 9'],
     ['decimal comma after a comma', '500,5,5\n', 'decimal-comma-after-a-comma.txt: line 1: expected a frequency and a level, got "500,5,5"', null],
+    ['repeated frequency', 'Hz;dB\n500;5,5\n1000;7\n500;6\n', 'repeated-frequency.txt: line 4: frequency 500 given twice (also on line 2)', null],
   ];
   for (const [name, content, problem, pairs] of measuredCases) {
     const file = path.join(work, `${name.replace(/ /g, '-')}.txt`);
@@ -495,6 +550,35 @@ try {
     return rows[rows.length - 1].msgRow.textContent;
   });
   check(twice.endsWith('"average speech" is measured in response 2 already'), `measured twice: "${twice}"`);
+
+  // Typed levels the page refuses by the field, the results marked stale: a
+  // frequency given twice (kelvra-fit's message for the same list) and a
+  // decimal comma, which would read "500 5,5" as 500 Hz at 5 dB.
+  const lastMeasured = () => page.evaluateHandle(() => [...document.querySelectorAll('.ear[data-ear=right] tr.measured-row')].at(-1).querySelector('input.meas-levels'));
+  const repeated = structuredClone(measuredClient);
+  repeated.measured['loud speech'] = [{ frequency: 1000, level: 5 }, { frequency: 1000, level: 7 }];
+  const repeatedFile = path.join(work, 'repeated.json');
+  fs.writeFileSync(repeatedFile, JSON.stringify(repeated));
+  const repeatedVerdict = spawnSync(kelvraFit, [repeatedFile], { encoding: 'utf8' }).stderr.trim();
+  const repeatedMessage = repeatedVerdict.match(/\/measured\/loud speech\/1\/frequency: (frequency 1000 given twice) /)?.[1];
+  check(repeatedMessage !== undefined, `repeated frequency: kelvra-fit says "${repeatedVerdict}"`);
+  for (const [what, typed, want] of [
+    ['a frequency given twice', '1000 5, 1000 7', repeatedMessage],
+    ['a decimal comma', '500 5,5, 1000 7', 'pair 2 ("5"): expected a frequency and a level; commas separate pairs, decimals take a point (500 5.5)'],
+  ]) {
+    await page.evaluate(() => {
+      const rows = document.querySelectorAll('.ear[data-ear=right] tr.measured-row');
+      const last = rows[rows.length - 1];
+      last.querySelector('input.meas-signal').value = 'loud speech';
+      last.querySelector('input.meas-signal').dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    const field = await lastMeasured();
+    await page.evaluate((f, t) => { f.value = t; f.dispatchEvent(new Event('input', { bubbles: true })); }, field, typed);
+    const got = await page.evaluate((f) => ({ message: f.closest('tr').msgRow.textContent, invalid: f.getAttribute('aria-invalid') }), field);
+    check(want !== undefined && got.message.includes(want) && got.invalid === 'true', `measured levels, ${what}: "${got.message}"`);
+    check((await shown('right')).stale.every(Boolean), `measured levels, ${what}: results not stale`);
+    check(!(await page.evaluate(() => document.getElementById('dl-json').disabled === false)), `measured levels, ${what}: results download offered`);
+  }
 
   // 15. The unit follows the transducer: an ABR transducer's default is nHL,
   // on the unit's default entry and on the chart's axis.
