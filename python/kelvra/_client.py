@@ -12,16 +12,18 @@ from ._data import ensure_data
 from ._results import Fit
 
 
-def _default_id(record: "_core.ClientRecord") -> str:
+def _default_id(*records: "_core.ClientRecord") -> str:
     """The name of a client given without an id: "client-" and 8 hex digits
     of a digest of who the client is (age, transducer, unit and measured
     levels), so the same client gets the same name in every fit and table,
-    whatever hearing aid or format it is fitted for, and two clients differ."""
+    whatever hearing aid or format it is fitted for, and two clients differ.
+    A session's two ears are digested together, right ear first."""
     digest = hashlib.blake2b(digest_size=4)
-    digest.update(struct.pack("<3q", record.age_months, record.transducer, record.unit))
-    for levels in (record.thresholds, record.ucl, record.bone_conduction, record.abr_correction):
-        data = np.ascontiguousarray(levels, dtype="<f8")
-        digest.update(struct.pack("<q", data.size) + data.tobytes())
+    for record in records:
+        digest.update(struct.pack("<3q", record.age_months, record.transducer, record.unit))
+        for levels in (record.thresholds, record.ucl, record.bone_conduction, record.abr_correction):
+            data = np.ascontiguousarray(levels, dtype="<f8")
+            digest.update(struct.pack("<q", data.size) + data.tobytes())
     return "client-" + digest.hexdigest()
 
 

@@ -4,7 +4,7 @@ hold it (docs/client-format.md)."""
 from typing import TYPE_CHECKING, Any, Dict, Optional
 
 from . import _core
-from ._client import Client
+from ._client import Client, _default_id
 from ._data import ensure_data
 from ._results import Fit, _pandas
 
@@ -24,7 +24,9 @@ class Session:
     ``binaural=None`` fits binaurally when both ears are given and monaurally
     for one; True or False holds. The decision is the session's: an ear's
     Client made with ``binaural=True`` in a session fitted monaurally raises
-    ValueError. ``id`` names the session (default: the ears' own id).
+    ValueError. ``id`` names the session (default: the ears' own id; for
+    ears without one, "client-" and a digest of both ears, as a Client
+    without an id is named, the same in every fit of the session).
 
     ``kelvra.Client(left=..., right=...)`` makes the same Session.
 
@@ -55,7 +57,8 @@ class Session:
             ids = {ear.options["id"] for ear in (right, left) if ear is not None and ear.options["id"]}
             if len(ids) > 1:
                 raise ValueError(f"the ears have different ids ({', '.join(sorted(ids))}): give the session's id=")
-            id = ids.pop() if ids else ""
+            # No id given: the name a Client without one gets, from both ears.
+            id = ids.pop() if ids else _default_id(*(ear._record for ear in (right, left) if ear is not None))
         elif not isinstance(id, str):
             raise TypeError(f"id: expected a string, got {type(id).__name__}")
         decided = binaural if binaural is not None else _core.default_binaural(right is not None, left is not None)

@@ -1,6 +1,8 @@
 """Both ears: kelvra.Session fits each ear as kelvra-fit fits a session file,
 its frame is kelvra-fit's CSV, and fit_frame reads the batch's ear column."""
 
+import re
+
 import pytest
 
 import kelvra
@@ -44,6 +46,20 @@ def test_binaural_is_the_sessions_decision():
     frame = same.fit().to_frame()
     assert list(frame.columns[:3]) == ["client", "ear", "signal"]
     assert frame.ear.unique().tolist() == ["right", "left"]
+
+
+def test_a_session_without_id_is_named_from_both_ears():
+    right = kelvra.Client(**BASE, thresholds=[40, 50, 60, 70])
+    left = kelvra.Client(**BASE, thresholds=[30, 40, 50, 60], style="itc")
+    fit = kelvra.Session(right=right, left=left).fit()
+    assert re.fullmatch(r"client-[0-9a-f]{8}", fit.id)
+    assert fit.right.id == fit.left.id == fit.id and set(fit.to_frame().client) == {fit.id}
+    # The same ears name it alike (whatever their hearing aids); other or swapped ears do not.
+    assert kelvra.Session(right=right.replace(style="ite"), left=left).fit().id == fit.id
+    assert fit.id not in {kelvra.Session(right=left, left=right).id, right.fit().id, left.fit().id}
+    # One ear: the name that ear's Client has alone.
+    assert kelvra.Session(left=left).fit().id == left.fit().id
+    assert kelvra.Session(right=right, left=left, id="s1").fit().left.id == "s1"
 
 
 @pytest.mark.parametrize("make,error,message", [
