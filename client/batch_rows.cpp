@@ -207,7 +207,7 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         if (col == "id")
             c.id = v;
         else if (col == "age_months")
-            c.age_months = static_cast<unsigned>(integer_cell(v, where, 0, 65535));
+            c.age_months = static_cast<unsigned>(integer_cell(v, where, 1, 65535));
         else if (col == "client_type") {
             c.client_type = client_types().value_of(v, where);
             client_type_given = true;

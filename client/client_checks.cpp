@@ -1,5 +1,6 @@
 #include "client_checks.h"
 
+#include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 
@@ -159,6 +160,16 @@ void check_signals(const Client& c, const FieldNames& names) {
         const std::string where = names(Field::SIGNAL, i);
         if (s.kind == Signal::BANDS) {
             check_range(s.bands, kBandRange, where);
+            // A tone's or a composite's overall level leaves out the bands at
+            // 750, 1500 and 3000 Hz: with only those it has none, and no targets.
+            bool overall = s.type == Tarvik::SPEECH;
+            for (const auto& b : s.bands)
+                overall =
+                    overall || (b.frequency != 750 && b.frequency != 1500 && b.frequency != 3000);
+            if (!overall)
+                throw InputError(where,
+                                 "a pure tone or composite given by its bands needs a band other "
+                                 "than 750, 1500 and 3000 Hz (its overall level leaves those out)");
         } else if (s.kind != Signal::SPEECH_EFFORT) {
             const Range& r = s.kind == Signal::PURE_TONE   ? kToneRange
                              : s.kind == Signal::COMPOSITE ? kCompositeRange
@@ -263,7 +274,8 @@ FieldNames keyword_field_names() {
 void check_client(const Client& c, const FieldNames& names) {
     check_id(c.id, names(Field::ID, 0));
     if (c.age_months == 0)
-        throw InputError(names(Field::AGE, 0), "no targets at age 0: the age is from 1 month");
+        throw InputError(names(Field::AGE, 0),
+                         "no targets at age 0: the age is from 1 to 65535 months");
     if (used_count(c.thresholds) < 2)
         throw InputError(names(Field::THRESHOLDS, 0),
                          "no targets: fewer than two thresholds at the frequencies the library "

@@ -291,7 +291,7 @@ Client client_from_json(const json& doc, const std::string& default_id) {
         c.id = doc["id"].get<std::string>();
     }
     if (!doc.contains("age_months")) throw InputError("/age_months", "missing");
-    c.age_months = static_cast<unsigned>(integer_in(doc["age_months"], "/age_months", 0, 65535));
+    c.age_months = static_cast<unsigned>(integer_in(doc["age_months"], "/age_months", 1, 65535));
     c.client_type = default_client_type(c.age_months);
     if (doc.contains("client_type"))
         c.client_type = word(doc["client_type"], "/client_type", client_types());

@@ -3,8 +3,6 @@
 #include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 
-#include <set>
-
 namespace kelvra_client {
 namespace {
 
@@ -70,21 +68,14 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
                           ": they are converted with the predicted RECD, and the measured one "
                           "serves the hearing aid only");
     }
+    // Where a signal has a band but no target, what left it out. A signal
+    // without any target is no warning: the fitting fails (no_targets_reason).
     for (const SignalFit& s : fit.signals) {
         const Quantity* targets = find_quantity(s.quantities, "targets");
-        if (targets == nullptr || targets->levels.empty()) continue;
-        std::set<unsigned> have;
-        for (const auto& e : targets->levels) have.insert(e.frequency);
-        std::vector<unsigned> missing;
-        for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
-            if (have.count(Tarvik::ALL_VALID_FREQUENCIES[i]) == 0)
-                missing.push_back(Tarvik::ALL_VALID_FREQUENCIES[i]);
-        if (missing.empty()) continue;
-        out.push_back("targets: none at " + hz_list(missing) + " for " + s.label +
-                      (c.circuit == Tarvik::CIRCUIT_LINEAR
-                           ? " (a linear circuit gets no gain where the dynamic range, UCL less "
-                             "threshold, is under 10 dB)"
-                           : " (the library prescribed none there)"));
+        if (targets != nullptr && targets->levels.empty()) continue;
+        for (const TargetGap& g : s.gaps)
+            out.push_back("targets: none at " + hz_list(g.frequencies) + " for " + s.label + " (" +
+                          g.reason + ")");
     }
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include "fit_warnings.h"
 #include "input_error.h"
+#include "target_gaps.h"
 #include "text.h"
 #include "verification.h"
 #include "vocabulary.h"
@@ -298,6 +299,21 @@ std::string no_targets_reason(const Fit& fit) {
         }
         if (common && below_everywhere) why = "UCL below threshold at every frequency";
     }
+    // The library's rule that left out every band of the first signal
+    // without targets.
+    for (const SignalFit& s : fit.signals) {
+        const Quantity* t = find_quantity(s.quantities, "targets");
+        if (!why.empty() || (t != nullptr && !t->levels.empty()) || s.gaps.empty()) continue;
+        for (const TargetGap& g : s.gaps) {
+            why += (why.empty() ? "" : "; ") + g.reason;
+            if (s.gaps.size() > 1) {
+                why += " at ";
+                for (std::size_t i = 0; i < g.frequencies.size(); ++i)
+                    why += (i == 0 ? "" : ", ") + std::to_string(g.frequencies[i]);
+                why += " Hz";
+            }
+        }
+    }
     if (why.empty()) why = "the library prescribed nothing for this client";
     if (empty.size() < fit.signals.size()) {
         std::string which;
@@ -385,7 +401,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         const SignalFit* with_result = nullptr;
         for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
             const auto signal = make_signal(c, s);
-            SignalFit sf{valid_utf8(s.label), {}, {}};
+            SignalFit sf{valid_utf8(s.label), {}, {}, {}};
             DataContainer targets;
             k.report_Kelvra_targets(
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),
@@ -393,6 +409,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
                 static_cast<Circuit_Type>(c.circuit), channels, vent.get(), ct.get(), et.get());
             if (reports.wants("targets")) sf.quantities.push_back(read("targets", targets));
+            sf.gaps = target_gaps(k, c, *signal, targets);
             // Targets are written only when the call made a result, and the
             // signal-independent reports of two results of the same request
             // but for the signal are the same.

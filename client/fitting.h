@@ -24,11 +24,19 @@ struct Value {
     unsigned short frequency = 0;  // where the value was found; 0 for none
 };
 
+// Frequencies where a signal has a band but no target, and the rule of the
+// library that left them out (target_gaps.h).
+struct TargetGap {
+    std::string reason;
+    std::vector<unsigned> frequencies;
+};
+
 // The prescription for one test signal, and the result reports read after it.
 struct SignalFit {
     std::string label;
     std::vector<Quantity> quantities;  // "targets" first
     std::vector<Value> values;         // in catalogue order, after the quantities
+    std::vector<TargetGap> gaps;       // whatever reports were chosen; no output of its own
 };
 
 struct Fit {

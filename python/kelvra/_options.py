@@ -289,7 +289,7 @@ def record(options: Mapping[str, Any], where: str = "Client()") -> Any:
     if not isinstance(o["id"], str):
         raise TypeError(f"id: expected a string, got {type(o['id']).__name__}")
     r.id = o["id"]
-    r.age_months = integer(o["age_months"], "age_months", 0, 65535)
+    r.age_months = integer(o["age_months"], "age_months", 1, 65535)
     frequencies = None if o["frequencies"] is None else frequency_axis(o["frequencies"])
     r.transducer = word("transducer", o["transducer"], "transducer")
     abr = r.transducer in _ABR

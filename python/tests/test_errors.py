@@ -34,7 +34,8 @@ CLIENT_CASES = [
     (dict(signals=["whisper"]), ValueError, "signals\\[0\\]: unknown vocal effort 'whisper'"),
     (dict(signals=[{"type": "speech"}]), ValueError, "exactly one of 'effort' or 'level'"),
     (dict(transforms=[{"type": "recd"}]), ValueError, "transforms\\[0\\].values: missing"),
-    (dict(age_months=-1), ValueError, "age_months: expected an integer from 0 to 65535, got -1"),
+    (dict(age_months=-1), ValueError, "age_months: expected an integer from 1 to 65535, got -1"),
+    (dict(age_months=0), ValueError, "age_months: expected an integer from 1 to 65535, got 0"),
     (dict(age_months=12.5), ValueError, "age_months"),
     (dict(channels=18), ValueError, "channels: expected an integer from 1 to 17"),
     (dict(channels=[2000, 1000]), ValueError, "must ascend"),
@@ -55,7 +56,6 @@ def test_bad_client_options(change, error, message):
 # Clients the library prescribes nothing for: fit() raises with the reason
 # kelvra-fit gives, never returns a fit without targets.
 NO_TARGET_CASES = [
-    (dict(age_months=0), "age_months: no targets at age 0"),
     (dict(frequencies=[1000], thresholds=[40]), "thresholds: no targets: fewer than two thresholds"),
     (dict(frequencies=[100, 10000], thresholds=[40, 50]), "fewer than two thresholds"),
     (dict(ucl=[20, 30, 40]), "no targets: UCL below threshold at every frequency"),

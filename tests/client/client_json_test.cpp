@@ -126,8 +126,8 @@ TEST(ClientJson, ErrorsNameThePathAndTheReason) {
         {"{", "malformed JSON"},
         {"[]", "expected an object, got an array"},
         {R"({"assessment": {}})", "/age_months: missing"},
-        {R"({"age_months": -1})", "/age_months: expected an integer from 0 to 65535"},
-        {R"({"age_months": 12.5})", "/age_months: expected an integer from 0 to 65535"},
+        {R"({"age_months": -1})", "/age_months: expected an integer from 1 to 65535"},
+        {R"({"age_months": 12.5})", "/age_months: expected an integer from 1 to 65535"},
         {R"({"age_months": 12, "colour": 1})", "/colour: unknown field"},
         {base +
              R"({"frequency": 500, "level": 1}, {"frequency": 750, "level": 1}, {"frequency": 1000, "level": 1}, {"frequency": 70000, "level": 1}]}})",

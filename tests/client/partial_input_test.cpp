@@ -287,6 +287,69 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
     EXPECT_FALSE(fit_to_json(plain).contains("warnings"));
 }
 
+// A signal given by its bands has targets at its bands: a missing target is
+// warned of only at a band, with the rule that left it out; a client
+// without any target says which field to change, and how.
+TEST_F(PartialInput, TargetsMissingAtABandSayWhy) {
+    const auto bands = [](const std::string& levels, const std::string& more = "") {
+        return client_text(kInsertTo4k, R"("signal": [{"levels": [)" + levels + "]}]" +
+                                            (more.empty() ? "" : ", " + more));
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* warning;  // the one "targets:" warning, or "" for none
+    } cases[] = {
+        {"one band", bands(R"({"frequency": 500, "level": 60})"), ""},
+        {"three bands of a linear circuit with room to amplify",
+         bands(R"({"frequency": 750, "level": 58}, {"frequency": 1500, "level": 52},
+                  {"frequency": 3000, "level": 48})",
+               R"("hearing_aid": {"circuit": "linear"})"),
+         ""},
+        {"a band off the library's frequencies",
+         bands(R"({"frequency": 500, "level": 60}, {"frequency": 7000, "level": 50})"),
+         "targets: none at 7000 Hz for speech bands 500/7000 Hz (not a frequency the library "
+         "uses"},
+        // Overall CT 80 and ET 70 put the expansion threshold near 62 dB at
+        // 500 Hz: a band of -10 dB is more than 50 dB below it.
+        {"a band far below the expansion threshold",
+         bands(R"({"frequency": 500, "level": -10}, {"frequency": 1000, "level": 60},
+                  {"frequency": 2000, "level": 60})",
+               R"("overrides": {"compression_threshold": 80, "expansion_threshold": 70})"),
+         "targets: none at 500 Hz for speech bands 500/1000/2000 Hz (the signal's band is more "
+         "than 50 dB below the expansion threshold)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fit fit = fit_client(client_from_json_text(c.text, "x"));
+        ASSERT_EQ(no_targets_reason(fit), "");
+        std::vector<std::string> gaps;
+        for (const std::string& w : fit.warnings)
+            if (w.rfind("targets:", 0) == 0) gaps.push_back(w);
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(gaps.empty()) << gaps.front();
+        } else {
+            ASSERT_EQ(gaps.size(), 1u);
+            EXPECT_EQ(gaps[0].rfind(c.warning, 0), 0u) << gaps[0];
+        }
+    }
+    // No target at all: refused, naming what to change.
+    const Fit none = fit_client(client_from_json_text(
+        client_text(kInsertTo4k, R"("overrides": {"expansion_threshold": 70})"), "x"));
+    EXPECT_EQ(no_targets_reason(none),
+              "no targets: the expansion threshold is not 1 dB below the compression threshold "
+              "(an expansion_threshold override is below the compression threshold less 1 dB)");
+    try {
+        client_from_json_text(client_text(kInsertTo4k, R"("signal": [{"type": "pure-tone",
+            "levels": [{"frequency": 750, "level": 60}, {"frequency": 3000, "level": 60}]}])"),
+                              "x");
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where(), "/signal/0");
+        EXPECT_NE(e.message().find("a band other than 750, 1500 and 3000 Hz"), std::string::npos);
+    }
+}
+
 // Input that reads two ways, or that costs more than a row, is refused
 // naming where it is: bytes after a NUL, numbers no one types, ids that
 // break a line or run as a spreadsheet formula, fields and lines beyond a

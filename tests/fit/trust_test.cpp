@@ -106,7 +106,7 @@ TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
         std::string json;
         std::string message;
     } cases[] = {
-        {client_json("0", kFourThresholds), "/age_months: no targets at age 0"},
+        {client_json("0", kFourThresholds), "/age_months: expected an integer from 1 to 65535"},
         {client_json("600", R"({"frequency": 1000, "level": 40})"),
          "/assessment/thresholds: no targets: fewer than two thresholds"},
         {client_json("600", R"({"frequency": 100, "level": 40}, {"frequency": 9000, "level": 50},
@@ -146,7 +146,7 @@ TEST(KelvraFitTrust, NoTargetsIsAFailureWithItsReason) {
     for (const char* line :
          {"skipped row 3, column age_months: empty", "skipped row 4, thresholds: no targets",
           "skipped row 5: no targets: UCL below threshold at every frequency",
-          "skipped row 6, column age_months: no targets at age 0",
+          "skipped row 6, column age_months: expected an integer from 1 to 65535, got \"0\"",
           "1 client fitted, 4 rows skipped"})
         EXPECT_NE(skip.err.find(line), std::string::npos) << line << "\n" << skip.err;
     const std::string out = read_text(dir + "/out.csv");
