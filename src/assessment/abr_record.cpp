@@ -93,7 +93,7 @@ Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
         return STATUS_OK;
     }
     Level_List_Ptr copy(transform_list_measured(correction));
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     abr->data.correction = std::move(copy);
     return STATUS_OK;
 }
@@ -108,7 +108,7 @@ Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
     }
     if (transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     abr->data.transform = std::move(copy);
     return STATUS_OK;
 }

@@ -10,7 +10,8 @@ Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List*
     if (list == nullptr || list->list == nullptr) return STATUS_MISSING;
     Level_List_Ptr to_spl(transform->to_spl());
     Level_List_Ptr out(level_list_create());
-    if (!to_spl || !out) return STATUS_NOT_POSSIBLE;
+    if (!out) return STATUS_OUT_OF_MEMORY;
+    if (!to_spl) return STATUS_NOT_POSSIBLE;
     for (const Element* e = level_list_first(list->list); e != nullptr;
          e = level_list_next(list->list, e)) {
         double t = 0.0;
@@ -20,7 +21,7 @@ Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List*
             continue;
         }
         if (level_list_set(out.get(), e->frequency, e->level + t - c) != STATUS_OK) {
-            return STATUS_NOT_POSSIBLE;
+            return STATUS_OUT_OF_MEMORY;
         }
     }
     level_list_free(list->list);
@@ -35,7 +36,7 @@ Status audiogram_replace_list(Unit_Level_List_Ptr& field, const Unit_Level_List*
         return STATUS_OK;
     }
     Unit_Level_List_Ptr copy(unit_level_list_copy(list));
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     field = std::move(copy);
     return STATUS_OK;
 }

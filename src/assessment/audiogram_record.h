@@ -19,30 +19,34 @@ Typed_Record* hl_record_create();
 Typed_Record* abr_record_create();
 
 // Setters: release the field's old content and store a copy of the argument
-// (a null argument clears the field). 1 when the record has the other type or
-// memory runs out (the field is then unchanged).
+// (a null argument clears the field). STATUS_NOT_POSSIBLE when the record has
+// the other type, STATUS_OUT_OF_MEMORY when the copy cannot be made (the field
+// is then unchanged), STATUS_MISSING for a null record.
 Status hl_set_thresholds(Typed_Record* record, const Unit_Level_List* list);
 Status hl_set_ucl(Typed_Record* record, const Unit_Level_List* list);
 Status hl_set_bone(Typed_Record* record, const Unit_Level_List* list);
-// Any transform record (RECD, REDD, REUG); 1 for an audiogram record.
+// Any transform record (RECD, REDD, REUG); STATUS_NOT_POSSIBLE for an
+// audiogram record.
 Status hl_set_transform(Typed_Record* record, const Typed_Record* transform);
 Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list);
 Status abr_set_correction(Typed_Record* record, const Level_List* correction);
-// 1 and nothing stored unless the transform is a RECD.
+// STATUS_NOT_POSSIBLE and nothing stored unless the transform is a RECD.
 Status abr_set_transform(Typed_Record* record, const Typed_Record* transform);
 
 // The four audiogram operations, reached through the record. A null record or
-// one that is not an audiogram record gives null / status 1.
+// one that is not an audiogram record gives null / STATUS_NOT_POSSIBLE.
 // A new copy of the thresholds, or null.
 Unit_Level_List* audiogram_thresholds(const Typed_Record* record);
 // "HL": a copy of the measured UCL, else the UCL predicted with the bone
 // conduction list; "ABR": the UCL predicted with no air-bone gap.
 Unit_Level_List* audiogram_ucl(const Typed_Record* record);
 // Converts `list` in place to ear-canal SPL (unit reSPL) through the attached
-// transform; frequencies the transform lacks are dropped. 1 when no transform
-// is attached (list unchanged) or, for "ABR", nHL levels have no correction.
+// transform; frequencies the transform lacks are dropped. STATUS_NOT_POSSIBLE
+// when no transform is attached (list unchanged) or, for "ABR", nHL levels
+// have no correction; STATUS_OUT_OF_MEMORY when memory runs out (unchanged).
 Status audiogram_thresholds_to_spl(const Typed_Record* record, Unit_Level_List* list);
-// "HL": as the threshold conversion. "ABR": always 1, list unchanged.
+// "HL": as the threshold conversion. "ABR": always STATUS_NOT_POSSIBLE, list
+// unchanged.
 Status audiogram_ucl_to_spl(const Typed_Record* record, Unit_Level_List* list);
 
 }  // namespace kelvra

@@ -18,7 +18,7 @@ void ear_canal_audiogram_make(const Typed_Record* audiogram, Ear_Canal_Audiogram
     // With fewer than two points the list stays as it is: the average still
     // reads it, but it is no re-gridded list.
     const Status regrid = level_list_resample_all(regridded->list);
-    if (regrid == STATUS_NOT_POSSIBLE) return;
+    if (regrid == STATUS_OUT_OF_MEMORY) return;
     ear->has_pta = pure_tone_average(regridded.get(), &ear->pta) == STATUS_OK;
     if (regrid == STATUS_OK) ear->regridded = std::move(regridded);
 }

@@ -92,7 +92,7 @@ Status hl_set_transform(Typed_Record* record, const Typed_Record* transform) {
     }
     if (!typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     hl->data.transform = std::move(copy);
     return STATUS_OK;
 }

@@ -74,8 +74,8 @@ Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta) {
     if (!thresholds) return STATUS_NOT_POSSIBLE;
     // With fewer than two points the list stays as it is and is still used;
     // a re-grid that ran out of memory would change the average, so it fails.
-    if (level_list_resample_all(thresholds->list) == STATUS_NOT_POSSIBLE) {
-        return STATUS_NOT_POSSIBLE;
+    if (level_list_resample_all(thresholds->list) == STATUS_OUT_OF_MEMORY) {
+        return STATUS_OUT_OF_MEMORY;
     }
     return pure_tone_average(thresholds.get(), pta);
 }
@@ -86,13 +86,13 @@ Status spl_to_hl(Unit_Level_List* list) {
     if (unit != unit_tag_reSPL()) return unit == unit_tag_HL() ? STATUS_OK : STATUS_NOT_POSSIBLE;
 
     Level_List_Ptr spl(level_list_copy(list->list));
-    if (!spl) return STATUS_NOT_POSSIBLE;
+    if (!spl) return STATUS_OUT_OF_MEMORY;
     Level_List_Ptr table(find_level_table(Table::HL_TO_SPL));
     level_list_clear(list->list);
     if (!table) return STATUS_NOT_POSSIBLE;  // left empty, still reSPL
     if (level_list_combine(level_difference, spl.get(), table.get(), list->list) != STATUS_OK) {
         level_list_clear(list->list);
-        return STATUS_NOT_POSSIBLE;
+        return STATUS_OUT_OF_MEMORY;
     }
     unit_level_list_set_unit(list, unit_tag_HL());
     return STATUS_OK;
@@ -133,7 +133,7 @@ Unit_Level_List* normal_ucl_sound_field() {
     Unit_Level_List_Ptr ucl(predict_ucl(normal.get(), 0.0));
     if (!ucl) return nullptr;
     // With fewer than two points the prediction is used as it is.
-    if (level_list_resample_all(ucl->list) == STATUS_NOT_POSSIBLE) return nullptr;
+    if (level_list_resample_all(ucl->list) == STATUS_OUT_OF_MEMORY) return nullptr;
     return spl_to_sound_field(ucl.get());
 }
 

@@ -21,16 +21,20 @@ Unit_Level_List* audiogram_threshold_spl(const Typed_Record* audiogram);
 Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram);
 // UCL in reSPL at its own frequencies, converted like the thresholds, or null.
 Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram);
-// 0 with the mean ear-canal threshold over 500/1000/2000/4000 Hz (those
-// present), 1 when none is present or no conversion is possible.
+// STATUS_OK with the mean ear-canal threshold over 500/1000/2000/4000 Hz
+// (those present); STATUS_NOT_POSSIBLE when none is present or no conversion
+// is possible, STATUS_OUT_OF_MEMORY when the re-grid runs out of memory,
+// STATUS_MISSING for a null `pta`.
 Status audiogram_pta_spl(const Typed_Record* audiogram, double* pta);
-// 0 with the mean of `thresholds` over 500/1000/2000/4000 Hz (those present);
-// 1 when none is present, 7 for a null argument.
+// STATUS_OK with the mean of `thresholds` over 500/1000/2000/4000 Hz (those
+// present); STATUS_NOT_POSSIBLE when none is present, STATUS_MISSING for a
+// null argument.
 Status pure_tone_average(const Unit_Level_List* thresholds, double* pta);
 
-// In place: reSPL minus the average-adult 0 dB HL table, unit HL. 0 when the
-// list carries HL afterwards; 1 otherwise (non-reSPL non-HL list unchanged;
-// table missing: list left empty in reSPL); 7 for a null list.
+// In place: reSPL minus the average-adult 0 dB HL table, unit HL. STATUS_OK
+// when the list carries HL afterwards; STATUS_NOT_POSSIBLE for a list neither
+// reSPL nor HL (unchanged) or a missing table (list left empty in reSPL);
+// STATUS_OUT_OF_MEMORY (list left empty in reSPL); STATUS_MISSING for null.
 Status spl_to_hl(Unit_Level_List* list);
 // New SF list: reSPL minus the 0-degree sound-field table, or null.
 Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list);

@@ -69,7 +69,7 @@ Vent_Record* vent_record_create(Tag tag) {
 Status vent_record_set_correction(Vent_Record* record, const Level_List* list) {
     if (record == nullptr || list == nullptr) return STATUS_MISSING;
     Level_List* copy = level_list_copy(list);
-    if (copy == nullptr) return STATUS_NOT_POSSIBLE;
+    if (copy == nullptr) return STATUS_OUT_OF_MEMORY;
     level_list_free(record->correction);
     record->correction = copy;
     return STATUS_OK;

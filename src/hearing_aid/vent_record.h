@@ -28,11 +28,11 @@ struct Vent_Record {
     Level_List* correction;  // owned, or null
 };
 
-// "OPEN" and "CUSTOM" give a record without correction; the table sizes take
-// the table "Venting_Correction_<tag>" and give none when it is missing.
+// "OPEN" and "CUSTOM" give a record without correction; the sizes (1, 2 and
+// 3.5 mm) take the vent table of their size and give none when it is missing.
 Vent_Record* vent_record_create(Tag tag);
-// Replaces the correction with a copy of list: 0, 1 when the copy fails,
-// 7 for a null argument.
+// Replaces the correction with a copy of list: STATUS_OUT_OF_MEMORY when the
+// copy cannot be made, STATUS_MISSING for a null argument.
 Status vent_record_set_correction(Vent_Record* record, const Level_List* list);
 void vent_record_free(Vent_Record* record);
 

@@ -33,7 +33,7 @@ Status insert_sorted(Cutoff_List* list, std::uint16_t frequency) {
     while (*link != nullptr && (*link)->frequency < frequency) link = &(*link)->next;
     if (*link != nullptr && (*link)->frequency == frequency) return STATUS_OK;
     Cutoff_Node* node = node_new(frequency);
-    if (node == nullptr) return STATUS_CUTOFF_ALLOC;
+    if (node == nullptr) return STATUS_OUT_OF_MEMORY;
     node->next = *link;
     *link = node;
     return STATUS_OK;
@@ -83,7 +83,7 @@ Status cutoff_list_set_channels(Cutoff_List* list, int channels) {
     const int count = kelvra::ONE_THIRD_OCTAVE_FREQUENCY_COUNT;
     if (channels < 1 || channels > count) return STATUS_CHANNELS;
     release_nodes(list);
-    if (!add_top(list)) return STATUS_NOT_POSSIBLE;
+    if (!add_top(list)) return STATUS_OUT_OF_MEMORY;
     if (channels == 1) return STATUS_OK;
 
     const double lo = std::log10(static_cast<double>(kelvra::ONE_THIRD_OCTAVE_FREQUENCIES[0]));
@@ -93,13 +93,15 @@ Status cutoff_list_set_channels(Cutoff_List* list, int channels) {
     // The exponent advances by repeated addition, which fixes the exact
     // rounding of every cut-off.
     double x = lo + step;
+    Status status = STATUS_OK;
     for (int k = 1; k < channels; ++k) {
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): positive, and these cut-offs are fixed
         const auto frequency = static_cast<std::uint16_t>(std::pow(10.0, x) + 0.5);
-        insert_sorted(list, frequency);  // a node that cannot be allocated is left out
+        // A node that cannot be allocated is left out, and the shortage told.
+        if (insert_sorted(list, frequency) != STATUS_OK) status = STATUS_OUT_OF_MEMORY;
         x += step;
     }
-    return STATUS_OK;
+    return status;
 }
 
 Status cutoff_list_add(Cutoff_List* list, std::uint16_t frequency) {
@@ -110,7 +112,7 @@ Status cutoff_list_add(Cutoff_List* list, std::uint16_t frequency) {
         if ((*link)->frequency == frequency) return STATUS_OK;
         if ((*link)->frequency > frequency) {
             Cutoff_Node* node = node_new(frequency);
-            if (node == nullptr) return STATUS_CUTOFF_ALLOC;
+            if (node == nullptr) return STATUS_OUT_OF_MEMORY;
             node->next = *link;
             *link = node;
             return STATUS_OK;

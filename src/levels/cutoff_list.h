@@ -28,18 +28,22 @@ Cutoff_List* cutoff_list_copy(const Cutoff_List* list);
 void cutoff_list_free(Cutoff_List* list);
 
 // Rebuilds the list for `channels` cut-offs spaced evenly on a log scale
-// between 200 and 8000 Hz. 7 for null, 6 for a count outside 1..17 (list
-// unchanged), 1 when the top node cannot be allocated (list left empty).
+// between 200 and 8000 Hz. STATUS_MISSING for null, STATUS_CHANNELS for a
+// count outside 1..17 (list unchanged), STATUS_OUT_OF_MEMORY when a node
+// cannot be allocated (the top one: list left empty; another: left out).
 Status cutoff_list_set_channels(Cutoff_List* list, int channels);
-// 0 when inserted or already present; 1 for an empty list or a frequency
-// above the top; 2 when the node cannot be allocated; 7 for null.
+// STATUS_OK when inserted or already present; STATUS_NOT_POSSIBLE for an
+// empty list or a frequency above the top; STATUS_OUT_OF_MEMORY when the node
+// cannot be allocated; STATUS_MISSING for null.
 Status cutoff_list_add(Cutoff_List* list, std::uint16_t frequency);
-// 1 for an empty list or an absent frequency; 7 for null.
+// STATUS_NOT_POSSIBLE for an empty list or an absent frequency;
+// STATUS_MISSING for null.
 Status cutoff_list_remove(Cutoff_List* list, std::uint16_t frequency);
-// Removes the node at the 0-based position; 1 beyond the last node; 7 for null.
+// Removes the node at the 0-based position; STATUS_NOT_POSSIBLE beyond the
+// last node; STATUS_MISSING for null.
 Status cutoff_list_remove_channel(Cutoff_List* list, std::uint32_t position);
-// The 1-based position of the first cut-off >= frequency; 1 with channel 0
-// when there is none; 7 for null.
+// The 1-based position of the first cut-off >= frequency; STATUS_NOT_POSSIBLE
+// with channel 0 when there is none; STATUS_MISSING for null.
 Status cutoff_list_channel_of(const Cutoff_List* list, std::uint16_t frequency,
                               std::uint32_t* channel);
 // The cut-off at the 0-based position; 0 beyond the last node or for null.

@@ -15,9 +15,9 @@ bool uses_inline(const Level_List* list) { return list->elements == list->inline
 // Doubles the element storage; the elements are unchanged on failure.
 Status grow(Level_List* list) {
     const std::uint32_t capacity = list->capacity == 0 ? 1 : list->capacity * 2;
-    if (capacity < list->capacity) return STATUS_NOT_POSSIBLE;
+    if (capacity < list->capacity) return STATUS_OUT_OF_MEMORY;
     Element* bigger = mem_new_array<Element>(capacity);
-    if (bigger == nullptr) return STATUS_NOT_POSSIBLE;
+    if (bigger == nullptr) return STATUS_OUT_OF_MEMORY;
     if (list->count > 0) std::memcpy(bigger, list->elements, list->count * sizeof(Element));
     if (!uses_inline(list)) mem_free(list->elements);
     list->elements = bigger;
@@ -67,11 +67,11 @@ void swap_lists(Level_List* a, Level_List* b) {
     std::swap(a->overall, b->overall);
 }
 
-// Puts the saved copy back when refilling a list failed half-way, so the
-// list is left as it was.
+// Puts the saved copy back when refilling a list ran out of memory half-way,
+// so the list is left as it was.
 Status restore(Level_List* list, Level_List* saved) {
     swap_lists(list, saved);
-    return STATUS_NOT_POSSIBLE;
+    return STATUS_OUT_OF_MEMORY;
 }
 
 // Whether the list holds exactly the grid's frequencies, in its order.
@@ -91,7 +91,7 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
         return STATUS_OK;
     }
     Level_List_Ptr source(level_list_copy(list));
-    if (!source) return STATUS_NOT_POSSIBLE;
+    if (!source) return STATUS_OUT_OF_MEMORY;
     level_list_clear(list);
     for (int i = 0; i < grid_count; ++i) {
         double level = 0.0;
@@ -250,7 +250,7 @@ Status level_list_detail::set_anywhere(Level_List* list, std::uint16_t frequency
         list->elements[i].level = level;
         return STATUS_OK;
     }
-    if (list->count == list->capacity && grow(list) != STATUS_OK) return STATUS_NOT_POSSIBLE;
+    if (list->count == list->capacity && grow(list) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
     if (i < list->count) {
         std::memmove(list->elements + i + 1, list->elements + i,
                      (list->count - i) * sizeof(Element));
@@ -385,7 +385,7 @@ Status level_list_resample_audiometric(Level_List* list) {
 Status level_list_smooth_audiometric(Level_List* list) {
     if (list == nullptr) return STATUS_MISSING;
     Level_List_Ptr source(level_list_copy(list));
-    if (!source) return STATUS_NOT_POSSIBLE;
+    if (!source) return STATUS_OUT_OF_MEMORY;
     level_list_clear(list);
     for (int k = 0; k < kelvra::AUDIOMETRIC_FREQUENCY_COUNT; ++k) {
         const std::uint16_t f = kelvra::AUDIOMETRIC_FREQUENCIES[k];

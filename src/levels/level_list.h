@@ -1,6 +1,8 @@
 // The engine's level list: elements in strictly ascending frequency with no
 // frequency twice, plus a stored overall level. Procedural: create/copy/free,
 // operations return a status code or a new list (null on failure), never throw.
+// A null list gives STATUS_MISSING; a list that cannot grow, or a copy that
+// cannot be made, STATUS_OUT_OF_MEMORY (the list is then left as it was).
 #ifndef KELVRA_LEVELS_LEVEL_LIST_H
 #define KELVRA_LEVELS_LEVEL_LIST_H
 
@@ -74,8 +76,9 @@ Status level_list_resample_audiometric(Level_List* list);
 Status level_list_smooth_audiometric(Level_List* list);
 
 using Level_Combiner = double (*)(double a, double b);
-// Stores fn(a, b) into `out` at every frequency present in both; 1 when a or
-// b is null or a value could not be stored.
+// Stores fn(a, b) into `out` at every frequency present in both;
+// STATUS_NOT_POSSIBLE when an argument is null, STATUS_OUT_OF_MEMORY when a
+// value could not be stored (the result is then incomplete).
 Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
                           Level_List* out);
 double level_difference(double x, double y);

@@ -7,16 +7,16 @@ namespace kelvra {
 
 Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_List* b,
                           Level_List* out) {
-    if (a == nullptr || b == nullptr) return STATUS_NOT_POSSIBLE;
-    // A value that cannot be stored (no output, or no memory to grow it) makes
-    // the result incomplete, which is reported instead of passed on as whole.
+    if (a == nullptr || b == nullptr || out == nullptr) return STATUS_NOT_POSSIBLE;
+    // A value that cannot be stored (no memory to grow the output) makes the
+    // result incomplete, which is reported instead of passed on as whole.
     Status status = STATUS_OK;
     for (std::uint32_t i = 0; i < a->count; ++i) {
         for (std::uint32_t j = 0; j < b->count; ++j) {
             if (b->elements[j].frequency != a->elements[i].frequency) continue;
             if (level_list_set(out, a->elements[i].frequency,
                                fn(a->elements[i].level, b->elements[j].level)) != STATUS_OK) {
-                status = STATUS_NOT_POSSIBLE;
+                status = STATUS_OUT_OF_MEMORY;
             }
             break;
         }

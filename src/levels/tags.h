@@ -1,6 +1,6 @@
 // Interned tags: names compared by identity, never by text. Every tag set of
 // the engine (units, record types, couplings, signals, vents, ...) uses this
-// one representation; a tag's text only ever serves display and table names.
+// one representation; a tag's text only ever serves display.
 #ifndef KELVRA_LEVELS_TAGS_H
 #define KELVRA_LEVELS_TAGS_H
 

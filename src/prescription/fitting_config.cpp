@@ -54,7 +54,7 @@ double speech_level_for(double pta) {
 Level_List* interpolated_copy(const Level_List* list) {
     Level_List_Ptr copy(level_list_copy(list));
     if (!copy) return nullptr;
-    if (level_list_resample_all(copy.get()) == STATUS_NOT_POSSIBLE) return nullptr;
+    if (level_list_resample_all(copy.get()) == STATUS_OUT_OF_MEMORY) return nullptr;
     return copy.release();
 }
 

@@ -45,18 +45,20 @@ struct Fitting_Config {
 
 // Normal-hearing references and defaults; null when memory runs out.
 Fitting_Config* fitting_config_create();
-// Client data from the ear-canal audiogram. 7 when either is null; 0
-// otherwise, also when it has no threshold or UCL (client data then stays
+// Client data from the ear-canal audiogram. STATUS_MISSING when either is
+// null; STATUS_OK otherwise, also when it has no threshold or UCL (client data then stays
 // absent).
 Status fitting_config_load_audiogram(Fitting_Config* config, const Ear_Canal_Audiogram* ear);
 // The same from the assessment, its audiogram converted here.
 Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record* assessment);
-// 1 means adult; every other value behaves as a child. 7 for null.
+// 1 means adult; every other value behaves as a child. STATUS_MISSING for null.
 Status fitting_config_set_client(Fitting_Config* config, std::int32_t client_type);
-// 1 loads the band importance of the speech-weighted program. 7 for null.
+// 1 loads the band importance of the speech-weighted program. STATUS_MISSING
+// for null.
 Status fitting_config_set_program(Fitting_Config* config, std::int32_t program);
 // Caller overrides; a list clears the overall level and the reverse. A list is
-// copied and interpolated to every frequency. 7 for a null config or list.
+// copied and interpolated to every frequency. STATUS_MISSING for a null
+// config or list.
 Status fitting_config_set_ct_list(Fitting_Config* config, const Level_List* list);
 Status fitting_config_set_et_list(Fitting_Config* config, const Level_List* list);
 Status fitting_config_set_ct_overall(Fitting_Config* config, double level);

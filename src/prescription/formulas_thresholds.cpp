@@ -26,7 +26,7 @@ void shift_to_overall(Level_List* list, double overall) {
 // Interpolates onto every valid frequency; a list too short to interpolate is
 // kept as it is. Null only when memory runs out.
 Level_List* on_every_frequency(Level_List_Ptr list) {
-    if (level_list_resample_all(list.get()) == STATUS_NOT_POSSIBLE) return nullptr;
+    if (level_list_resample_all(list.get()) == STATUS_OUT_OF_MEMORY) return nullptr;
     return list.release();
 }
 

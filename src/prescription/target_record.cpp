@@ -261,7 +261,7 @@ Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32
                          const Signal_Record* signal) {
     if (record == nullptr || signal == nullptr) return STATUS_MISSING;
     Signal_Record* copy = signal_record_copy(signal);
-    if (copy == nullptr) return STATUS_NOT_POSSIBLE;
+    if (copy == nullptr) return STATUS_OUT_OF_MEMORY;
     signal_record_free(record->signal);
     record->signal = copy;
     level_list_clear(record->input_bolt);

@@ -50,14 +50,16 @@ Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::
                                   const Cutoff_List* channels);
 // Puts a copy of the signal into a record (replacing its signal, targets,
 // stage codes and input BOLT) and runs it through the rule as
-// target_record_make does. 1 when the copy cannot be made, 7 for null.
+// target_record_make does. STATUS_OUT_OF_MEMORY when the copy cannot be made,
+// STATUS_MISSING for null.
 Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32_t binaural,
                          const Signal_Record* signal);
 // Every derived list, without signal and targets.
 Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
                                    const Cutoff_List* channels);
 // Fills input_bolt, stage_codes, stage_count, binaural and targets from the
-// record's signal. 7 for a null record; 0 otherwise (targets may be absent).
+// record's signal. STATUS_MISSING for a null record; STATUS_OK otherwise
+// (targets may be absent).
 Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t binaural);
 // An output level at `frequency` after the corrections the I/O rule makes to
 // every output target: 3 dB less for binaural listening, and for an adult

@@ -1,6 +1,7 @@
 // The single allocation point of the engine. Every engine record and array is
 // allocated here, so tests can make the n-th allocation fail and check that
-// each path gives its stated "none / status 1" result without leaking.
+// each path gives its stated result (none, or STATUS_OUT_OF_MEMORY) without
+// leaking.
 #ifndef KELVRA_RUNTIME_MEMORY_H
 #define KELVRA_RUNTIME_MEMORY_H
 

@@ -1,5 +1,6 @@
 // Engine status codes. Every engine operation that does not return a record
-// returns one of these; none ever becomes an exception.
+// returns one of these; none ever becomes an exception. Comments name them
+// (STATUS_MISSING, not 7); the numbers mean nothing outside the engine.
 #ifndef KELVRA_RUNTIME_STATUS_H
 #define KELVRA_RUNTIME_STATUS_H
 
@@ -7,14 +8,14 @@
 
 namespace kelvra {
 
-using Status = std::uint32_t;
-
-constexpr Status STATUS_OK = 0;
-constexpr Status STATUS_NOT_POSSIBLE = 1;  // allocation failed, no value, wrong type, nothing found
-constexpr Status STATUS_CUTOFF_ALLOC = 2;  // a cut-off node could not be allocated
-constexpr Status STATUS_ABSENT = 3;        // frequency absent in an exact lookup
-constexpr Status STATUS_CHANNELS = 6;      // channel count out of range
-constexpr Status STATUS_MISSING = 7;       // required record or argument missing
+enum Status : std::uint32_t {
+    STATUS_OK = 0,
+    STATUS_NOT_POSSIBLE = 1,   // no value, the wrong kind of record, or nothing found
+    STATUS_OUT_OF_MEMORY = 2,  // an allocation failed: the result is none, not "not available"
+    STATUS_ABSENT = 3,         // frequency absent in an exact lookup
+    STATUS_CHANNELS = 6,       // channel count out of range
+    STATUS_MISSING = 7,        // required record or argument missing
+};
 
 }  // namespace kelvra
 

@@ -178,7 +178,7 @@ Status signal_record_set_levels(Signal_Record* record, const Level_List* list) {
     record->levels = level_list_copy(list);
     if (record->levels == nullptr) {
         record->overall = ENGINE_NO_LEVEL;
-        return STATUS_NOT_POSSIBLE;
+        return STATUS_OUT_OF_MEMORY;
     }
     record->overall = overall_of(record->levels);
     return STATUS_OK;

@@ -50,19 +50,23 @@ const Level_List* signal_record_levels(const Signal_Record* record);
 // another tag, a missing table or when memory runs out.
 Level_List* speech_spectrum(std::uint16_t age, Tag speech_level);
 
-// Speech at a vocal effort: 7 for none, 1 when the table is missing, else 0.
+// Speech at a vocal effort: STATUS_MISSING for none, STATUS_NOT_POSSIBLE
+// when the table is missing (or memory runs out).
 Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level);
-// Signal at an overall level in dB: 7 for none, 1 when no band or table fits.
+// Signal at an overall level in dB: STATUS_MISSING for none,
+// STATUS_NOT_POSSIBLE when no band or table fits (or memory runs out).
 Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, double level);
-// Takes a copy of `list` and its power-sum overall level: 7 for none, 1 when
-// the copy fails (the record then has no levels).
+// Takes a copy of `list` and its power-sum overall level: STATUS_MISSING for
+// none, STATUS_OUT_OF_MEMORY when the copy fails (the record then has no
+// levels).
 Status signal_record_set_levels(Signal_Record* record, const Level_List* list);
-// 7 for none, 1 when there is no overall level, else 0 with it in *level.
+// STATUS_MISSING for none, STATUS_NOT_POSSIBLE when there is no overall
+// level, else STATUS_OK with it in *level.
 Status signal_record_overall(const Signal_Record* record, double* level);
 
 // Copy of the levels with unit SF; none without levels.
 Unit_Level_List* signal_record_sound_field(const Signal_Record* record);
-// Levels raised by "Tarvik5_Matrix_SFt0" (the open-ear gain) where that table
+// Levels raised by the 0-degree sound-field table (the open-ear gain) where it
 // has a value, unit reSPL; none without levels or table.
 Unit_Level_List* signal_record_real_ear(const Signal_Record* record);
 

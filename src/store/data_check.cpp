@@ -47,19 +47,21 @@ Status store_check_folder(const char* folder, Data_File_Check* check) {
             check->state = Data_File_State::UNREADABLE;
             return STATUS_OK;
         case File_Read::NO_MEMORY:
-            return STATUS_NOT_POSSIBLE;
+            return STATUS_OUT_OF_MEMORY;
     }
     Table_Ptr table(
         record_table_create(reinterpret_cast<const std::uint8_t*>(DATA_KEY), DATA_KEY_LENGTH));
-    if (!table || record_table_parse(table.get(), bytes.get(), size) != STATUS_OK)
-        return STATUS_NOT_POSSIBLE;
+    if (!table) return STATUS_OUT_OF_MEMORY;
+    const Status parsed = record_table_parse(table.get(), bytes.get(), size);
+    if (parsed != STATUS_OK) return parsed;
     bytes.reset();
     if (table->count == 0) {
         check->state = Data_File_State::NO_RECORD;
         return STATUS_OK;
     }
     Digest_Check digest{};
-    if (record_table_check_digest(table.get(), &digest) != STATUS_OK) return STATUS_NOT_POSSIBLE;
+    const Status checked = record_table_check_digest(table.get(), &digest);
+    if (checked != STATUS_OK) return checked;
     if (digest.state == Digest_State::BROKEN) {
         check->state = Data_File_State::DIGEST_BROKEN;
         return STATUS_OK;

@@ -32,7 +32,7 @@ struct Data_File_Check {
 constexpr double USABLE_LEVEL_LIMIT = 1000.0;
 
 // Reads "kelvra.dat" in the folder as load_reference_data would, without
-// loading it, into *check. STATUS_NOT_POSSIBLE when memory runs out (the
+// loading it, into *check. STATUS_OUT_OF_MEMORY when memory runs out (the
 // check is then incomplete).
 Status store_check_folder(const char* folder, Data_File_Check* check);
 

@@ -22,7 +22,7 @@ Status find_named_table(const char* name, Level_List** table) {
     const std::uint8_t* value = record_table_value_bytes(store->table, number);
     if (value == nullptr) return STATUS_NOT_POSSIBLE;
     *table = level_list_from_elements(value, store->table->entries[number].value_length);
-    return *table != nullptr ? STATUS_OK : STATUS_NOT_POSSIBLE;
+    return *table != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 Status find_level_table(Table which, Level_List** table) {

@@ -14,8 +14,8 @@ Level_List* find_level_table(Table which);
 
 // The same lookup, telling a missing table from a shortage: STATUS_OK with
 // the new list in *table, or with null when the file has no such table;
-// STATUS_NOT_POSSIBLE (and null) when memory ran out. A record built from
-// tables is none when any of its lookups gives STATUS_NOT_POSSIBLE.
+// STATUS_OUT_OF_MEMORY (and null) when memory ran out. A record built from
+// tables is none when any of its lookups gives STATUS_OUT_OF_MEMORY.
 Status find_level_table(Table which, Level_List** table);
 
 // The lookup into an owner (emptied first); false only when memory ran out.

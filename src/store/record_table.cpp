@@ -193,14 +193,14 @@ Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::s
     if (padded == 0) return STATUS_OK;
 
     Record_Source* source = source_create(table->key, bytes, size, padded);
-    if (source == nullptr) return STATUS_NOT_POSSIBLE;
+    if (source == nullptr) return STATUS_OUT_OF_MEMORY;
     source->next = table->sources;
     table->sources = source;
     // Until the names are indexed again, searches scan.
     drop_index(table);
 
     const std::uint32_t total = u32_at(source->plain);
-    if (total <= 4) return build_index(table) ? STATUS_OK : STATUS_NOT_POSSIBLE;
+    if (total <= 4) return build_index(table) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 
     // Field limits are checked against the padded buffer; `total` only says
     // when to stop after a complete record. A record takes at least 8 bytes.
@@ -216,11 +216,11 @@ Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::s
         pos += value_length;
         if (!append(table, source, name_offset, name_length, value_offset, value_length)) {
             build_index(table);
-            return STATUS_NOT_POSSIBLE;
+            return STATUS_OUT_OF_MEMORY;
         }
         if (pos >= total) break;
     }
-    return build_index(table) ? STATUS_OK : STATUS_NOT_POSSIBLE;
+    return build_index(table) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 bool record_table_lookup(const Record_Table* table, const Byte_Blob* name, std::uint32_t* number) {

@@ -52,9 +52,11 @@ Record_Table* record_table_create(const std::uint8_t* key, std::size_t key_lengt
 
 // Takes a copy of `size` file bytes (zero-padded to a multiple of 8), deciphers
 // it whole with the table's key in one pass, splits it into records and
-// appends each; then indexes the names. The table is read-only afterwards. A malformed record ends
-// the parse and keeps the records before it (status 0). Status 1 when memory ran out; the table
-// then holds the records appended so far, stays valid and is searched without an index.
+// appends each; then indexes the names. The table is read-only afterwards. A
+// malformed record ends the parse and keeps the records before it (STATUS_OK).
+// STATUS_OUT_OF_MEMORY when memory ran out: the table then holds the records
+// appended so far, stays valid and is searched without an index;
+// STATUS_NOT_POSSIBLE for a size beyond any buffer, STATUS_MISSING for null.
 Status record_table_parse(Record_Table* table, const std::uint8_t* bytes, std::size_t size);
 
 // The number of the first record whose name has exactly these bytes; false

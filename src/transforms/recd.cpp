@@ -154,7 +154,7 @@ Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupl
         return STATUS_NOT_POSSIBLE;
     }
     Level_List_Ptr copy(transform_list_measured(list));
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     recd->data.values = std::move(copy);
     recd->data.coupler = coupler;
     return STATUS_OK;

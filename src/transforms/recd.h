@@ -1,6 +1,6 @@
 // Real-ear-to-coupler difference: predicted from age and coupling, or measured,
-// referenced to the HA1 or HA2 coupler. Status codes: 0 success, 1 wrong record
-// type or missing output, 7 missing argument.
+// referenced to the HA1 or HA2 coupler. Statuses: STATUS_NOT_POSSIBLE for the
+// wrong record type or a missing output, STATUS_MISSING for a missing argument.
 #ifndef KELVRA_TRANSFORMS_RECD_H
 #define KELVRA_TRANSFORMS_RECD_H
 
@@ -12,15 +12,19 @@ namespace kelvra {
 
 // New RECD record: the age and coupling, coupler HA2, reference from
 // "RE_TO_SPL_ER3", values from recd_age_regression. Null only when memory runs
-// out. Any tag is accepted as coupling: its name prefixes the regression tables.
+// out. Any tag is accepted as coupling; one without regression tables of its
+// own (neither EARMOLD nor FOAMTIP) predicts no values.
 Typed_Record* recd_predicted(std::uint16_t age, Tag coupling);
 
 // Replaces the values with a copy of `list`, referenced to `coupler`; age,
-// coupling and reference stay. 7 for a null record or list, 1 when not a RECD
-// (or memory runs out; the record is then unchanged).
+// coupling and reference stay. STATUS_MISSING for a null record, list or
+// coupler, STATUS_NOT_POSSIBLE when not a RECD or the coupler is neither HA1
+// nor HA2, STATUS_OUT_OF_MEMORY when the copy cannot be made (the record is
+// then unchanged).
 Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupler);
 
-// The coupling tag. 7 for a null record, 1 when not a RECD or no output.
+// The coupling tag. STATUS_MISSING for a null record, STATUS_NOT_POSSIBLE
+// when not a RECD or no output.
 Status recd_coupling(const Typed_Record* record, Tag* coupling);
 
 // The RECD referenced to HA1 / HA2, through "HA1_to_HA2" when the record's own

@@ -69,7 +69,7 @@ Status redd_set_measured(Typed_Record* record, const Level_List* list) {
     Redd_Record* redd = dynamic_cast<Redd_Record*>(record);
     if (redd == nullptr) return STATUS_NOT_POSSIBLE;
     Level_List_Ptr copy(transform_list_measured(list));
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     redd->data.reference.reset();
     redd->data.values = std::move(copy);
     return STATUS_OK;

@@ -13,8 +13,9 @@ namespace kelvra {
 Typed_Record* redd_average();
 
 // Drops the reference and replaces the values with a copy of `list`.
-// 7 for a null record or list, 1 when not a REDD (or memory runs out; the
-// record is then unchanged).
+// STATUS_MISSING for a null record or list, STATUS_NOT_POSSIBLE when not a
+// REDD, STATUS_OUT_OF_MEMORY when the copy cannot be made (the record is then
+// unchanged).
 Status redd_set_measured(Typed_Record* record, const Level_List* list);
 
 }  // namespace kelvra

@@ -86,7 +86,7 @@ Status reug_set_measured(Typed_Record* record, const Level_List* list) {
     Reug_Record* reug = dynamic_cast<Reug_Record*>(record);
     if (reug == nullptr) return STATUS_NOT_POSSIBLE;
     Level_List_Ptr copy(transform_list_measured(list));
-    if (!copy) return STATUS_NOT_POSSIBLE;
+    if (!copy) return STATUS_OUT_OF_MEMORY;
     reug->data.values = std::move(copy);
     return STATUS_OK;
 }

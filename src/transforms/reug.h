@@ -11,17 +11,20 @@
 
 namespace kelvra {
 
-// New REUG record: the age and azimuth, reference "RETSPL_LS" + azimuth,
-// values "_1_3_Band_SFt" + azimuth + age-group suffix. Null only when memory
-// runs out. Any tag is accepted as azimuth: its name builds the table names.
+// New REUG record: the age and azimuth, the loudspeaker reference of the
+// azimuth and the REUG table of its age group. Null only when memory runs
+// out. Any tag is accepted as azimuth; one other than 0, 45 and 90 degrees
+// has neither table.
 Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth);
 
 // Replaces the values with a copy of `list`; age, azimuth and reference stay.
-// 7 for a null record or list, 1 when not a REUG (or memory runs out; the
-// record is then unchanged).
+// STATUS_MISSING for a null record or list, STATUS_NOT_POSSIBLE when not a
+// REUG, STATUS_OUT_OF_MEMORY when the copy cannot be made (the record is then
+// unchanged).
 Status reug_set_measured(Typed_Record* record, const Level_List* list);
 
-// The azimuth tag. 7 for a null record, 1 when not a REUG or no output.
+// The azimuth tag. STATUS_MISSING for a null record, STATUS_NOT_POSSIBLE
+// when not a REUG or no output.
 Status reug_azimuth(const Typed_Record* record, Tag* azimuth);
 
 }  // namespace kelvra

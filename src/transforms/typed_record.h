@@ -30,7 +30,7 @@ Tag coupling_tag_FOAMTIP();
 Tag coupler_tag_HA1();
 Tag coupler_tag_HA2();
 
-// Loudspeaker azimuth of a REUG; the name is part of the REUG table names.
+// Loudspeaker azimuth of a REUG; it chooses the REUG tables.
 Tag azimuth_tag_0();
 Tag azimuth_tag_45();
 Tag azimuth_tag_90();

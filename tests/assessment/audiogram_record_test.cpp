@@ -262,9 +262,9 @@ TEST_F(Audiogram, AllocationFailure) {
     ASSERT_EQ(abr_set_transform(abr.get(), recd.get()), STATUS_OK);
     {
         FailAfter fail(0);
-        EXPECT_EQ(hl_set_thresholds(hl.get(), new_list.get()), STATUS_NOT_POSSIBLE);
-        EXPECT_EQ(hl_set_transform(hl.get(), recd.get()), STATUS_NOT_POSSIBLE);
-        EXPECT_EQ(abr_set_thresholds(abr.get(), new_list.get()), STATUS_NOT_POSSIBLE);
+        EXPECT_EQ(hl_set_thresholds(hl.get(), new_list.get()), STATUS_OUT_OF_MEMORY);
+        EXPECT_EQ(hl_set_transform(hl.get(), recd.get()), STATUS_OUT_OF_MEMORY);
+        EXPECT_EQ(abr_set_thresholds(abr.get(), new_list.get()), STATUS_OUT_OF_MEMORY);
     }
     // Fields unchanged: still the old thresholds through the old transform.
     Unit_Level_List_Ptr t(audiogram_thresholds(hl.get()));
@@ -275,7 +275,7 @@ TEST_F(Audiogram, AllocationFailure) {
     // A conversion that cannot allocate leaves the list as it was.
     {
         FailAfter fail(0);
-        EXPECT_EQ(audiogram_thresholds_to_spl(hl.get(), a.get()), STATUS_NOT_POSSIBLE);
+        EXPECT_EQ(audiogram_thresholds_to_spl(hl.get(), a.get()), STATUS_OUT_OF_MEMORY);
     }
     EXPECT_TRUE(levels_are(a->list, {{500, 30.0}}));
     EXPECT_EQ(a->unit, unit_tag_SF());

@@ -93,7 +93,8 @@ TEST(CutoffList, ChannelOfIsTheFirstCutoffAtOrAbove) {
         std::uint16_t f;
         Status status;
         std::uint32_t channel;
-    } cases[] = {{100, 0, 1}, {1265, 0, 1}, {1266, 0, 2}, {8000, 0, 2}, {8001, 1, 0}, {0, 0, 1}};
+    } cases[] = {{100, STATUS_OK, 1},  {1265, STATUS_OK, 1},           {1266, STATUS_OK, 2},
+                 {8000, STATUS_OK, 2}, {8001, STATUS_NOT_POSSIBLE, 0}, {0, STATUS_OK, 1}};
     for (const auto& c : cases) {
         std::uint32_t channel = 99;
         EXPECT_EQ(cutoff_list_channel_of(list.get(), c.f, &channel), c.status) << c.f;

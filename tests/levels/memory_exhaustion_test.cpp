@@ -86,8 +86,8 @@ TEST(MemoryExhaustion, FailedGrowthLeavesTheElements) {
     Level_List_Ptr list = filled(21);
     Level_List_Ptr before(level_list_copy(list.get()));
     FailAfter fail(0);
-    EXPECT_EQ(level_list_set(list.get(), 50, 1), STATUS_NOT_POSSIBLE);
-    EXPECT_EQ(level_list_set(list.get(), 9000, 1), STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(level_list_set(list.get(), 50, 1), STATUS_OUT_OF_MEMORY);
+    EXPECT_EQ(level_list_set(list.get(), 9000, 1), STATUS_OUT_OF_MEMORY);
     EXPECT_TRUE(same(list.get(), before.get()));
     EXPECT_EQ(level_list_set(list.get(), 100, 7), STATUS_OK);  // replacing needs no memory
 }
@@ -98,7 +98,7 @@ TEST(MemoryExhaustion, CombiningReportsAnIncompleteResult) {
     Level_List_Ptr out(level_list_create());
     FailAfter fail(0);  // the 22nd value needs the output to grow
     EXPECT_EQ(level_list_combine(level_difference, a.get(), b.get(), out.get()),
-              STATUS_NOT_POSSIBLE);
+              STATUS_OUT_OF_MEMORY);
     EXPECT_EQ(level_list_count(out.get()), 21u);
 }
 
@@ -119,7 +119,7 @@ TEST(MemoryExhaustion, RegriddingAndSmoothingLeaveTheList) {
             FailAfter fail(n);
             const Status status = op(work.get());
             if (status == STATUS_OK) return true;
-            EXPECT_EQ(status, STATUS_NOT_POSSIBLE);
+            EXPECT_EQ(status, STATUS_OUT_OF_MEMORY);
             EXPECT_TRUE(same(work.get(), list.get()));
             return false;
         });
@@ -146,14 +146,14 @@ TEST(MemoryExhaustion, CutoffListsFailSafely) {
     });
     {
         FailAfter fail(0);
-        EXPECT_EQ(cutoff_list_add(list.get(), 1000), STATUS_CUTOFF_ALLOC);
+        EXPECT_EQ(cutoff_list_add(list.get(), 1000), STATUS_OUT_OF_MEMORY);
         EXPECT_EQ(cutoffs_of(list.get()), four);
-        EXPECT_EQ(cutoff_list_set_channels(list.get(), 3), STATUS_NOT_POSSIBLE);
+        EXPECT_EQ(cutoff_list_set_channels(list.get(), 3), STATUS_OUT_OF_MEMORY);
         EXPECT_EQ(cutoff_list_count(list.get()), 0u);
     }
     {
-        FailAfter fail(2);  // top and one cut-off; the others are left out
-        EXPECT_EQ(cutoff_list_set_channels(list.get(), 4), STATUS_OK);
+        FailAfter fail(2);  // top and one cut-off; the others are left out, and told
+        EXPECT_EQ(cutoff_list_set_channels(list.get(), 4), STATUS_OUT_OF_MEMORY);
         EXPECT_EQ(cutoffs_of(list.get()), (std::vector<std::uint16_t>{503, 8000}));
     }
 }

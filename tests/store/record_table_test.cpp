@@ -168,7 +168,7 @@ TEST(RecordTable, MemoryFailureKeepsTheRecordsAppendedSoFar) {
             if (!table) continue;
             status = kelvra::record_table_parse(table.get(), file.data(), file.size());
         }
-        EXPECT_EQ(kelvra::STATUS_NOT_POSSIBLE, status);
+        EXPECT_EQ(kelvra::STATUS_OUT_OF_MEMORY, status);
         ASSERT_LE(table->count, table->capacity);
         for (std::uint32_t i = 0; i < table->count; ++i) {
             EXPECT_EQ("value", find(table.get(), "T" + std::to_string(i)));

@@ -144,8 +144,7 @@ TEST_F(Recd, MeasuredHa1ValuesAndValidFrequencies) {
     Typed_Record_Ptr copy(typed_record_clone(record.get()));
     record.reset();
     Level_List_Ptr copy_spl(transform_to_spl(copy.get()));
-    EXPECT_TRUE(
-        levels_are(copy_spl.get(), {{250, 11.0}, {500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
+    EXPECT_TRUE(levels_are(copy_spl.get(), {{250, 11.0}, {500, 12.0}, {1000, 23.0}, {2000, 44.0}}));
 }
 
 TEST_F(Recd, RefusesMissingArgumentsAndOtherRecordTypes) {
@@ -193,7 +192,7 @@ TEST_F(Recd, AllocationFailureGivesNullOrAWholeRecord) {
     {
         FailAfter fail(0);
         EXPECT_EQ(recd_set_measured(record.get(), measured.get(), coupler_tag_HA1()),
-                  STATUS_NOT_POSSIBLE);
+                  STATUS_OUT_OF_MEMORY);
         EXPECT_EQ(typed_record_clone(record.get()), nullptr);
     }
     Level_List_Ptr after(recd_ha2(record.get()));

@@ -188,7 +188,7 @@ TEST_F(Transforms, AllocationFailureGivesNullOrAWholeRecord) {
         Level_List_Ptr before(transform_values(record.get()));
         {
             FailAfter fail(0);
-            EXPECT_EQ(kind.set_measured(record.get(), measured.get()), STATUS_NOT_POSSIBLE);
+            EXPECT_EQ(kind.set_measured(record.get(), measured.get()), STATUS_OUT_OF_MEMORY);
         }
         Level_List_Ptr after(transform_values(record.get()));
         EXPECT_TRUE(levels_are(after.get(), pairs_of(before.get())));

@@ -113,7 +113,7 @@ TEST_F(Shortage, LookupTellsMissingTableFromShortage) {
     ASSERT_NE(nullptr, table);
     level_list_free(table);
     kelvra::mem_fail_once(0);
-    EXPECT_EQ(STATUS_NOT_POSSIBLE, find_level_table(kelvra::Table::HEADPHONE_REFERENCE, &table));
+    EXPECT_EQ(STATUS_OUT_OF_MEMORY, find_level_table(kelvra::Table::HEADPHONE_REFERENCE, &table));
     kelvra::mem_fail_reset();
     EXPECT_EQ(nullptr, table);
 }
