@@ -1,6 +1,7 @@
 """Both ears of one client: a fitting session, as kelvra-fit's session files
 hold it (docs/client-format.md)."""
 
+import warnings
 from typing import TYPE_CHECKING, Any, Dict, Optional
 
 from . import _core
@@ -76,12 +77,16 @@ class Session:
     def fit(self) -> "SessionFit":
         """Each ear's fitting with the session's id and binaural decision, as
         kelvra-fit fits a session file; ValueError naming the ear when one
-        has no targets."""
+        has no targets. Unusual input that still fits is reported with
+        ``warnings.warn`` as ``Client.fit`` reports it, the ear named."""
         ensure_data()
         result = _core.fit_session(None if self.right is None else self.right._record,
                                    None if self.left is None else self.left._record, self.binaural, self.id)
         ears = {}
         for name, fit in result["ears"]:
+            # Unusual input of an ear, said as kelvra-fit says it for a session file.
+            for text in fit["warnings"]:
+                warnings.warn(f"{result['id'] or 'client'}: {name} ear: {text}", UserWarning, stacklevel=2)
             client = getattr(self, name).replace(id=self.id, binaural=result["binaural"])
             ears[name] = Fit._from_core(fit, client)
         return SessionFit(result["id"], result["binaural"], ears, self)

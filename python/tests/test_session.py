@@ -62,6 +62,18 @@ def test_a_session_without_id_is_named_from_both_ears():
     assert kelvra.Session(right=right, left=left, id="s1").fit().left.id == "s1"
 
 
+def test_unusual_input_of_an_ear_is_warned_with_the_ear():
+    right = kelvra.Client(**BASE, thresholds=[40, 50, 60, 70], ucl=[100, 45, 105, 110], id="s1")
+    left = kelvra.Client(**BASE, thresholds=[30, 40, 50, 60], id="s1")
+    with pytest.warns(UserWarning) as alone:
+        right.fit(binaural=True)
+    with pytest.warns(UserWarning) as session:
+        kelvra.Session(right=right, left=left).fit()
+    texts = [str(w.message) for w in alone]
+    assert texts and all(t.startswith("s1: ucl: at or below") or t.startswith("s1: targets:") for t in texts)
+    assert [str(w.message) for w in session] == [t.replace("s1: ", "s1: right ear: ", 1) for t in texts]
+
+
 @pytest.mark.parametrize("make,error,message", [
     (lambda r, l: kelvra.Session(), ValueError, "at least one ear"),
     (lambda r, l: kelvra.Session(right=r, left=l.replace(format="coupler-gain")), ValueError,
