@@ -149,6 +149,24 @@ void append_wide_value(std::string& out, const std::string& head, const Value& v
     out += '\n';
 }
 
+// The quantity of signal `s` at `i` when it is `q`'s, with the same levels
+// bit for bit and a label that can be joined; null otherwise.
+const Quantity* same_quantity_of(const SignalFit& s, std::size_t i, const Quantity& q) {
+    if (i >= s.quantities.size() || s.label.find(';') != std::string::npos) return nullptr;
+    const Quantity& other = s.quantities[i];
+    return other.name == q.name && same_levels(other, q) ? &other : nullptr;
+}
+
+// True when an earlier signal gives the quantity of signal `j` at `i` with
+// the same levels, so its wide row holds this signal already.
+bool taken_by_earlier(const Fit& fit, std::size_t j, std::size_t i) {
+    const Quantity& q = fit.signals[j].quantities[i];
+    for (std::size_t k = 0; k < j; ++k) {
+        if (same_quantity_of(fit.signals[k], i, q) != nullptr) return true;
+    }
+    return false;
+}
+
 // A count as an integer, a value found at a frequency with it, else the number.
 json value_json(const Value& v) {
     if (v.unit == "bands") return static_cast<long long>(v.value);
@@ -385,32 +403,36 @@ void append_wide_csv_rows(std::string& out, const Fit& fit) {
         out += ",,";
         out += tail;
     }
-    // As in the tidy rows: a quantity the signal before gave with the same
-    // levels keeps its formatted cells.
-    std::vector<std::string> before, now;
-    const SignalFit* previous = nullptr;
-    for (const SignalFit& s : fit.signals) {
-        const std::string signal = csv_field(s.label) + ",";
-        now.resize(s.quantities.size());
+    // A quantity that several signals give with the very same levels (the
+    // thresholds, ratios and BOLT mostly do) is one row, in the first such
+    // signal's place, its signal cell naming them all, separated by ';'.
+    // Labels holding a ';' of their own keep a row each.
+    const std::size_t n = fit.signals.size();
+    std::string signals;
+    for (std::size_t j = 0; j < n; ++j) {
+        const SignalFit& s = fit.signals[j];
+        const bool joinable = s.label.find(';') == std::string::npos;
         for (std::size_t i = 0; i < s.quantities.size(); ++i) {
             const Quantity& q = s.quantities[i];
             if (q.levels.empty()) continue;
-            const bool same = previous != nullptr && i < previous->quantities.size() &&
-                              previous->quantities[i].name == q.name &&
-                              same_levels(previous->quantities[i], q);
-            if (same) {
-                std::swap(now[i], before[i]);
-            } else {
-                format_wide_tail(q, &now[i]);
+            if (joinable && taken_by_earlier(fit, j, i)) continue;
+            signals = s.label;
+            for (std::size_t k = j + 1; joinable && k < n; ++k) {
+                const Quantity* other = same_quantity_of(fit.signals[k], i, q);
+                if (other != nullptr) {
+                    signals += ';';
+                    signals += fit.signals[k].label;
+                }
             }
+            format_wide_tail(q, &tail);
             out += id;
             out += csv_field(q.name);
             out += ',';
-            out += signal;
-            out += now[i];
+            out += csv_field(signals);
+            out += ',';
+            out += tail;
         }
-        std::swap(before, now);
-        previous = &s;
+        const std::string signal = csv_field(s.label) + ",";
         for (const Value& v : s.values)
             append_wide_value(out, id + csv_field(v.name) + "," + signal, v);
     }

@@ -23,7 +23,9 @@ void write_csv_rows(std::ostream& out, const Fit& fit);
 void append_csv_rows(std::string& out, const Fit& fit);
 
 // The wide layout: one row per quantity and signal (the signal empty for the
-// assessment's quantities), "client,quantity,signal,unit,value" and then one
+// assessment's quantities; a quantity that several signals give with the
+// same levels is one row naming them, separated by ';'),
+// "client,quantity,signal,unit,value" and then one
 // column per frequency of the grid (ALL_VALID_FREQUENCIES) holding the level
 // there, empty where the quantity has none. A value of no frequency (an SII)
 // is in "value"; one found at a frequency is in that frequency's column.

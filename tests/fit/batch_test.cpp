@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -68,9 +69,19 @@ Cells cells_of_wide(const std::string& csv, std::size_t* rows) {
     while (std::getline(in, line)) {
         const std::vector<std::string> c = cells_of(line);
         EXPECT_EQ(c.size(), header.size()) << line;
-        for (std::size_t i = 4; i < c.size() && i < header.size(); ++i) {
-            if (c[i].empty()) continue;
-            cells[{c[0], c[1], c[2], i == 4 ? "0" : header[i]}] = {c[i], c[3]};
+        // A signal cell may name several signals, separated by ';'.
+        std::vector<std::string> signals;
+        std::istringstream names(c.at(2));
+        for (std::string name; std::getline(names, name, ';');) signals.push_back(name);
+        if (signals.empty()) signals.emplace_back();
+        for (const std::string& signal : signals) {
+            for (std::size_t i = 4; i < c.size() && i < header.size(); ++i) {
+                if (c[i].empty()) continue;
+                const bool added =
+                    cells.insert({{c[0], c[1], signal, i == 4 ? "0" : header[i]}, {c[i], c[3]}})
+                        .second;
+                EXPECT_TRUE(added) << "a second level for " << signal << " in " << line;
+            }
         }
         ++*rows;
     }
@@ -95,13 +106,19 @@ TEST(KelvraFitBatch, WideLayoutHoldsEveryTidyCellInOneRowPerQuantity) {
     std::size_t rows = 0;
     const Cells from_tidy = cells_of_tidy(tidy);
     EXPECT_EQ(cells_of_wide(wide, &rows), from_tidy);
-    // One row per client, quantity and signal: as many as distinct tidy
-    // quantity names per client.
-    std::map<std::pair<std::string, std::string>, int> quantities;
-    for (const auto& cell : from_tidy)
-        quantities[{std::get<0>(cell.first),
-                    std::get<1>(cell.first) + "@" + std::get<2>(cell.first)}] = 1;
-    EXPECT_EQ(rows, quantities.size());
+    // One row per client, quantity and set of signals with the same levels:
+    // the distinct level columns of each client's quantity in the tidy cells.
+    std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, std::string>>
+        by_signal;
+    for (const auto& [key, value] : from_tidy) {
+        const auto& [client, quantity, signal, frequency] = key;
+        by_signal[{client, quantity, signal}][frequency] = value.first + " " + value.second;
+    }
+    std::set<std::tuple<std::string, std::string, std::map<std::string, std::string>>> distinct;
+    for (const auto& [key, levels] : by_signal)
+        distinct.insert({std::get<0>(key), std::get<1>(key), levels});
+    EXPECT_EQ(rows, distinct.size());
+    EXPECT_LT(distinct.size(), by_signal.size());  // some quantity is shared by signals
     EXPECT_NE(wide.find("\na,sii_aided,average speech,SII,0."), std::string::npos);
     EXPECT_NE(wide.find("\nc,targets,soft speech,"), std::string::npos);
     EXPECT_LT(wide.size() * 3, tidy.size());
