@@ -32,8 +32,12 @@ class Client:
 
     Options are words, as in kelvra-fit's client files (docs/client-format.md);
     levels are a dict {frequency: level}, (frequency, level) pairs, an (N, 2)
-    array, or a 1-D sequence of levels at ``frequencies``. Bad options raise
-    TypeError or ValueError naming the option.
+    array, a pandas Series (its index the frequencies), or a 1-D sequence of
+    levels at ``frequencies``. A NaN level (a masked one, pandas' NA) is a
+    frequency not measured and is left out, in every list of levels, as in
+    ``fit_many`` and ``fit_frame``; a single level (a signal's, an override's
+    number) is never NaN. Bool and complex arrays are refused, not cast. Bad
+    options raise TypeError or ValueError naming the option.
 
     ``measured`` maps signal labels ("average speech") to measured responses
     in the client's ``format``; the fit then reports their deviation from the

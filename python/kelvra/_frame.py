@@ -70,9 +70,14 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
     both ears have a row, unless the rows say; the same errors), and the
     tidy table has the ear after the client.
 
+    An empty cell of a threshold column (NaN, None, pandas' NA) is a
+    threshold not measured, as in a batch file, in ``Client`` and in
+    ``fit_many``.
+
     A row the library prescribes no targets for is a bad row, as in the batch.
     ``on_error="stop"`` raises ValueError at the first bad row, naming the row
-    and the reason as the batch does; ``on_error="skip"`` leaves bad rows out
+    (and its index label, for a frame without a RangeIndex) and the reason
+    as the batch does; ``on_error="skip"`` leaves bad rows out
     and returns ``(tidy, skipped)``, ``skipped`` a DataFrame with the frame's
     index of each bad row, its ``row`` number and the ``reason``.
     """
@@ -82,9 +87,9 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
     if not isinstance(frame, pd.DataFrame):
         raise TypeError(f"fit_frame: expected a pandas DataFrame, got {type(frame).__name__}")
     index = frame.index
-    first_row = 2
-    if isinstance(index, pd.RangeIndex) and index.step == 1:
-        first_row += index.start
+    # A RangeIndex label k is row k + 2; other indexes count by position.
+    ranged = isinstance(index, pd.RangeIndex) and index.step == 1
+    first_row = 2 + (index.start if ranged else 0)
     names = [str(c) for c in frame.columns]
     columns = [_column(frame.iloc[:, j]) for j in range(frame.shape[1])]
     ensure_data()
@@ -92,7 +97,12 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
                                workers(threads), single_precision(np.float64), first_row)
     failures: List[Tuple[int, str]] = result["failures"]
     if on_error == "stop" and failures:
-        raise ValueError(f"{failures[0][1]} (use on_error=\"skip\" to leave bad rows out)")
+        position, text = failures[0]
+        row = f"row {first_row + position}"
+        if not ranged and text.startswith(row):
+            # The frame's own label beside the row number of the batch file.
+            text = f"{row} (index {index[position]!r})" + text[len(row):]
+        raise ValueError(f"{text} (use on_error=\"skip\" to leave bad rows out)")
     tidy = ManyFit(result, result["ids"]).to_frame(signal_column=signal_column)
     if on_error == "stop":
         return tidy

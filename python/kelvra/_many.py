@@ -10,20 +10,18 @@ from ._results import CATALOGUE, ManyFit, RowIds
 
 
 def _matrix(thresholds: Any, axis: np.ndarray, first: int = 0) -> np.ndarray:
-    try:
-        matrix = np.asarray(thresholds, dtype=float)
-    except (TypeError, ValueError):
-        raise TypeError("thresholds: expected an (n, frequencies) array of numbers") from None
+    """The thresholds as a float64 matrix, NaN (or a masked cell) where a
+    client's threshold was not measured."""
+    matrix = _options.numbers_array(thresholds, "thresholds")
     if matrix.ndim != 2 or matrix.shape[1] != len(axis):
         raise ValueError(f"thresholds: expected an (n, {len(axis)}) array (one row per client, one "
                          f"column per frequency), got shape {matrix.shape}")
     if matrix.shape[0] == 0:
         raise ValueError("thresholds: no audiograms (the array has no rows)")
-    bad = np.argwhere(~np.isfinite(matrix))
+    bad = np.argwhere(np.isinf(matrix))
     if bad.size:
         i, j = bad[0]
-        what = "NaN" if np.isnan(matrix[i, j]) else "infinite"
-        raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is {what}")
+        raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is infinite")
     out = np.argwhere(np.abs(matrix) > 200)
     if out.size:
         i, j = out[0]
@@ -71,9 +69,14 @@ def workers(threads: Optional[int]) -> int:
 
 
 def _check_arguments(per_client: Any, options: Mapping[str, Any]) -> None:
-    for name in ("thresholds", "frequencies"):
-        if per_client is not None and any(name in o for o in per_client):
-            raise TypeError(f"per_client: {name!r} comes from fit_many's own arguments")
+    if per_client is not None and not isinstance(per_client, Mapping):
+        for i, own in enumerate(per_client):
+            if not isinstance(own, Mapping):
+                raise TypeError(f"per_client[{i}]: expected a dict of Client keyword arguments, "
+                                f"got {type(own).__name__}")
+            for name in ("thresholds", "frequencies"):
+                if name in own:
+                    raise TypeError(f"per_client[{i}]: {name!r} comes from fit_many's own arguments")
     _options.check_names(options, "fit_many()")
     if "id" in options:
         raise TypeError("fit_many: clients are named by per_client ids (or their row numbers), not a shared id")
@@ -85,8 +88,9 @@ def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequen
     n = matrix.shape[0]
     if per_client is None:
         # The shared options are checked once; each client gets its row of thresholds in C++.
-        base = _options.record({"id": "", **options, "thresholds": np.column_stack([axis, matrix[0]])},
-                               "fit_many()")
+        # (Placeholder thresholds: a row's own are checked in C++, where NaN is not measured.)
+        base = _options.record({"id": "", **options, "frequencies": axis,
+                                "thresholds": np.column_stack([axis, np.zeros(len(axis))])}, "fit_many()")
         ensure_data()
         result = _core.fit_matrix(base, axis.tolist(), matrix, names, threads, single, first)
         return ManyFit(result, RowIds(first, n))
@@ -99,7 +103,8 @@ def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequen
         if not isinstance(own, Mapping):
             raise TypeError(f"per_client[{first + i}]: expected a dict of Client keyword arguments")
         _options.check_names(own, f"per_client[{first + i}]")
-        merged = {"id": str(first + i), **options, **own, "thresholds": np.column_stack([axis, matrix[i]])}
+        merged = {"id": str(first + i), **options, **own, "frequencies": axis,
+                  "thresholds": np.column_stack([axis, matrix[i]])}
         try:
             records.append(_options.record(merged, "fit_many()"))
         except (TypeError, ValueError) as e:
@@ -119,12 +124,18 @@ def fit_many(frequencies: Sequence[int], thresholds: Any, *, reports: Any = None
     each is one preallocated ``dtype`` array (float64 or float32) of shape
     (n, signals, frequencies), or (n, frequencies) for assessment reports,
     on the grid of every valid frequency, NaN where a client has no level.
-    ``options`` are Client keyword arguments shared by every client;
+    ``thresholds`` holds numbers (bool and complex arrays are refused, not
+    cast); NaN, or a masked cell of a masked array, is a threshold not
+    measured, as in ``Client`` and ``fit_frame``: that client is fitted on
+    the others (its rows are NaN when too few are left for targets).
+    ``options`` are Client keyword arguments shared by every client (a list
+    of levels among them is read at ``frequencies``);
     ``per_client`` is an optional sequence of n dicts of Client keyword
     arguments for each client (they win over the shared ones; an ``id`` there
     names the client, the row number otherwise). Test signals are shared.
     The fitting runs in C++ on ``threads`` workers (None: one per core) with
     the GIL released; the result equals a loop of ``Client(...).fit()``.
+    Ctrl-C stops it within a fraction of a second (KeyboardInterrupt).
     Raises MemoryError when the arrays or a fitting cannot get memory.
     """
     _check_arguments(per_client, options)

@@ -4,6 +4,7 @@ in its client files (docs/client-format.md)."""
 
 import math
 import numbers
+import sys
 from typing import Any, Dict, List, Mapping, Optional, Tuple
 
 import numpy as np
@@ -87,8 +88,8 @@ def frequency_axis(value: Any, name: str = "frequencies") -> np.ndarray:
         raise ValueError(f"{name}: expected a 1-D sequence of frequencies, got shape {axis.shape}")
     if axis.dtype.kind not in "iuf":
         raise TypeError(f"{name}: expected frequencies in Hz (integers), got {axis.dtype} values")
-    for f in axis:
-        integer(f, name, 1, 65535)
+    for i, f in enumerate(axis):
+        integer(f, f"{name}[{i}]", 1, 65535)
     axis = axis.astype(np.int64)
     if len(np.unique(axis)) != len(axis):
         raise ValueError(f"{name}: a frequency is given twice")
@@ -111,26 +112,74 @@ def check_levels(rows: np.ndarray, name: str) -> np.ndarray:
     return rows
 
 
+def numbers_array(value: Any, name: str) -> np.ndarray:
+    """An array of real numbers as float64: a masked cell is NaN (not
+    measured); bool, complex, text and object values are refused, not cast."""
+    masked = np.ma.isMaskedArray(value)
+    try:
+        array = np.ma.asarray(value) if masked else np.asarray(value)
+    except (TypeError, ValueError):
+        raise TypeError(f"{name}: expected numbers") from None
+    if not isinstance(value, np.ndarray) and array.dtype.kind in "iuf":
+        # A list's True among numbers would be read as 1.
+        cells = np.asarray(value, dtype=object).ravel()
+        odd = next((c for c in cells if isinstance(c, (bool, np.bool_, complex, np.complexfloating))), None)
+        if odd is not None:
+            raise TypeError(f"{name}: expected real numbers, got {type(odd).__name__} {odd!r}")
+    if array.dtype.kind not in "iuf":
+        what = {"b": "bool", "c": "complex"}.get(array.dtype.kind, str(array.dtype))
+        raise TypeError(f"{name}: expected real numbers, got {what} values")
+    if masked:
+        return np.ma.filled(array.astype(np.float64), np.nan)
+    return array.astype(np.float64)
+
+
+def _series_rows(value: Any, name: str) -> Optional[np.ndarray]:
+    """A pandas Series as (frequency, level) rows, its index the frequencies;
+    None for anything else."""
+    pd = sys.modules.get("pandas")
+    if pd is None or not isinstance(value, pd.Series):
+        return None
+    index = value.index
+    if isinstance(index, pd.RangeIndex) and len(index) and index.start == 0:
+        raise ValueError(f"{name}: a Series gives levels by frequency, its index the frequencies in "
+                         f"Hz; this one has the default index 0..{len(index) - 1}")
+    if index.dtype.kind not in "iuf":
+        raise TypeError(f"{name}: a Series's index must hold the frequencies in Hz, got {index.dtype} values")
+    if value.dtype.kind not in "iuf":  # pandas' nullable Int64 and Float64 included
+        raise TypeError(f"{name}: expected real numbers, got {value.dtype} values")
+    return np.column_stack([index.to_numpy(dtype=np.float64),
+                            value.to_numpy(dtype=np.float64, na_value=np.nan)])
+
+
 def levels(value: Any, name: str, frequencies: Optional[np.ndarray] = None,
            required: bool = False) -> np.ndarray:
     """Levels as (N, 2) rows: a dict {frequency: level}, (frequency, level) pairs,
-    {"frequency": F, "level": L} dicts, an (N, 2) array, or a 1-D sequence of
-    levels at the client's ``frequencies``."""
+    {"frequency": F, "level": L} dicts, an (N, 2) array, a pandas Series (its
+    index the frequencies), or a 1-D sequence of levels at the client's
+    ``frequencies``. A NaN level (or a masked one) is a frequency not
+    measured: it is left out."""
     if value is None:
         rows = np.empty((0, 2))
     else:
+        series = _series_rows(value, name)
+        if series is not None:
+            value = series
+        elif isinstance(value, np.ndarray):
+            value = numbers_array(value, name)
         if frequencies is not None and not isinstance(value, Mapping):
             try:
                 flat = np.asarray(value)
             except (TypeError, ValueError):
                 flat = None
-            if flat is not None and flat.ndim == 1 and flat.dtype.kind in "iuf":
+            if flat is not None and flat.ndim == 1 and flat.dtype.kind in "iufbc":
+                flat = numbers_array(value, name)
                 if len(flat) != len(frequencies):
                     raise ValueError(f"{name}: {len(flat)} levels for {len(frequencies)} frequencies")
-                value = np.column_stack([frequencies, flat.astype(float)])
-        rows = check_levels(_core.levels_array(value, name), name)
+                value = np.column_stack([frequencies, flat])
+        rows = check_levels(_core.levels_array(value, name, True), name)
     if required and len(rows) == 0:
-        raise ValueError(f"{name}: expected at least one level")
+        raise ValueError(f"{name}: expected at least one level (NaN is a level not measured)")
     return rows
 
 

@@ -40,16 +40,22 @@ def _frozen(array: np.ndarray) -> np.ndarray:
     return array
 
 
+def _hertz(frequencies: np.ndarray) -> np.ndarray:
+    """Frequencies as int64, so that arithmetic on them (``* 10``, a sum)
+    does not wrap as it would in the library's 16 bits."""
+    return _frozen(np.asarray(frequencies, dtype=np.int64))
+
+
 class Report:
     """One report: its name, unit text ("dB SPL", "dB HL", "dB", ...), the
-    frequencies in Hz (uint16, ascending) and the levels in dB (float64)."""
+    frequencies in Hz (int64, ascending) and the levels in dB (float64)."""
 
     __slots__ = ("name", "unit", "frequencies", "levels")
 
     def __init__(self, name: str, unit: str, frequencies: np.ndarray, levels: np.ndarray) -> None:
         self.name = name
         self.unit = unit
-        self.frequencies = _frozen(frequencies)
+        self.frequencies = _hertz(frequencies)
         self.levels = _frozen(levels)
 
     def level(self, frequency: int) -> float:
@@ -191,7 +197,7 @@ class Fit:
         parts: List[Tuple[Any, str, Report]] = [(None, name, r) for name, r in self.assessment.items()]
         for s in self.signals:
             parts += [(s.label, name, r) for name, r in s.reports.items()]
-            parts += [(s.label, v.name, Report(v.name, v.unit, np.array([v.frequency], dtype=np.uint16),
+            parts += [(s.label, v.name, Report(v.name, v.unit, np.array([v.frequency]),
                                                np.array([v.value])))
                       for v in s.values.values()]
         columns: Dict[str, list] = {"client": [], "signal": [], "quantity": [], "frequency": [],
@@ -258,7 +264,7 @@ class ManyValue:
         self.name = name
         self.unit = VALUE_UNITS[name]
         self.values = _frozen(values)
-        self.frequencies = _frozen(frequencies)
+        self.frequencies = _hertz(frequencies)
 
     @property
     def levels(self) -> np.ndarray:
@@ -300,7 +306,7 @@ class RowIds(Sequence[str]):
 class ManyFit:
     """The chosen reports of many clients, in the order of the clients.
 
-    ``frequencies`` is the shared grid (uint16), ``signals`` the labels of
+    ``frequencies`` is the shared grid (int64), ``signals`` the labels of
     the test signals, ``reports`` and ``assessment`` map report names to
     ManyReport and ``values`` value names ("sii_aided", ...) to ManyValue
     (``many["targets"]`` finds any), ``fitted`` marks the clients that were
@@ -315,7 +321,7 @@ class ManyFit:
         # with an "ear" column, else None.
         self.ears: Optional[List[str]] = result.get("ears")
         self.format_codes: np.ndarray = _frozen(result["formats"])
-        self.frequencies: np.ndarray = _frozen(result["frequencies"])
+        self.frequencies: np.ndarray = _hertz(result["frequencies"])
         self.signals: Tuple[str, ...] = tuple(result["signals"])
         self.fitted: np.ndarray = _frozen(result["status"] == 0)
         self.assessment: Dict[str, ManyReport] = {}

@@ -1,6 +1,7 @@
 #include "elements.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace kelvra_python {
@@ -12,10 +13,27 @@ std::string type_name(py::handle value) {
 
 std::string frequency_text(unsigned short frequency) { return std::to_string(frequency) + " Hz"; }
 
-Tarvik::element pair_from_python(py::handle item, const char* what, std::size_t index) {
+// A level given as NaN: not measured, where the caller reads NaN so.
+bool not_measured(py::handle level, bool nan_not_measured) {
+    if (!nan_not_measured || py::isinstance<py::bool_>(level) || py::isinstance<py::str>(level) ||
+        !PyNumber_Check(level.ptr()))
+        return false;
+    const double v = PyFloat_AsDouble(level.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+    }
+    return std::isnan(v);
+}
+
+// Appends the pair to `out` unless its level is not measured.
+void pair_from_python(py::handle item, const char* what, std::size_t index, bool nan_not_measured,
+                      std::vector<Tarvik::element>& out) {
     if (py::isinstance<Tarvik::element>(item)) {
         const auto e = item.cast<Tarvik::element>();
-        return {e.frequency, level_from_python(py::float_(e.level), what, e.frequency)};
+        if (nan_not_measured && std::isnan(e.level)) return;
+        out.push_back({e.frequency, level_from_python(py::float_(e.level), what, e.frequency)});
+        return;
     }
     if (py::isinstance<py::dict>(item)) {
         const py::dict d = py::reinterpret_borrow<py::dict>(item);
@@ -23,7 +41,9 @@ Tarvik::element pair_from_python(py::handle item, const char* what, std::size_t 
             throw py::value_error(std::string(what) + ": item " + std::to_string(index) +
                                   " must be a dict with exactly \"frequency\" and \"level\"");
         const unsigned short f = frequency_from_python(d["frequency"], what);
-        return {f, level_from_python(d["level"], what, f)};
+        if (!not_measured(d["level"], nan_not_measured))
+            out.push_back({f, level_from_python(d["level"], what, f)});
+        return;
     }
     if (py::isinstance<py::str>(item) || !py::isinstance<py::sequence>(item))
         throw py::type_error(std::string(what) + ": item " + std::to_string(index) +
@@ -34,10 +54,11 @@ Tarvik::element pair_from_python(py::handle item, const char* what, std::size_t 
                               " must be a (frequency, level) pair, got " +
                               std::to_string(pair.size()) + " values");
     const unsigned short f = frequency_from_python(pair[0], what);
-    return {f, level_from_python(pair[1], what, f)};
+    if (!not_measured(pair[1], nan_not_measured))
+        out.push_back({f, level_from_python(pair[1], what, f)});
 }
 
-std::vector<Tarvik::element> from_array(py::handle value, const char* what) {
+std::vector<Tarvik::element> from_array(py::handle value, const char* what, bool nan_not_measured) {
     const auto rows = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
     if (!rows) throw py::type_error(std::string(what) + ": the array must hold numbers");
     if (rows.ndim() != 2 || rows.shape(1) != 2) {
@@ -54,6 +75,7 @@ std::vector<Tarvik::element> from_array(py::handle value, const char* what) {
     const auto r = rows.unchecked<2>();
     for (py::ssize_t i = 0; i < rows.shape(0); ++i) {
         const unsigned short f = frequency_from_python(py::float_(r(i, 0)), what);
+        if (nan_not_measured && std::isnan(r(i, 1))) continue;
         out.push_back({f, level_from_python(py::float_(r(i, 1)), what, f)});
     }
     return out;
@@ -108,14 +130,16 @@ double number_from_python(py::handle value, const std::string& at) {
     return level;
 }
 
-std::vector<Tarvik::element> elements_from_python(py::handle value, const char* what) {
+std::vector<Tarvik::element> elements_from_python(py::handle value, const char* what,
+                                                  bool nan_not_measured) {
     if (value.is_none()) return {};
-    if (py::isinstance<py::array>(value)) return from_array(value, what);
+    if (py::isinstance<py::array>(value)) return from_array(value, what, nan_not_measured);
     std::vector<Tarvik::element> out;
     if (py::isinstance<py::dict>(value)) {
         for (const auto item : py::reinterpret_borrow<py::dict>(value)) {
             const unsigned short f = frequency_from_python(item.first, what);
-            out.push_back({f, level_from_python(item.second, what, f)});
+            if (!not_measured(item.second, nan_not_measured))
+                out.push_back({f, level_from_python(item.second, what, f)});
         }
         return out;
     }
@@ -128,7 +152,7 @@ std::vector<Tarvik::element> elements_from_python(py::handle value, const char* 
     const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
     out.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
-        out.push_back(pair_from_python(items[i], what, i));
+        pair_from_python(items[i], what, i, nan_not_measured, out);
     return out;
 }
 
@@ -142,8 +166,8 @@ py::array_t<double> elements_to_array(const std::vector<Tarvik::element>& elemen
     return out;
 }
 
-py::array_t<unsigned short> container_frequencies(const Tarvik::Container& c) {
-    py::array_t<unsigned short> out(c.size());
+py::array_t<std::int64_t> container_frequencies(const Tarvik::Container& c) {
+    py::array_t<std::int64_t> out(c.size());
     auto w = out.mutable_unchecked<1>();
     for (int i = 0; i < c.size(); ++i) w(i) = c[i].frequency;
     return out;

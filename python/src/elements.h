@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <tarvik/levels.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace py = pybind11;
 // (frequency, level) pairs or {"frequency": F, "level": L} dicts, or an
 // (N, 2) array. Frequencies must be integers from 0 to 65535 and levels
 // finite numbers; anything else raises ValueError/TypeError naming `what`.
-std::vector<Tarvik::element> elements_from_python(py::handle value, const char* what);
+// With `nan_not_measured` a NaN level is a frequency not measured: it is left out.
+std::vector<Tarvik::element> elements_from_python(py::handle value, const char* what,
+                                                  bool nan_not_measured = false);
 
 // One frequency or one level, checked as above.
 unsigned short frequency_from_python(py::handle value, const char* what);
@@ -28,8 +31,9 @@ double number_from_python(py::handle value, const std::string& what);
 // An (N, 2) float64 array of (frequency, level) rows.
 py::array_t<double> elements_to_array(const std::vector<Tarvik::element>& elements);
 
-// The frequencies (uint16) and the levels (float64) of a container.
-py::array_t<unsigned short> container_frequencies(const Tarvik::Container& c);
+// The frequencies (int64, so that arithmetic on them does not wrap) and the
+// levels (float64) of a container.
+py::array_t<std::int64_t> container_frequencies(const Tarvik::Container& c);
 py::array_t<double> container_levels(const Tarvik::Container& c);
 
 }  // namespace kelvra_python

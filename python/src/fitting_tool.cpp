@@ -2,6 +2,7 @@
 // client through every report (GIL released).
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ void levels_property(py::class_<Client>& c, const char* name) {
 }
 
 py::tuple quantity_to_python(const Quantity& q) {
-    py::array_t<unsigned short> f(static_cast<py::ssize_t>(q.levels.size()));
+    py::array_t<std::int64_t> f(static_cast<py::ssize_t>(q.levels.size()));
     py::array_t<double> l(static_cast<py::ssize_t>(q.levels.size()));
     auto wf = f.mutable_unchecked<1>();
     auto wl = l.mutable_unchecked<1>();
@@ -251,11 +252,12 @@ void bind_fitting_tool(py::module_& m) {
           "The words of client options: {option: (what, {word: value}, choices text)}.");
     m.def(
         "levels_array",
-        [](py::handle value, const std::string& what) {
-            return elements_to_array(elements_from_python(value, what.c_str()));
+        [](py::handle value, const std::string& what, bool nan_not_measured) {
+            return elements_to_array(elements_from_python(value, what.c_str(), nan_not_measured));
         },
-        py::arg("value"), py::arg("what"),
-        "Levels in any accepted form as an (N, 2) float64 array.");
+        py::arg("value"), py::arg("what"), py::arg("nan_not_measured") = false,
+        "Levels in any accepted form as an (N, 2) float64 array; with nan_not_measured a NaN "
+        "level is left out (not measured) instead of refused.");
     bind_client_record(m);
     m.def(
         "fit", [](const Client& c) { return fit_to_python(fit_one(c)); }, py::arg("client"),

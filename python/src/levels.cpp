@@ -1,6 +1,7 @@
 // element, Container and DataContainer, and the exported frequency tables.
 #include <tarvik/levels.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -12,8 +13,9 @@ namespace {
 
 using namespace Tarvik;
 
-py::array_t<unsigned short> table(const unsigned short* values, int count) {
-    py::array_t<unsigned short> out(count);
+// Frequencies as int64: arithmetic on them does not wrap.
+py::array_t<std::int64_t> table(const unsigned short* values, int count) {
+    py::array_t<std::int64_t> out(count);
     auto w = out.mutable_unchecked<1>();
     for (int i = 0; i < count; ++i) w(i) = values[i];
     out.attr("flags").attr("writeable") = false;
@@ -44,7 +46,7 @@ void container_methods(Class& c) {
         .def("__contains__", [](const T& self, unsigned short f) { return self.has_level(f); })
         .def(
             "frequencies", [](const T& self) { return container_frequencies(self); },
-            "The frequencies in Hz, ascending, as a uint16 array.")
+            "The frequencies in Hz, ascending, as an int64 array.")
         .def(
             "levels", [](const T& self) { return container_levels(self); },
             "The levels in dB, in frequency order, as a float64 array.")

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -87,7 +89,9 @@ class Matrix_Source final : public Source {
         c.id = std::to_string(first_id_ + i);
         c.thresholds.clear();
         const double* row = data_ + i * axis_.size();
-        for (std::size_t j = 0; j < axis_.size(); ++j) c.thresholds.push_back({axis_[j], row[j]});
+        // NaN: not measured at that frequency.
+        for (std::size_t j = 0; j < axis_.size(); ++j)
+            if (!std::isnan(row[j])) c.thresholds.push_back({axis_[j], row[j]});
     }
     std::string failure(std::size_t i, const Client& c, const InputError& e) const override {
         return "client " + std::to_string(first_id_ + i) + " (" + c.id + "): " + e.what();
@@ -289,7 +293,8 @@ struct Outcome {
     std::vector<std::pair<std::size_t, std::string>> failures;
     std::atomic<bool> out_of_memory{false};
     std::atomic<bool> off_grid{false};
-    std::string internal;  // an unexpected error's text
+    std::atomic<bool> interrupted{false};  // Ctrl-C: the rest are not reached
+    std::string internal;                  // an unexpected error's text
 };
 
 // Client i's rows: no level and no unit.
@@ -367,7 +372,8 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
             const std::size_t begin = next.fetch_add(kStep);
             if (begin >= n) return;
             for (std::size_t i = begin; i < std::min(n, begin + kStep); ++i) {
-                if ((stop_at_failure && i > outcome.first_failure) || outcome.out_of_memory) {
+                if ((stop_at_failure && i > outcome.first_failure) || outcome.out_of_memory ||
+                    outcome.interrupted) {
                     blank(i, signal_count, slots);
                     status[i] = kNotReached;
                     continue;
@@ -409,15 +415,42 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
             }
         }
     };
+    // Every client on worker threads while this one watches for Ctrl-C (the
+    // GIL taken for a moment each 50 ms), so an interrupt stops the run.
+    std::mutex mutex;
+    std::condition_variable finished;
+    unsigned running = 0;
+    auto worker = [&]() {
+        work();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (--running == 0) finished.notify_one();
+    };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
+    for (unsigned t = 0; t < threads; ++t) {
         try {
-            pool.emplace_back(work);
+            std::lock_guard<std::mutex> lock(mutex);
+            pool.emplace_back(worker);
+            ++running;
         } catch (const std::system_error&) {
             break;  // fewer workers: the rest of the clients still get fitted
         }
     }
-    work();
+    if (pool.empty()) {
+        work();  // no thread to be had: fitted here, past interrupts
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) {
+        if (outcome.interrupted) continue;
+        lock.unlock();
+        {
+            py::gil_scoped_acquire gil;
+            // The interrupt stays set on this thread: run() raises it.
+            if (PyErr_CheckSignals() != 0) outcome.interrupted = true;
+        }
+        lock.lock();
+    }
+    lock.unlock();
     for (std::thread& t : pool) t.join();
 }
 
@@ -476,6 +509,7 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
         fit_range<T>(source, selection, slots, formats.mutable_data(), status.mutable_data(),
                      source.reports_ids() ? &ids : nullptr, stop_at_failure, threads, outcome);
     }
+    if (outcome.interrupted) throw py::error_already_set();
     if (!outcome.internal.empty()) throw std::runtime_error("fit_many: " + outcome.internal);
     if (outcome.out_of_memory) throw std::bad_alloc();
     if (outcome.off_grid)

@@ -3,6 +3,7 @@
 #include <tarvik/input_signal.h>
 #include <tarvik/venting_correction.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -159,12 +160,12 @@ void bind_channel_array(py::module_& m) {
         .def(
             "cutoffs",
             [](const Channel_Array& self) {
-                py::array_t<unsigned short> out(self.size());
+                py::array_t<std::int64_t> out(self.size());
                 auto w = out.mutable_unchecked<1>();
                 for (int i = 0; i < self.size(); ++i) w(i) = self[i + 1];
                 return out;
             },
-            "The cut-off frequencies, ascending, as a uint16 array.")
+            "The cut-off frequencies, ascending, as an int64 array.")
         .def("__copy__", [](const Channel_Array& self) { return Channel_Array(self); })
         .def(
             "__deepcopy__", [](const Channel_Array& self, py::dict) { return Channel_Array(self); },

@@ -16,7 +16,7 @@ def test_containers_hold_levels_in_frequency_order():
     d = DataContainer({2000: 50.0, 500: 30.0}, DataContainer.HL)
     d.insert(1000, 40)
     d.insert(kelvra.cpp.element(4000, 60.5))
-    assert d.frequencies().tolist() == [500, 1000, 2000, 4000] and d.frequencies().dtype == np.uint16
+    assert d.frequencies().tolist() == [500, 1000, 2000, 4000] and d.frequencies().dtype == np.int64
     assert d.levels().tolist() == [30, 40, 50, 60.5]
     assert [tuple(e) for e in d] == [(500, 30), (1000, 40), (2000, 50), (4000, 60.5)]
     assert d[1] == kelvra.cpp.element(1000, 40) and len(d) == d.size() == 4

@@ -16,7 +16,7 @@ F = [500, 1000, 2000]
 GOOD = dict(age_months=600, frequencies=F, thresholds=[30, 40, 50])
 
 CLIENT_CASES = [
-    (dict(thresholds=[30, math.nan, 50]), ValueError, "thresholds: the level at 1000 Hz is NaN"),
+    (dict(thresholds=[math.nan, math.nan, math.nan]), ValueError, "thresholds: expected at least one level"),
     (dict(thresholds=[30, math.inf, 50]), ValueError, "infinite"),
     (dict(thresholds=np.zeros((3, 3)), frequencies=None), ValueError, r"expected an \(N, 2\) array"),
     (dict(thresholds=[30, 40]), ValueError, "2 levels for 3 frequencies"),
@@ -72,7 +72,7 @@ def test_a_client_without_targets_is_an_error(change, message):
 MANY_CASES = [
     (dict(thresholds=[30, 40, 50]), ValueError, r"expected an \(n, 3\) array .* got shape \(3,\)"),
     (dict(thresholds=np.empty((0, 3))), ValueError, "no audiograms"),
-    (dict(thresholds=[[30, 40, 50], [30, np.nan, 50]]), ValueError, "client 1, 1000 Hz: the level is NaN"),
+    (dict(thresholds=[[30, 40, 50], [30, -np.inf, 50]]), ValueError, "client 1, 1000 Hz: the level is infinite"),
     (dict(per_client=[{}]), ValueError, "expected a sequence of 2 dicts"),
     (dict(per_client=[{}, {"style": "big"}]), ValueError, "client 1: style: unknown style 'big'"),
     (dict(per_client=[{}, {"signals": "soft"}]), TypeError, "'signals' are shared"),
