@@ -22,8 +22,10 @@ std::unique_ptr<DataContainer> container(const Levels& levels, int unit) {
                                            static_cast<DataContainer::Units>(unit));
 }
 
-Quantity read(const std::string& name, const DataContainer& c) {
-    Quantity q{name, unit_text(c.get_unit()), {}};
+// The report's levels with the unit label of the unit table for a client
+// fitted in `format`.
+Quantity read(const std::string& name, int format, const DataContainer& c) {
+    Quantity q{name, report_unit_label(name, format), {}, c.get_unit()};
     for (int i = 0; i < c.size(); ++i) q.levels.push_back(c[i]);
     return q;
 }
@@ -86,17 +88,17 @@ void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
     const bool threshold = want.wants("threshold"), ucl = want.wants("ucl");
     if (threshold || ucl) {
         k.report_assessment_data(threshold ? &a : nullptr, ucl ? &b : nullptr);
-        if (threshold) fit.assessment.push_back(read("threshold", a));
-        if (ucl) fit.assessment.push_back(read("ucl", b));
+        if (threshold) fit.assessment.push_back(read("threshold", c.format, a));
+        if (ucl) fit.assessment.push_back(read("ucl", c.format, b));
     }
     if (want.wants("ucl_spl")) {
         k.report_ucl(&a);
-        fit.assessment.push_back(read("ucl_spl", a));
+        fit.assessment.push_back(read("ucl_spl", c.format, a));
     }
     if (want.wants("assessment_transform")) {
         a.set_unit(DataContainer::reSPL);
         k.report_assessment_transform(&a);
-        fit.assessment.push_back(read("assessment_transform", a));
+        fit.assessment.push_back(read("assessment_transform", c.format, a));
     }
     const bool normal_threshold = want.wants("normal_threshold"),
                normal_ucl = want.wants("normal_ucl");
@@ -104,13 +106,13 @@ void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
         a.set_unit(DataContainer::SF);
         b.set_unit(DataContainer::SF);
         k.report_normal_hearing(normal_threshold ? &a : nullptr, normal_ucl ? &b : nullptr);
-        if (normal_threshold) fit.assessment.push_back(read("normal_threshold", a));
-        if (normal_ucl) fit.assessment.push_back(read("normal_ucl", b));
+        if (normal_threshold) fit.assessment.push_back(read("normal_threshold", c.format, a));
+        if (normal_ucl) fit.assessment.push_back(read("normal_ucl", c.format, b));
     }
     a.set_unit(DataContainer::NONE);
     if (want.wants("mic_location_effect")) {
         k.report_mic_location_effect(&a, static_cast<Hearing_Aid_Style>(c.style));
-        fit.assessment.push_back(read("mic_location_effect", a));
+        fit.assessment.push_back(read("mic_location_effect", c.format, a));
     }
     const struct {
         const char* name;
@@ -122,7 +124,7 @@ void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
     for (const auto& p : predicted) {
         if (!want.wants(p.name)) continue;
         k.report_predicted_transform(&a, p.type, p.procedure);
-        fit.assessment.push_back(read(p.name, a));
+        fit.assessment.push_back(read(p.name, c.format, a));
     }
 }
 
@@ -148,7 +150,7 @@ bool signal_independent(const std::string& name) {
 // The result reports after a targets call, in catalogue order. `same` holds
 // the reports of an earlier signal of the client when both targets calls
 // made a result: the signal-independent ones are then taken from there.
-void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s,
+void result_reports(const Kelvra& k, int format, const ReportSelection& want, SignalFit& s,
                     const SignalFit* same) {
     DataContainer a, b;
     // Reports read one container at a time.
@@ -161,15 +163,15 @@ void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s,
             }
         }
         report(&a);
-        s.quantities.push_back(read(name, a));
+        s.quantities.push_back(read(name, format, a));
     };
     // Reports that fill two containers in one call.
     const auto two = [&](const char* first, const char* second, auto report) {
         const bool f = want.wants(first), g = want.wants(second);
         if (!f && !g) return;
         report(f ? &a : nullptr, g ? &b : nullptr);
-        if (f) s.quantities.push_back(read(first, a));
-        if (g) s.quantities.push_back(read(second, b));
+        if (f) s.quantities.push_back(read(first, format, a));
+        if (g) s.quantities.push_back(read(second, format, b));
     };
     two("signal_real_ear", "signal_sound_field",
         [&](DataContainer* x, DataContainer* y) { k.report_input_signal(x, y); });
@@ -201,46 +203,46 @@ void result_reports(const Kelvra& k, const ReportSelection& want, SignalFit& s,
 
 const std::vector<ReportInfo>& report_catalogue() {
     static const std::vector<ReportInfo> catalogue{
-        {"threshold", false, true},
-        {"ucl", false, false},
-        {"ucl_spl", false, true},
-        {"assessment_transform", false, false},
-        {"normal_threshold", false, false},
-        {"normal_ucl", false, false},
-        {"mic_location_effect", false, false},
-        {"predicted_recd", false, false},
-        {"predicted_redd", false, false},
-        {"predicted_reug", false, false},
-        {"targets", true, true},
-        {"signal_real_ear", true, false},
-        {"signal_sound_field", true, false},
-        {"bolt", true, true},
-        {"compression_threshold", true, true},
-        {"compression_threshold_per_channel", true, false},
-        {"compression_threshold_output", true, false},
-        {"expansion_threshold", true, true},
-        {"expansion_threshold_per_channel", true, false},
-        {"expansion_threshold_output", true, false},
-        {"compression_ratio", true, true},
-        {"raw_compression_ratio", true, false},
-        {"input_bolt", true, false},
-        {"input_bolt_per_channel", true, false},
-        {"threshold_2cc", true, false},
-        {"ucl_2cc", true, false},
-        {"adult_equivalent_hl", true, false},
-        {"recd", true, false},
-        {"tereo", true, false},
-        {"tereo_minus_reug", true, false},
+        {"threshold", Unit::DB_SPL, false, true},
+        {"ucl", Unit::DB_SPL, false, false},
+        {"ucl_spl", Unit::DB_SPL, false, true},
+        {"assessment_transform", Unit::DB, false, false},
+        {"normal_threshold", Unit::DB_SPL_SOUND_FIELD, false, false},
+        {"normal_ucl", Unit::DB_SPL_SOUND_FIELD, false, false},
+        {"mic_location_effect", Unit::DB, false, false},
+        {"predicted_recd", Unit::DB, false, false},
+        {"predicted_redd", Unit::DB, false, false},
+        {"predicted_reug", Unit::DB, false, false},
+        {"targets", Unit::OF_FORMAT, true, true},
+        {"signal_real_ear", Unit::DB_SPL, true, false},
+        {"signal_sound_field", Unit::DB_SPL_SOUND_FIELD, true, false},
+        {"bolt", Unit::DB_SPL, true, true},
+        {"compression_threshold", Unit::DB_SPL, true, true},
+        {"compression_threshold_per_channel", Unit::DB_SPL, true, false},
+        {"compression_threshold_output", Unit::DB_SPL, true, false},
+        {"expansion_threshold", Unit::DB_SPL, true, true},
+        {"expansion_threshold_per_channel", Unit::DB_SPL, true, false},
+        {"expansion_threshold_output", Unit::DB_SPL, true, false},
+        {"compression_ratio", Unit::RATIO, true, true},
+        {"raw_compression_ratio", Unit::RATIO, true, false},
+        {"input_bolt", Unit::DB_SPL, true, false},
+        {"input_bolt_per_channel", Unit::DB_SPL, true, false},
+        {"threshold_2cc", Unit::DB_SPL_COUPLER, true, false},
+        {"ucl_2cc", Unit::DB_SPL_COUPLER, true, false},
+        {"adult_equivalent_hl", Unit::DB_HL, true, false},
+        {"recd", Unit::DB, true, false},
+        {"tereo", Unit::DB, true, false},
+        {"tereo_minus_reug", Unit::DB, true, false},
         // Verification: not in a batch's default rows, which stay as fast as before.
-        {"measured", true, false},
-        {"deviation", true, false},
-        {"sii_unaided", true, false, true},
-        {"sii_aided", true, false, true},
-        {"sii_measured", true, false, true},
-        {"deviation_rms", true, false, true},
-        {"deviation_largest", true, false, true},
-        {"deviation_within_5db", true, false, true},
-        {"deviation_bands", true, false, true},
+        {"measured", Unit::OF_FORMAT, true, false},
+        {"deviation", Unit::DB, true, false},
+        {"sii_unaided", Unit::SII, true, false, true},
+        {"sii_aided", Unit::SII, true, false, true},
+        {"sii_measured", Unit::SII, true, false, true},
+        {"deviation_rms", Unit::DB, true, false, true},
+        {"deviation_largest", Unit::DB, true, false, true},
+        {"deviation_within_5db", Unit::BANDS, true, false, true},
+        {"deviation_bands", Unit::BANDS, true, false, true},
     };
     return catalogue;
 }
@@ -323,24 +325,6 @@ std::string no_targets_reason(const Fit& fit) {
     return "no targets: " + why;
 }
 
-const char* unit_text(int unit) {
-    switch (unit) {
-        case DataContainer::NONE:
-            return "dB";
-        case DataContainer::HL:
-            return "dB HL";
-        case DataContainer::reSPL:
-            return "dB SPL";
-        case DataContainer::SF:
-            return "dB SPL (sound field)";
-        case DataContainer::nHL:
-            return "dB nHL";
-        case DataContainer::eHL:
-            return "dB eHL";
-    }
-    return "?";
-}
-
 const Quantity* find_quantity(const std::vector<Quantity>& list, const std::string& name) {
     for (const Quantity& q : list) {
         if (q.name == name) return &q;
@@ -408,13 +392,14 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
                 static_cast<Hearing_Aid_Style>(c.style), static_cast<Program_Type>(c.program),
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
                 static_cast<Circuit_Type>(c.circuit), channels, vent.get(), ct.get(), et.get());
-            if (reports.wants("targets")) sf.quantities.push_back(read("targets", targets));
+            if (reports.wants("targets"))
+                sf.quantities.push_back(read("targets", c.format, targets));
             sf.gaps = target_gaps(k, c, *signal, targets);
             // Targets are written only when the call made a result, and the
             // signal-independent reports of two results of the same request
             // but for the signal are the same.
             const bool has_result = targets.size() > 0;
-            result_reports(k, reports, sf, has_result ? with_result : nullptr);
+            result_reports(k, c.format, reports, sf, has_result ? with_result : nullptr);
             add_verification(k, c, targets, reports, sf);
             fit.signals.push_back(std::move(sf));
             if (has_result && with_result == nullptr) reference = fit.signals.size() - 1;

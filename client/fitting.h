@@ -6,20 +6,24 @@
 #include <vector>
 
 #include "client.h"
+#include "units.h"
 
 namespace kelvra_client {
 
 struct Quantity {
     std::string name;  // e.g. "bolt"
-    std::string unit;  // "dB SPL", "dB HL", "dB", ...
+    std::string unit;  // its label in the unit table (units.h): "dB SPL", "dB", "ratio", ...
     Levels levels;
+    // The DataContainer::Units code the library set on the report's
+    // container; -1 for levels that do not come from a library report.
+    int library_unit = -1;
 };
 
 // One number of a fitting for one test signal: an SII or a summary of how
 // far a measured response is from its targets.
 struct Value {
     std::string name;  // e.g. "sii_aided"
-    std::string unit;  // "SII", "dB", "bands"
+    std::string unit;  // its label in the unit table: "SII", "dB", "bands"
     double value;
     unsigned short frequency = 0;  // where the value was found; 0 for none
 };
@@ -48,11 +52,12 @@ struct Fit {
     std::vector<std::string> warnings;
 };
 
-// A report a fitting can read: its name, whether it is read once per test
+// A report a fitting can read: its name, its unit, whether it is read once per test
 // signal (after the targets) or once per client, and whether a batch writes
 // it by default.
 struct ReportInfo {
     const char* name;
+    Unit unit;  // what its levels or its value are in (units.h)
     bool per_signal;
     bool main;
     bool value = false;  // one number per signal (a Value), not levels by frequency
@@ -96,9 +101,6 @@ const Value* find_value(const std::vector<Value>& list, const std::string& name)
 // again in real-ear SPL, carrying over each signal's deviation (the same in
 // every format) so that measured responses can be drawn at target + deviation.
 Fit real_ear_spl_fit(const Client& client, const Fit& fit);
-
-// Text of a unit value of DataContainer::Units.
-const char* unit_text(int unit);
 
 }  // namespace kelvra_client
 

@@ -19,6 +19,7 @@
 #include "session_output.h"  // a session's table, JSON and CSV
 #include "splogram.h"        // the SPLogram as SVG
 #include "text.h"            // valid UTF-8 and visible text for outputs and messages
+#include "units.h"           // the unit of every output quantity
 #include "vocabulary.h"      // the words for the library's enumerations
 
 #endif

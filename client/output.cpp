@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <tarvik/kelvra.h>
 #include <tarvik/levels.h>
 
 #include <charconv>
@@ -11,7 +12,9 @@
 #include <stdexcept>
 
 #include "level_append.h"
+#include "units.h"
 #include "verification.h"
+#include "vocabulary.h"
 
 namespace kelvra_client {
 namespace {
@@ -218,7 +221,8 @@ void write_verification(std::ostream& out, const Fit& fit) {
         measured.push_back(&s);
         for (const auto& e : d->levels) frequencies.insert(e.frequency);
     }
-    out << "\nMeasured minus target (dB):\n";
+    out << "\nMeasured minus target ("
+        << report_unit_label("deviation", Tarvik::FORMAT_REAL_EAR_SPL) << "):\n";
     std::snprintf(buf, sizeof buf, "%8s", "Hz");
     out << buf;
     for (const SignalFit* s : measured) {
@@ -317,11 +321,11 @@ void write_table(std::ostream& out, const Fit& fit) {
         }
         out << '\n';
     }
-    out << "\nThr SPL and UCL SPL: threshold and UCL in ear-canal dB SPL; targets in "
-        << (reference && find_quantity(reference->quantities, "targets")
-                ? find_quantity(reference->quantities, "targets")->unit
-                : "dB")
-        << "; BOLT, CT, ET in dB SPL";
+    const int format = formats().find(fit.format).value_or(Tarvik::FORMAT_REAL_EAR_SPL);
+    out << "\nThr SPL and UCL SPL: threshold and UCL in ear-canal "
+        << report_unit_label("threshold", format) << "; targets in "
+        << report_unit_label("targets", format) << "; BOLT, CT, ET in "
+        << report_unit_label("bolt", format);
     if (reference != nullptr) out << " (for " << reference->label << ")";
     out << "; CR compression ratio.\n";
     write_verification(out, fit);

@@ -13,8 +13,9 @@ namespace {
 
 using namespace Tarvik;
 
+// A value's unit does not depend on the format.
 Value value(const char* name, double v, unsigned short frequency = 0) {
-    return {name, value_unit(name), v, frequency};
+    return {name, report_unit_label(name, Tarvik::FORMAT_REAL_EAR_SPL), v, frequency};
 }
 
 // In ascending frequency, as every report is.
@@ -79,12 +80,6 @@ double measured_sii(const Prescription_Speech_Levels& p, const Levels& dev) {
 
 }  // namespace
 
-const char* value_unit(const std::string& name) {
-    if (name.rfind("sii_", 0) == 0) return "SII";
-    if (name == "deviation_within_5db" || name == "deviation_bands") return "bands";
-    return "dB";
-}
-
 void check_measured_signals(const Client& c) {
     const std::vector<Signal> signals = c.signals.empty() ? default_signals() : c.signals;
     for (std::size_t i = 0; i < c.measured.size(); ++i) {
@@ -123,8 +118,10 @@ void add_verification(const Kelvra& fitting, const Client& client, const DataCon
         dev = deviation(*m, targets, fit.label);
         if (reports.wants("measured"))
             fit.quantities.push_back(
-                {"measured", unit_text(targets.get_unit()), ascending(m->levels)});
-        if (reports.wants("deviation")) fit.quantities.push_back({"deviation", "dB", dev});
+                {"measured", report_unit_label("measured", client.format), ascending(m->levels)});
+        if (reports.wants("deviation"))
+            fit.quantities.push_back(
+                {"deviation", report_unit_label("deviation", client.format), dev});
     }
     const bool unaided = reports.wants("sii_unaided"), aided = reports.wants("sii_aided"),
                with_measured = m != nullptr && reports.wants("sii_measured");

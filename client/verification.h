@@ -16,10 +16,6 @@ constexpr unsigned short kDeviationLow = 500, kDeviationHigh = 4000;
 // A band is within its target when the deviation is at most this, dB.
 constexpr double kDeviationTolerance = 5.0;
 
-// The unit of a value of that name: "SII" for an index, "bands" for a count
-// of bands, "dB" otherwise.
-const char* value_unit(const std::string& name);
-
 // Throws InputError at "/measured/<name>" for a measured response whose name
 // is the label of no signal of the client, or of two.
 void check_measured_signals(const Client& client);

@@ -916,16 +916,16 @@ if (typeof document !== 'undefined') {
   function renderTargets(ear, view) {
     const ref = view.signals[view.client.reference_signal];
     const columns = [
-      ['Threshold', 'dB SPL', find(view.assessment, 'threshold'), 'threshold'],
-      ['UCL', 'dB SPL', find(view.assessment, 'ucl_spl'), 'ucl_spl'],
-    ];
+      ['Threshold', find(view.assessment, 'threshold'), 'threshold'],
+      ['UCL', find(view.assessment, 'ucl_spl'), 'ucl_spl'],
+    ].map(([title, q, key]) => [title, q?.unit ?? '', q, key]);
     for (const s of view.signals) {
       const t = find(s.quantities, 'targets');
       columns.push([s.label, t?.unit ?? '', t, `targets@${s.label}`]);
     }
     for (const s of view.signals) {
       const d = find(s.quantities, 'deviation');
-      if (d) columns.push([`${s.label}, measured − target`, 'dB', d, `deviation@${s.label}`]);
+      if (d) columns.push([`${s.label}, measured − target`, d.unit, d, `deviation@${s.label}`]);
     }
     if (ref) {
       for (const [title, key] of [['BOLT', 'bolt'], ['CT', 'compression_threshold'], ['ET', 'expansion_threshold'], ['CR', 'compression_ratio']]) {

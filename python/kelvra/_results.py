@@ -365,7 +365,7 @@ class ManyFit:
         # Columns: frequency 0 (values of no frequency), then the grid.
         axis = np.concatenate([[0], self.frequencies]).astype(np.int64)
         n, g = len(self.ids), len(self.frequencies)
-        value_units = {text: len(UNIT_TEXTS) + i for i, text in enumerate(sorted(set(VALUE_UNITS.values())))}
+        value_units = {text: UNIT_TEXTS.index(text) for text in set(VALUE_UNITS.values())}
 
         def padded(levels: np.ndarray) -> np.ndarray:
             return np.concatenate([np.full((levels.shape[0], 1), np.nan), levels], axis=1)
@@ -401,7 +401,7 @@ class ManyFit:
         else:
             i = q = f = unit = np.empty(0, dtype=np.intp)
             values = np.empty(0)
-        unit_table = _code_table(UNIT_TEXTS + sorted(value_units))
+        unit_table = _code_table(UNIT_TEXTS)
         columns = {"client": np.asarray(list(self.ids), dtype=object)[i] if len(i) else np.empty(0, dtype=object)}
         if self.ears is not None:
             columns["ear"] = np.asarray(self.ears, dtype=object)[i] if len(i) else np.empty(0, dtype=object)

@@ -42,8 +42,6 @@ using kelvra_client::Quantity;
 
 constexpr std::uint8_t kNoUnit = 255;
 constexpr std::uint8_t kFitted = 0, kFailed = 1, kNotReached = 2;
-// Unit codes of DataContainer::Units run from NONE to eHL.
-constexpr int kUnitCount = Tarvik::DataContainer::eHL + 1;
 
 // Where a client comes from. client() runs on worker threads without the GIL.
 class Source {
@@ -270,9 +268,11 @@ const Grid& grid() {
     return g;
 }
 
+// A unit label's place in the unit table's labels.
 std::uint8_t unit_code(const std::string& text) {
-    for (int u = 0; u < kUnitCount; ++u) {
-        if (text == kelvra_client::unit_text(u)) return static_cast<std::uint8_t>(u);
+    const auto& labels = kelvra_client::unit_labels();
+    for (std::size_t u = 0; u < labels.size(); ++u) {
+        if (text == labels[u]) return static_cast<std::uint8_t>(u);
     }
     return kNoUnit;
 }
@@ -559,7 +559,7 @@ void bind_population(py::module_& m) {
         [] {
             py::list out;
             for (const auto& r : kelvra_client::report_catalogue())
-                if (r.value) out.append(py::make_tuple(r.name, kelvra_client::value_unit(r.name)));
+                if (r.value) out.append(py::make_tuple(r.name, kelvra_client::unit_label(r.unit)));
             return out;
         },
         "The reports that are one number per signal (an SII, a deviation summary), not levels: "
@@ -568,7 +568,7 @@ void bind_population(py::module_& m) {
         "unit_texts",
         [] {
             py::list out;
-            for (int u = 0; u < kUnitCount; ++u) out.append(kelvra_client::unit_text(u));
+            for (const std::string& label : kelvra_client::unit_labels()) out.append(label);
             return out;
         },
         "The text of each unit code of a population's reports (255: no level).");

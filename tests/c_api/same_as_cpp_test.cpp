@@ -1,6 +1,6 @@
 // The C interface gives the C++ classes' results: every example client is
 // fitted by kelvra-fit's C++ fitting and by a C program's calls (c_fit.c),
-// and every report agrees exactly, levels and units.
+// and every report agrees exactly, levels and the unit codes the library set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,14 +22,14 @@ using kelvra_client::Quantity;
 struct Reported {
     std::string name;
     int signal;
-    std::string unit;
+    int unit;  // DataContainer::Units; -1 for an SII
     std::vector<Tarvik::element> levels;
 };
 
 void collect(void* context, const char* name, int signal, const kelvra_levels* levels) {
     auto* out = static_cast<std::vector<Reported>*>(context);
     const bool sii = std::string(name).rfind("sii_", 0) == 0;
-    Reported r{name, signal, sii ? "SII" : kelvra_client::unit_text(levels->unit), {}};
+    Reported r{name, signal, sii ? -1 : levels->unit, {}};
     for (size_t i = 0; i < levels->count; ++i) {
         r.levels.push_back({levels->items[i].frequency, levels->items[i].level});
     }
@@ -90,17 +90,17 @@ c_fit_client to_c(const Client& client, std::vector<c_fit_transform>& transforms
 
 std::vector<Reported> flatten(const kelvra_client::Fit& fit) {
     std::vector<Reported> out;
-    for (const Quantity& q : fit.assessment) out.push_back({q.name, -1, q.unit, q.levels});
+    for (const Quantity& q : fit.assessment) out.push_back({q.name, -1, q.library_unit, q.levels});
     for (std::size_t s = 0; s < fit.signals.size(); ++s) {
         for (const Quantity& q : fit.signals[s].quantities) {
             // A measured response and its deviation come from the client file, not the library.
             if (q.name == "measured" || q.name == "deviation") continue;
-            out.push_back({q.name, static_cast<int>(s), q.unit, q.levels});
+            out.push_back({q.name, static_cast<int>(s), q.library_unit, q.levels});
         }
         // The prescription's SII, as one level at frequency 0.
         for (const kelvra_client::Value& v : fit.signals[s].values) {
             if (v.name == "sii_unaided" || v.name == "sii_aided")
-                out.push_back({v.name, static_cast<int>(s), v.unit, {{0, v.value}}});
+                out.push_back({v.name, static_cast<int>(s), -1, {{0, v.value}}});
         }
     }
     return out;

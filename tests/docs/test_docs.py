@@ -124,3 +124,36 @@ def test_man_page_describes_every_option_of_help(tool, helps):
     assert "--version" in listed
     missing = sorted(o for o in listed if not re.search(rf"(?<![\w-]){re.escape(o)}(?![\w-])", page))
     assert not missing, f"{tool}.1 lacks {missing}"
+
+
+def test_unit_table_is_the_unit_of_every_quantity_kelvra_fit_writes():
+    """docs/client-format.md's table of units against kelvra-fit's JSON of
+    every example client: each documented name has its row's unit, and every
+    quantity written is documented (targets by format, measured as targets)."""
+    text = (SOURCE_DIR / "docs" / "client-format.md").read_text(encoding="utf-8")
+    text = text[text.index("| unit | quantities |"):text.index("`measured` is in the unit of the targets")]
+    documented = {}
+    for unit, names in re.findall(r"^\| `([^`]+)` \| (.*) \|$", text, re.M):
+        for name in re.findall(r"`([a-z0-9_]+)`", names):
+            if name != "targets":
+                documented[name] = unit
+    assert documented.get("compression_ratio") == "ratio"
+    written = {}
+    for client in sorted((SOURCE_DIR / "examples").glob("*.json")):
+        doc = json.loads(subprocess.run([kelvra_fit(), str(client), "--format", "json"], check=True,
+                                        capture_output=True, text=True).stdout)
+        fits = [doc] if "signals" in doc else [e for e in doc.get("ears", {}).values()]
+        for fit in fits:
+            for name, q in fit["assessment"].items():
+                written.setdefault(name, set()).add(q["unit"])
+            for signal in fit["signals"]:
+                for name, q in signal["reports"].items():
+                    written.setdefault((name, fit["format"]) if name in ("targets", "measured") else name,
+                                       set()).add(q["unit"])
+    assert len(written) > 25
+    for name, units in written.items():
+        if isinstance(name, tuple):
+            want = {"real-ear-spl": "dB SPL", "coupler-spl": "dB SPL (2cc coupler)"}.get(name[1], "dB")
+            assert units == {want}, name
+        else:
+            assert units == {documented.get(name)}, name
