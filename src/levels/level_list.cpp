@@ -50,10 +50,12 @@ double log10_frequency(std::uint16_t frequency) {
     return k >= 0 ? table.value[k] : std::log10(static_cast<double>(frequency));
 }
 
-// Slots past the count hold nothing that is read: every slot is written
-// whole (its reserved bytes zero) when it comes into use, so emptying a list
-// only forgets its slots.
-void zero_slots(Level_List* list) { list->count = 0; }
+// Slots past the count are always zero (storage starts zeroed, and a slot
+// given up is zeroed), so emptying a list zeroes only the slots in use.
+void zero_slots(Level_List* list) {
+    if (list->elements != nullptr) std::memset(list->elements, 0, list->count * sizeof(Element));
+    list->count = 0;
+}
 
 // Exchanges the contents of two lists, inline elements included.
 void swap_lists(Level_List* a, Level_List* b) {
@@ -105,11 +107,11 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
 
 namespace {
 
-// A list record whose callers set every field; its inline slots are not
-// zeroed, as no slot past the count is read.
+// A list record in the allocation point's zero-filled storage, which is
+// already its zero value (no second zeroing of the inline elements).
 Level_List* new_list_record() {
     static_assert(std::is_trivial<Level_List>::value, "a list record is plain data");
-    return static_cast<Level_List*>(mem_alloc_unzeroed(sizeof(Level_List)));
+    return static_cast<Level_List*>(mem_alloc(sizeof(Level_List)));
 }
 
 }  // namespace
@@ -152,9 +154,8 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
             if (i > 0 && !(before < e.frequency)) break;
             before = e.frequency;
             Element& slot = list->elements[i];
-            slot = Element{};
             slot.frequency = e.frequency;
-            slot.level = e.level;
+            slot.level = e.level;  // the reserved bytes stay zero
         }
         if (i == count) {
             list->count = static_cast<std::uint32_t>(count);
@@ -179,7 +180,6 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
                 Element e;
                 std::memcpy(&e, bytes + i * sizeof(Element), sizeof(Element));
                 Element& slot = list->elements[i];
-                slot = Element{};
                 slot.frequency = e.frequency;
                 slot.level = e.level;
             }
@@ -270,6 +270,7 @@ Status level_list_erase(Level_List* list, std::uint16_t frequency) {
         std::memmove(list->elements + i, list->elements + i + 1,
                      (list->count - i - 1) * sizeof(Element));
         --list->count;
+        std::memset(list->elements + list->count, 0, sizeof(Element));
         return STATUS_OK;
     }
     return STATUS_NOT_POSSIBLE;

@@ -102,7 +102,7 @@ void register_closing(Thread_State& s) {
 }
 #endif
 
-void* allocate(Thread_State& s, std::size_t size, bool zeroed) {
+void* allocate(Thread_State& s, std::size_t size) {
     const std::size_t k = class_of(size);
     if (k != 0) {
         if (Header* h = s.kept[k - 1]) {
@@ -111,7 +111,7 @@ void* allocate(Thread_State& s, std::size_t size, bool zeroed) {
             h->next = nullptr;
             void* p = payload(h);
             KELVRA_UNPOISON(p, k * kGranule);
-            if (zeroed) std::memset(p, 0, size);
+            std::memset(p, 0, size);
             return p;
         }
         void* raw = std::calloc(block_bytes(k), 1);
@@ -140,14 +140,14 @@ Thread_State& thread_state() {
     return *s;
 }
 
-void* alloc_for(Thread_State& s, std::size_t size, bool zeroed = true) noexcept {
+void* alloc_for(Thread_State& s, std::size_t size) noexcept {
     ++s.count;
     void* p = nullptr;
     if ((s.fail_once >= 0 && s.fail_once-- == 0) || s.fail_after == 0) {
         p = nullptr;
     } else {
         if (s.fail_after > 0) --s.fail_after;
-        p = allocate(s, size, zeroed);
+        p = allocate(s, size);
     }
     if (p == nullptr) ++s.failures;
     return p;
@@ -171,10 +171,6 @@ void free_for(Thread_State& s, void* p) noexcept {
 }  // namespace
 
 void* mem_alloc(std::size_t size) noexcept { return alloc_for(thread_state(), size); }
-
-void* mem_alloc_unzeroed(std::size_t size) noexcept {
-    return alloc_for(thread_state(), size, false);
-}
 
 void mem_free(void* p) noexcept {
     if (p != nullptr) free_for(thread_state(), p);

@@ -15,9 +15,6 @@ namespace kelvra {
 // Zero-filled storage of `size` bytes, or null when memory runs out (or the
 // test hook says so). Never throws.
 void* mem_alloc(std::size_t size) noexcept;
-// The same allocation (the same hooks and counts) without the zero fill,
-// for records that set every field they read.
-void* mem_alloc_unzeroed(std::size_t size) noexcept;
 // Releases storage from mem_alloc; null is ignored.
 void mem_free(void* p) noexcept;
 
