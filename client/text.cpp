@@ -64,7 +64,9 @@ std::string valid_utf8(const std::string& text) {
     return out;
 }
 
-std::string visible(const std::string& text) {
+namespace {
+
+std::string visible_text(const std::string& text, bool backslash_as_is) {
     std::string out;
     char buf[16];
     for (std::size_t i = 0; i < text.size();) {
@@ -77,7 +79,7 @@ std::string visible(const std::string& text) {
             continue;
         }
         if (code == '\\') {
-            out += "\\\\";
+            out += backslash_as_is ? "\\" : "\\\\";
         } else if (n == 1 && invisible(code)) {
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(code));
             out += buf;
@@ -90,6 +92,18 @@ std::string visible(const std::string& text) {
         i += n;
     }
     return out;
+}
+
+}  // namespace
+
+std::string visible(const std::string& text) { return visible_text(text, false); }
+
+std::string visible_path(const std::string& path) {
+#if defined(_WIN32)
+    return visible_text(path, true);
+#else
+    return visible_text(path, false);
+#endif
 }
 
 }  // namespace kelvra_client

@@ -15,6 +15,11 @@ std::string valid_utf8(const std::string& text);
 // \u{XXXX}, so that "hl_500" and "hl_500<NBSP>" look different.
 std::string visible(const std::string& text);
 
+// A file name for an error message, as visible() writes it but with the
+// platform's own separators as typed: on Windows a backslash is a separator,
+// never part of a name, so C:\data\a.json is written as typed.
+std::string visible_path(const std::string& path);
+
 }  // namespace kelvra_client
 
 #endif

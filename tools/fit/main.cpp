@@ -36,7 +36,7 @@ using namespace kelvra_fit;
 using namespace kelvra_client;
 
 int fail(const std::string& file, const std::string& message) {
-    std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible(file) + ": ") << message << '\n';
+    std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible_path(file) + ": ") << message << '\n';
     return 2;
 }
 
@@ -106,7 +106,7 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
     // Legal but unusual input: said on standard error, and listed in the JSON.
     const auto warn = [&source](const std::string& ear, const std::vector<std::string>& warnings) {
         for (const std::string& w : warnings)
-            std::cerr << "kelvra-fit: " << visible(source) << ": " << ear << "warning: " << w
+            std::cerr << "kelvra-fit: " << visible_path(source) << ": " << ear << "warning: " << w
                       << '\n';
     };
     if (client.session) {
