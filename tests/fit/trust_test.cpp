@@ -412,3 +412,42 @@ TEST(KelvraFitTrust, AmbiguousAndUnclearInputsAreNamed) {
     EXPECT_EQ(batch_folder.exit_code, 2);
     EXPECT_NE(batch_folder.err.find(": is a directory"), std::string::npos) << batch_folder.err;
 }
+
+// No output replaces an input of the fit (by its name, a symbolic link or a
+// hard link), and no output is named ambiguously: an empty name, -o and
+// --plot on one file, an SVG under another image's name. Nothing is written.
+TEST(KelvraFitTrust, NoWriterReplacesItsInput) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    const std::string client = read_text(example("adult-sloping-bte.json"));
+    const std::string in = dir + "/c.json";
+    write_text(in, client);
+    fs::create_symlink(in, dir + "/link.json");
+    fs::create_hard_link(in, dir + "/hard.json");
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--plot " + in, "c.json: is the input file; name another output (--plot)"},
+        {"--plot " + dir + "/link.json", "link.json: is the input file; name another output"},
+        {"--plot " + dir + "/hard.json", "hard.json: is the input file; name another output"},
+        {"-o " + dir + "/hard.json", "hard.json: is the input file; name another output (-o)"},
+        {"-o " + dir + "/link.json", "link.json: is the input file; name another output (-o)"},
+        {"-o ''", "-o: an empty file name"},
+        {"--plot ''", "--plot: an empty file name"},
+        {"--plot " + dir + "/out.png", "out.png: --plot writes an SVG image: name the file .svg"},
+        {"-o " + dir + "/out.svg --plot " + dir + "/./out.svg",
+         "-o and --plot name the same file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = run_fit(c.args + " " + in);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(read_text(in), client);
+        EXPECT_EQ(files_in(dir), (std::vector<std::string>{"c.json", "hard.json", "link.json"}));
+    }
+    const CommandResult batch = run_fit("batch " + dir + "/in.csv -o ''");
+    EXPECT_EQ(batch.exit_code, 2);
+    EXPECT_NE(batch.err.find("-o: an empty file name"), std::string::npos) << batch.err;
+}

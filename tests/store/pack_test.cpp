@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -223,11 +224,27 @@ TEST_F(PackCommand, FailuresExitNonZeroWithAClearMessage) {
     }
     EXPECT_FALSE(std::ifstream(out).good()) << "a failed build leaves no file";
 
+    // The output never replaces a source: by its name, a symbolic link or a hard link.
+    const std::string link = folder_.path() + "/link.table", hard = folder_.path() + "/hard.table";
+    std::filesystem::create_symlink(good, link);
+    std::filesystem::create_hard_link(good, hard);
+    for (const std::string& same : {good, link, hard}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(1, run({"build", good, "-o", same}));
+        EXPECT_EQ("kelvra-pack: " + same + ": is the source " + good + "; name another output\n",
+                  err_.str());
+        std::ifstream in(good);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "table Dup\n250 1\nend\n");
+    }
+
     const std::vector<std::string> usage_errors[] = {{},
                                                      {"pack"},
                                                      {"build", good},
                                                      {"build", "-o", out},
                                                      {"build", good, "-o"},
+                                                     {"build", good, "-o", ""},
                                                      {"build", good, "-x", "-o", out},
                                                      {"dump"},
                                                      {"dump", good, good}};

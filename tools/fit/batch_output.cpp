@@ -104,10 +104,20 @@ int make_temporary(std::vector<char>& name) {
 
 }  // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+#if defined(_WIN32)
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec);
+#else
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+#endif
+}
+
 Batch_Output::Batch_Output(const std::string& output, const std::string& input)
     : output_(output), target_(output) {
-    struct stat in {};
-    const bool input_known = ::stat(input.c_str(), &in) == 0;
 #if !defined(_WIN32)
     struct stat link {};
     if (::lstat(output.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -124,15 +134,10 @@ Batch_Output::Batch_Output(const std::string& output, const std::string& input)
     if (::stat(target_.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) throw InputError(output, "is a directory");
         if (!S_ISREG(old.st_mode))
-            throw InputError(output, "is not a regular file (a batch replaces its output file)");
-#if defined(_WIN32)
-        std::error_code ec;
-        if (input_known && std::filesystem::equivalent(std::filesystem::u8path(input),
-                                                       std::filesystem::u8path(target_), ec))
+            throw InputError(output, "is not a regular file (the output file is replaced whole)");
+        if (same_file(input, target_))
             throw InputError(output, "is the input file; name another output");
-#else
-        if (input_known && old.st_dev == in.st_dev && old.st_ino == in.st_ino)
-            throw InputError(output, "is the input file; name another output");
+#if !defined(_WIN32)
         mode = old.st_mode & 07777;
 #endif
     }

@@ -8,6 +8,10 @@
 
 namespace kelvra_fit {
 
+// True when both names are one existing file: the same name, a symbolic link
+// to it or a hard link of it.
+bool same_file(const std::string& a, const std::string& b);
+
 class Batch_Output {
   public:
     // Checks the output path against the input and creates the temporary

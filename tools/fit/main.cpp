@@ -3,9 +3,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -146,6 +148,48 @@ int fit_one(const std::string& path, const std::string& format, const std::strin
     return 0;
 }
 
+// The files a single fit writes: neither one of its inputs (by any name,
+// links included), nor both one file, and the plot named as the SVG it is.
+// 0 when they can be written, else the failure's exit code.
+int check_outputs(const std::string& output, const std::string& plot,
+                  const std::vector<std::string>& inputs) {
+    const std::pair<const char*, const std::string*> outputs[] = {{"-o", &output},
+                                                                  {"--plot", &plot}};
+    for (const auto& o : outputs) {
+        if (o.second->empty()) continue;
+        for (const std::string& in : inputs)
+            if (!in.empty() && same_file(*o.second, in))
+                return fail(*o.second, "is the input file; name another output (" +
+                                           std::string(o.first) + ")");
+    }
+    if (!output.empty() && !plot.empty()) {
+        const auto where = [](const std::string& name) {
+            std::error_code ec;
+            return std::filesystem::absolute(std::filesystem::u8path(name), ec).lexically_normal();
+        };
+        if (same_file(output, plot) || where(output) == where(plot))
+            return fail(plot, "-o and --plot name the same file; name two files");
+    }
+    if (!plot.empty()) {
+#if defined(_WIN32)
+        const char* separators = "/\\";
+#else
+        const char* separators = "/";
+#endif
+        const std::size_t base = plot.find_last_of(separators) + 1;  // 0 without one
+        const std::size_t dot = plot.rfind('.');
+        if (dot != std::string::npos && dot > base) {
+            std::string extension = plot.substr(dot + 1);
+            for (char& ch : extension)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (extension != "svg")
+                return fail(plot, "--plot writes an SVG image: name the file .svg (a ." +
+                                      plot.substr(dot + 1) + " file would hold SVG)");
+        }
+    }
+    return 0;
+}
+
 int batch(const std::string& input, const std::string& output, unsigned threads,
           const std::string& on_error, bool all, const std::string& layout) {
     struct stat st {};
@@ -214,10 +258,11 @@ int run(int argc, char** argv) {
     app.add_option("--format", format,
                    "table (default), json (every report), csv (tidy long table)")
         ->check(CLI::IsMember(kFormats));
-    app.add_option("-o,--output", output,
-                   "Write to FILE instead of standard output (`--output table|json|csv`, the "
-                   "old spelling of --format, is still read as a format)");
-    app.add_option("--plot", plot, "Also write the SPLogram to this SVG file");
+    auto* output_option =
+        app.add_option("-o,--output", output,
+                       "Write to FILE instead of standard output (`--output table|json|csv`, the "
+                       "old spelling of --format, is still read as a format)");
+    auto* plot_option = app.add_option("--plot", plot, "Also write the SPLogram to this SVG file");
 
     Fhir_Options fhir;
     app.add_option("--audiogram-fhir", fhir.file,
@@ -300,11 +345,19 @@ int run(int argc, char** argv) {
     }
     // `--output json` once named the format of a single fit; scripts that
     // say so keep working (a file named "json" is written as ./json).
-    if (!batch_cmd->parsed() && format.empty() && is_format(output)) {
+    const bool single = !batch_cmd->parsed();
+    if (single && format.empty() && is_format(output)) {
         std::cerr << "kelvra-fit: note: --output " << output << " is read as --format " << output
                   << "; --output now names the file to write\n";
         format = output;
         output.clear();
+    } else if ((single && *output_option && output.empty()) || (!single && batch_output.empty())) {
+        return fail("-o", "an empty file name; name the file to write");
+    }
+    if (single && *plot_option && plot.empty())
+        return fail("--plot", "an empty file name; name the SVG file to write");
+    if (single) {
+        if (const int bad = check_outputs(output, plot, {client_file, fhir.file})) return bad;
     }
 
     try {

@@ -3,6 +3,7 @@
 #include <tarvik/version.h>
 
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "data_file_reader.h"
@@ -40,6 +41,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
             if (i + 1 >= args.size()) return usage(err, args[i] + " needs a file name");
             if (!output.empty()) return usage(err, "more than one output file");
             output = args[++i];
+            if (output.empty()) return usage(err, args[i - 1] + ": an empty file name");
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return usage(err, "unknown option " + args[i]);
         } else {
@@ -48,6 +50,14 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
     if (output.empty()) return usage(err, "build needs -o FILE");
     if (sources.empty()) return usage(err, "build needs at least one SOURCE");
+    // The data file never replaces a source it is built from (by any name,
+    // links included).
+    for (const std::string& source : sources) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(std::filesystem::u8path(output),
+                                        std::filesystem::u8path(source), ec))
+            return failure(err, output + ": is the source " + source + "; name another output");
+    }
 
     std::vector<Source_Table> tables;
     std::string error;
