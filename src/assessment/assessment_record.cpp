@@ -144,7 +144,7 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
     if (value_of(type) > value_of(Transform_Type::LAST)) return STATUS_NOT_POSSIBLE;
 
     Typed_Record_Ptr transform;
-    Status stored = STATUS_NOT_POSSIBLE;
+    Status stored = STATUS_OUT_OF_MEMORY;
     switch (type) {
         case Transform_Type::REDD:
             transform.reset(redd_average());
@@ -162,7 +162,7 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
             break;
     }
     // Nothing stored (no memory): the field keeps what it had.
-    if (stored != STATUS_OK) return STATUS_OK;
+    if (stored != STATUS_OK) return stored;
 
     Typed_Record** field = transform_field(record, type);
     typed_record_destroy(*field);
@@ -171,42 +171,64 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
     return STATUS_OK;
 }
 
-Typed_Record* assessment_select_transform(const Assessment_Record* record) {
-    if (record == nullptr) return nullptr;
+namespace {
+
+// The transform of the record's transducer, whole, in *chosen:
+// STATUS_NOT_POSSIBLE (and null) for a transducer that takes none,
+// STATUS_OUT_OF_MEMORY (and null) when memory runs out.
+Status select_transform(const Assessment_Record* record, Typed_Record** chosen) {
     switch (record->transducer) {
         case Transducer::INSERT_FOAMTIP:
         case Transducer::ABR_FOAMTIP:
-            return recd_for(record, coupling_tag_FOAMTIP());
+            *chosen = recd_for(record, coupling_tag_FOAMTIP());
+            break;
         case Transducer::INSERT_EARMOLD:
         case Transducer::ABR_EARMOLD:
-            return recd_for(record, coupling_tag_EARMOLD());
+            *chosen = recd_for(record, coupling_tag_EARMOLD());
+            break;
         case Transducer::HEADPHONE:
-            return record->redd != nullptr ? typed_record_clone(record->redd) : redd_average();
+            *chosen = record->redd != nullptr ? typed_record_clone(record->redd) : redd_average();
+            break;
         case Transducer::SOUNDFIELD_0:
-            return reug_for(record, azimuth_tag_0());
+            *chosen = reug_for(record, azimuth_tag_0());
+            break;
         case Transducer::SOUNDFIELD_45:
-            return reug_for(record, azimuth_tag_45());
+            *chosen = reug_for(record, azimuth_tag_45());
+            break;
         case Transducer::SOUNDFIELD_90:
-            return reug_for(record, azimuth_tag_90());
+            *chosen = reug_for(record, azimuth_tag_90());
+            break;
         default:
-            return nullptr;
+            *chosen = nullptr;
+            return STATUS_NOT_POSSIBLE;
     }
+    // Each of these records is whole or none, none only for want of memory.
+    return *chosen != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+}
+
+}  // namespace
+
+Typed_Record* assessment_select_transform(const Assessment_Record* record) {
+    Typed_Record* chosen = nullptr;
+    if (record != nullptr) select_transform(record, &chosen);
+    return chosen;
 }
 
 Status assessment_attach_transform(Assessment_Record* record) {
     if (record == nullptr) return STATUS_MISSING;
     const std::uint64_t generation = store_generation();
     if (record->attached_generation == generation) return STATUS_OK;
-    const Shortage_Watch watch;
-    Typed_Record_Ptr chosen(assessment_select_transform(record));
-    if (!chosen) return STATUS_NOT_POSSIBLE;
+    Typed_Record* selected = nullptr;
+    const Status selection = select_transform(record, &selected);
+    Typed_Record_Ptr chosen(selected);
+    if (selection != STATUS_OK) return selection;
     const Tag kind = typed_record_type(record->audiogram);
     Status stored = STATUS_NOT_POSSIBLE;
     if (kind == type_tag_HL()) stored = hl_set_transform(record->audiogram, chosen.get());
     if (kind == type_tag_ABR()) stored = abr_set_transform(record->audiogram, chosen.get());
-    // Only a transform made whole from these tables is the one attaching
+    // A transform stored is whole, made from these tables: the one attaching
     // again would give.
-    if (stored == STATUS_OK && !watch.seen()) record->attached_generation = generation;
+    if (stored == STATUS_OK) record->attached_generation = generation;
     return stored;
 }
 

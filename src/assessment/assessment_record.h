@@ -39,8 +39,9 @@ Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
 void assessment_free(Assessment_Record* record);
 
 // Stores a measured transform built from `levels` in the type's field,
-// replacing the one there. 7 for a null record or list, 1 for an unknown
-// type, else 0 (also when nothing could be stored).
+// replacing the one there. STATUS_MISSING for a null record or list,
+// STATUS_NOT_POSSIBLE for an unknown type, STATUS_OUT_OF_MEMORY when memory
+// runs out (the field then keeps what it had).
 Status assessment_define_transform(Assessment_Record* record, const Level_List* levels,
                                    Transform_Type type, Procedure procedure);
 
@@ -50,9 +51,10 @@ Status assessment_define_transform(Assessment_Record* record, const Level_List* 
 Typed_Record* assessment_select_transform(const Assessment_Record* record);
 
 // Gives the audiogram record a private copy of the selected transform.
-// 0 when one was stored (or it holds that copy already, attached from the
-// current tables); 1 when none was chosen or the audiogram refused it (it
-// then keeps the transform it had); 7 for a null record.
+// STATUS_OK when one was stored (or it holds that copy already, attached from
+// the current tables); STATUS_NOT_POSSIBLE when the transducer takes none or
+// the audiogram refused it, STATUS_OUT_OF_MEMORY when memory ran out (the
+// audiogram then keeps the transform it had); STATUS_MISSING for null.
 Status assessment_attach_transform(Assessment_Record* record);
 
 // The procedure table: coupling, coupler of measured RECD values, and REUG

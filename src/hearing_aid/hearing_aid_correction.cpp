@@ -46,9 +46,10 @@ Level_List* coupler_correction(const Target_Record* record, Style style, const T
     // gives no correction rather than one at the measured points only.
     if (coupler->count >= 2 && level_list_resample_all(coupler.get()) != STATUS_OK) return nullptr;
     // A depth correction lost to a shortage is not a missing one (zero).
-    const Shortage_Watch watch;
-    Level_List_Ptr depth(style_depth_correction(style));
-    if (watch.seen()) return nullptr;
+    Level_List* found = nullptr;
+    const Status lookup = style_depth_correction(style, &found);
+    Level_List_Ptr depth(found);
+    if (lookup != STATUS_OK) return nullptr;
 
     Level_List_Ptr result(level_list_create());
     if (!result) return nullptr;

@@ -53,9 +53,11 @@ Level_List* style_mle(Style style) {
     return r != nullptr ? find_level_table(r->mle_table) : nullptr;
 }
 
-Level_List* style_depth_correction(Style style) {
+Status style_depth_correction(Style style, Level_List** depth) {
+    *depth = nullptr;
     const Style_Row* r = row(style);
-    return r != nullptr && r->depth ? find_level_table(Table::CIC_DEPTH_CORRECTION) : nullptr;
+    if (r == nullptr || !r->depth) return STATUS_OK;
+    return find_level_table(Table::CIC_DEPTH_CORRECTION, depth);
 }
 
 Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Record* recd) {

@@ -65,11 +65,10 @@ void Kelvra::report_assessment_data(DataContainer* threshold, DataContainer* ucl
     const bool want_threshold = kelvra::report_open(threshold);
     const bool want_ucl = kelvra::report_open(ucl);
     if (m_assessment == nullptr || !(want_threshold || want_ucl)) return;
-    // A transform that could not be attached would leave the one defined
-    // before in place: report nothing rather than convert with it.
-    const kelvra::Shortage_Watch watch;
-    kelvra::assessment_attach_transform(m_assessment);
-    if (watch.seen()) return;
+    // A transform that could not be attached for want of memory would leave
+    // the one defined before in place: report nothing rather than convert
+    // with it.
+    if (kelvra::assessment_attach_transform(m_assessment) == kelvra::STATUS_OUT_OF_MEMORY) return;
     if (want_threshold) {
         Unit_Level_List_Ptr levels(kelvra::audiogram_threshold_spl(m_assessment->audiogram));
         kelvra::copy_to_container(levels.get(), threshold);
@@ -82,9 +81,7 @@ void Kelvra::report_assessment_data(DataContainer* threshold, DataContainer* ucl
 
 void Kelvra::report_ucl(DataContainer* out) const {
     if (!kelvra::report_open(out, DataContainer::reSPL) || m_assessment == nullptr) return;
-    const kelvra::Shortage_Watch watch;
-    kelvra::assessment_attach_transform(m_assessment);
-    if (watch.seen()) return;
+    if (kelvra::assessment_attach_transform(m_assessment) == kelvra::STATUS_OUT_OF_MEMORY) return;
     Unit_Level_List_Ptr levels(kelvra::audiogram_ucl_spl(m_assessment->audiogram));
     kelvra::copy_to_container(levels.get(), out);
 }

@@ -18,15 +18,17 @@ kelvra::Cutoff_List* cutoffs(void* p) { return static_cast<kelvra::Cutoff_List*>
 
 }  // namespace
 
-Channel_Array::Channel_Array(int channels) : m_cutoffs(kelvra::cutoff_list_create()) {
-    const kelvra::Shortage_Watch watch;
-    set_number_of_channels(channels);
+Channel_Array::Channel_Array(int channels) : m_cutoffs(nullptr) {
     // A layout that memory did not allow gives an empty array (no channel
-    // layout), not the single channel it was created with.
-    if (watch.seen()) {
-        kelvra::cutoff_list_free(cutoffs(m_cutoffs));
-        m_cutoffs = nullptr;
+    // layout), not the single channel a list is created with; a count out of
+    // range keeps that single channel.
+    kelvra::Cutoff_List_Ptr list(kelvra::cutoff_list_create());
+    if (!list || kelvra::cutoff_list_count(list.get()) == 0) return;
+    if (channels >= 1 && channels <= NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES &&
+        kelvra::cutoff_list_set_channels(list.get(), channels) != kelvra::STATUS_OK) {
+        return;
     }
+    m_cutoffs = list.release();
 }
 
 Channel_Array::Channel_Array(const Channel_Array& other)
@@ -47,12 +49,10 @@ Channel_Array& Channel_Array::operator=(const Channel_Array& other) {
 
 void Channel_Array::set_number_of_channels(int channels) {
     if (channels < 1 || channels > NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES) return;
-    // The new layout is built aside, so a shortage leaves the array as it was.
-    // (A cut-off node that cannot be allocated is left out by the engine.)
-    const kelvra::Shortage_Watch watch;
+    // The new layout is built aside, so a shortage (STATUS_OUT_OF_MEMORY, also
+    // for a single cut-off left out) leaves the array as it was.
     kelvra::Cutoff_List_Ptr next(kelvra::cutoff_list_create());
-    if (!next || kelvra::cutoff_list_set_channels(next.get(), channels) != kelvra::STATUS_OK ||
-        watch.seen()) {
+    if (!next || kelvra::cutoff_list_set_channels(next.get(), channels) != kelvra::STATUS_OK) {
         return;
     }
     kelvra::cutoff_list_free(cutoffs(m_cutoffs));

@@ -269,14 +269,15 @@ TEST(AssessmentRecord, AllocationFailureGivesNoneAndLeaksNothing) {
     bool stored = false;
     for (long n = 0; !stored && n < 200; ++n) {
         SCOPED_TRACE(n);
+        Status status = STATUS_OK;
         {
             kelvra_test::FailAfter fail(n);
-            EXPECT_EQ(assessment_define_transform(record.get(), values.get(), Transform_Type::REUG,
-                                                  Procedure{0}),
-                      STATUS_OK);
+            status = assessment_define_transform(record.get(), values.get(), Transform_Type::REUG,
+                                                 Procedure{0});
             assessment_attach_transform(record.get());
         }
         stored = record->reug != nullptr;
+        EXPECT_EQ(status, stored ? STATUS_OK : STATUS_OUT_OF_MEMORY);
     }
     EXPECT_TRUE(stored);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "signals/signal_tables.h"
+#include "support/alloc_failure.h"
 #include "transforms/recd.h"
 #include "transforms/typed_record.h"
 
@@ -60,8 +61,17 @@ TEST_F(StyleData, StyleTableRows) {
         EXPECT_EQ(pairs_of(mle.get()), (Pairs{{1000, c.mle}}));
         EXPECT_EQ(style_coupling(Style{c.style}), c.coupling);
         EXPECT_EQ(style_coupler(Style{c.style}), c.coupler);
-        Level_List_Ptr depth(style_depth_correction(Style{c.style}));
+        Level_List* found = nullptr;
+        EXPECT_EQ(style_depth_correction(Style{c.style}, &found), STATUS_OK);
+        Level_List_Ptr depth(found);
         EXPECT_EQ(depth != nullptr, c.depth);
+        // A depth table lost to a shortage is told from a style without one.
+        {
+            kelvra_test::FailAfter fail(0);
+            EXPECT_EQ(style_depth_correction(Style{c.style}, &found),
+                      c.depth ? STATUS_OUT_OF_MEMORY : STATUS_OK);
+        }
+        EXPECT_EQ(found, nullptr);
     }
 }
 
@@ -69,7 +79,10 @@ TEST_F(StyleData, StyleWithoutRowGivesNone) {
     Typed_Record_Ptr recd(recd_predicted(240, coupling_tag_FOAMTIP()));
     for (Style style : {Style{8}, Style{0xFFFFFFFFu}}) {
         EXPECT_EQ(style_mle(style), nullptr);
-        EXPECT_EQ(style_depth_correction(style), nullptr);
+        const Level_List_Ptr sentinel(level_list_create());
+        Level_List* depth = sentinel.get();  // overwritten with none
+        EXPECT_EQ(style_depth_correction(style, &depth), STATUS_OK);
+        EXPECT_EQ(depth, nullptr);
         EXPECT_EQ(style_coupling(style), nullptr);
         EXPECT_EQ(style_recd_record(240, style, recd.get()), nullptr);
         EXPECT_EQ(style_recd_record(240, style, nullptr), nullptr);
