@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -44,7 +43,7 @@ const char* type_name(const json& v) {
 }
 
 void require_object(const json& v, const std::string& path,
-                    std::initializer_list<const char*> allowed) {
+                    const std::vector<const char*>& allowed) {
     if (!v.is_object())
         throw InputError(path, std::string("expected an object, got ") + type_name(v));
     std::set<std::string> names(allowed.begin(), allowed.end());
@@ -55,6 +54,12 @@ void require_object(const json& v, const std::string& path,
             throw InputError(child(path, it.key()), "unknown field (known fields: " + list + ")");
         }
     }
+}
+
+std::vector<const char*> client_file_field_names() {
+    std::vector<const char*> names;
+    for (const ClientFileField& f : kClientFileFields) names.push_back(f.name);
+    return names;
 }
 
 long long integer_in(const json& v, const std::string& path, long long lo, long long hi) {
@@ -281,9 +286,7 @@ void read_measured(const json& v, const std::string& path, Client& c) {
 }  // namespace
 
 Client client_from_json(const json& doc, const std::string& default_id) {
-    require_object(doc, "",
-                   {"id", "age_months", "client_type", "binaural", "assessment", "transforms",
-                    "hearing_aid", "signal", "format", "overrides", "measured"});
+    require_object(doc, "", client_file_field_names());
     Client c;
     c.id = default_id;
     if (doc.contains("id")) {

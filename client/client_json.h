@@ -15,6 +15,18 @@ namespace kelvra_client {
 constexpr std::size_t kMaxClientFileBytes = 1 << 20;
 constexpr std::size_t kMaxClientNesting = 32;
 
+// The top-level fields of a one-ear client file, in the order errors list
+// them: those both ears of a session share (at a session file's top) and
+// those of one ear (under its "ears" / "left" or "right").
+struct ClientFileField {
+    const char* name;
+    bool per_ear;
+};
+constexpr ClientFileField kClientFileFields[] = {
+    {"id", false},        {"age_months", false}, {"client_type", false}, {"binaural", false},
+    {"assessment", true}, {"transforms", true},  {"hearing_aid", true},  {"signal", false},
+    {"format", false},    {"overrides", true},   {"measured", true}};
+
 // Throws InputError naming the JSON pointer of the first bad value.
 Client client_from_json(const nlohmann::json& doc, const std::string& default_id);
 

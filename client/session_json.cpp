@@ -8,25 +8,20 @@ namespace {
 
 using nlohmann::json;
 
-// The fields of a client file that belong to one ear, and those a session's
-// ears share; the one-ear form has both at the top.
-const char* const kEarFields[] = {"assessment", "transforms", "hearing_aid", "overrides",
-                                  "measured"};
-const char* const kSharedFields[] = {"id",       "age_months", "client_type",
-                                     "binaural", "signal",     "format"};
-
-template <std::size_t N>
-bool among(const std::string& key, const char* const (&names)[N]) {
-    for (const char* n : names) {
-        if (key == n) return true;
+// The fields of a client file that belong to one ear (per_ear), or to
+// both; the one-ear form has both at the top.
+bool is_field(const std::string& key, bool per_ear) {
+    for (const ClientFileField& f : kClientFileFields) {
+        if (key == f.name) return f.per_ear == per_ear;
     }
     return false;
 }
 
-template <std::size_t N>
-std::string list(const char* const (&names)[N]) {
+std::string list(bool per_ear) {
     std::string out;
-    for (const char* n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    for (const ClientFileField& f : kClientFileFields) {
+        if (f.per_ear == per_ear) out += (out.empty() ? "" : ", ") + std::string(f.name);
+    }
     return out;
 }
 
@@ -40,14 +35,14 @@ void check_top(const json& doc) {
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& key = it.key();
         const std::string at = "/" + pointer_token(key);
-        if (among(key, kEarFields))
+        if (is_field(key, true))
             throw InputError(at,
                              "a field of one ear: in a session file it goes under "
                              "/ears/left or /ears/right (/ears/left" +
                                  at + ")");
-        if (key != "ears" && !among(key, kSharedFields))
+        if (key != "ears" && !is_field(key, false))
             throw InputError(
-                at, "unknown field (known fields of a session: " + list(kSharedFields) + ", ears)");
+                at, "unknown field (known fields of a session: " + list(false) + ", ears)");
     }
     const json& ears = doc["ears"];
     if (!ears.is_object())
@@ -60,14 +55,14 @@ void check_top(const json& doc) {
         if (!it.value().is_object()) throw InputError(at, "expected an object of the ear's fields");
         for (auto f = it.value().begin(); f != it.value().end(); ++f) {
             const std::string field = at + "/" + pointer_token(f.key());
-            if (among(f.key(), kSharedFields))
+            if (is_field(f.key(), false))
                 throw InputError(field,
                                  "a field both ears share: in a session file it goes at "
                                  "the top (/" +
                                      pointer_token(f.key()) + ")");
-            if (!among(f.key(), kEarFields))
-                throw InputError(
-                    field, "unknown field (known fields of an ear: " + list(kEarFields) + ")");
+            if (!is_field(f.key(), true))
+                throw InputError(field,
+                                 "unknown field (known fields of an ear: " + list(true) + ")");
         }
     }
 }
@@ -81,8 +76,8 @@ Session session_from_json(const json& doc, const std::string& default_id) {
     check_top(doc);
     const json& ears = doc["ears"];
     json shared = json::object();
-    for (const char* key : kSharedFields) {
-        if (doc.contains(key)) shared[key] = doc[key];
+    for (const ClientFileField& f : kClientFileFields) {
+        if (!f.per_ear && doc.contains(f.name)) shared[f.name] = doc[f.name];
     }
     if (!doc.contains("binaural"))
         shared["binaural"] = default_binaural(ears.contains("right"), ears.contains("left"));
@@ -96,7 +91,7 @@ Session session_from_json(const json& doc, const std::string& default_id) {
         try {
             clients[static_cast<int>(e)] = client_from_json(one, default_id);
         } catch (const InputError& error) {
-            if (!among(first_token(error.where()), kEarFields)) throw;
+            if (!is_field(first_token(error.where()), true)) throw;
             throw InputError(ear_path(e) + error.where(), error.message());
         }
     }
