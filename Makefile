@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test test-all docs-test asan tsan fuzz bench instructions fit install clean windows windows-test web web-test
+.PHONY: setup configure build test test-all docs-test asan tsan fuzz bench instructions fit install clean windows windows-test web web-test web-bench
 
 # Each target installs its own packages (scripts/setup.sh keeps one list per
 # target; `scripts/setup.sh --list TARGET` prints one).
@@ -84,6 +84,11 @@ web:
 # page in headless Chromium.
 web-test: web
 	ctest --preset wasm
+
+# The page's refit time in headless Chromium: median, quartiles and range,
+# with the machine's load average (absolute times).
+web-bench: web
+	node web/bench/refit.mjs build/web
 
 install: build
 	cmake --install build/default --prefix $(PREFIX)

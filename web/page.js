@@ -11,7 +11,13 @@
 // rule of its own about what is valid, beyond how it reads its own fields.
 if (typeof document !== 'undefined') {
   const $ = (id) => document.getElementById(id);
-  const timings = (window.kelvraTimings = { refits: [] });
+  // The last refits' times in ms, whole and the module's part (reading the
+  // file, fitting, the view), for the benchmark; the last 1000 are kept.
+  const timings = (window.kelvraTimings = { refits: [], module: [] });
+  const record = (list, ms) => {
+    if (list.length >= 1000) list.shift();
+    list.push(ms);
+  };
   let kelvra = null;
   let vocabulary = null;
   let defaultId = 'client';
@@ -727,8 +733,11 @@ if (typeof document !== 'undefined') {
     for (const name of EARS) if (!present.includes(name)) Object.assign(ears[name], { lastKey: null, ok: false });
     const text = JSON.stringify(doc);
     let binaural = null;
+    let moduleMs = 0;
     if (present.length > 0 && (refitting.length > 0 || present.some((n) => !ears[n].ok))) {
+      const moduleStart = performance.now();
       const r = kelvra.fitFileView(text, defaultId, refitting.join(','));
+      moduleMs = performance.now() - moduleStart;
       if (!r.ok) {
         // The file as a whole is wrong: no ear is fitted from it.
         for (const e of r.errors) showError(e, EARS.map((n) => ears[n]).find((ear) => e.path.startsWith(`/ears/${ear.name}`)));
@@ -764,7 +773,8 @@ if (typeof document !== 'undefined') {
     else if (bad) status('Correct the marked fields: results marked stale are from the last valid entries.', true);
     else status(`Fitted: ${fitted.map((n) => TITLES[n].toLowerCase()).join(' and ')}${binaural ? ', binaural' : ''}.`);
     const ms = performance.now() - start;
-    timings.refits.push(ms);
+    record(timings.refits, ms);
+    record(timings.module, moduleMs);
     if (fitted.length > 0 && timings.firstSplogram === undefined) timings.firstSplogram = performance.now();
   }
 
