@@ -104,6 +104,14 @@ Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
     Digest_Check digest{};
     if (record_table_check_digest(store->table, &digest) != STATUS_OK) return nullptr;
     if (digest.state == Digest_State::BROKEN) return nullptr;
+    for (std::size_t i = 0; i < TABLE_COUNT; ++i) {
+        const char* name = table_name(table_at(i));
+        Byte_Blob key{static_cast<std::uint32_t>(std::strlen(name)),
+                      reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
+        std::uint32_t number = 0;
+        store->library_record[i] =
+            record_table_lookup(store->table, &key, &number) ? number + 1 : 0;
+    }
     return store.release();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "store/record_table.h"
+#include "store/table_names.h"
 
 namespace kelvra {
 
@@ -16,6 +17,9 @@ namespace kelvra {
 struct Reference_Store {
     Record_Table* table;
     Reference_Store* retired;  // the store this one replaced, or null
+    // The record of each library table, found once at the load (1 + its
+    // number; 0: the file has none), so a lookup by table needs no name.
+    std::uint32_t library_record[TABLE_COUNT];
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.
