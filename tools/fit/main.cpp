@@ -379,8 +379,10 @@ int run(int argc, char** argv) {
 // half written are removed on the way out by their owners.
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-    // The same bytes as on every other system: "\n" ends a line, never "\r\n".
+    // The same bytes as on every other system: "\n" ends a line, never "\r\n",
+    // in the output and in the messages.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     try {
         return run(argc, argv);
