@@ -9,6 +9,9 @@ Two layers:
   right=...)`` too), ``fit_many()`` / ``fit_iter()`` for an array of
   audiograms, and ``fit_frame()`` for a DataFrame with the columns of a
   batch file. The library's errors raise ``KelvraError`` (a ValueError).
+  Thresholds are in dB HL unless a ``unit`` says otherwise, levels in dB
+  and frequencies in Hz; ``doc_path("client-format.md")`` finds the
+  documentation of the options, shipped with the package.
 * ``kelvra.cpp``: the library's public classes under their C++ names
   (``Kelvra``, ``DataContainer``, ``Input_Signal``, ``Venting_Correction``,
   ``Channel_Array``, the enumerations and their enumerators, ``Exception``).
@@ -29,6 +32,7 @@ from . import _core, cpp
 from ._client import Client
 from ._core import SII_BAND_FREQUENCIES, speech_intelligibility_index
 from ._data import default_data_folder, load_data
+from ._docs import doc_path
 from ._fhir import FhirAudiogram, read_fhir
 from ._frame import fit_frame, tidy_meta
 from ._many import DEFAULT_REPORTS, fit_iter, fit_many
@@ -48,7 +52,7 @@ __all__ = [
     "Client", "Session", "SessionFit", "FhirAudiogram", "read_fhir", "Fit", "SignalFit", "Report", "Value",
     "ManyFit", "ManyReport", "ManyValue", "RowIds", "CATALOGUE", "CatalogueEntry", "DEFAULT_REPORTS",
     "KelvraError", "fit_many", "fit_iter", "fit_frame", "tidy_meta", "load_data", "default_data_folder",
-    "words", "speech_intelligibility_index", "SII_BAND_FREQUENCIES", "cpp",
+    "words", "speech_intelligibility_index", "SII_BAND_FREQUENCIES", "doc_path", "cpp",
 ]
 
 

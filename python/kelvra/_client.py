@@ -28,29 +28,96 @@ def _default_id(*records: "_core.ClientRecord") -> str:
 
 
 class Client:
-    """One client's fitting request.
+    """One client's fitting request: who the client is, the hearing aid and
+    the test signals, with kelvra-fit's words for every option.
 
-    Options are words, as in kelvra-fit's client files (docs/client-format.md);
-    levels are a dict {frequency: level}, (frequency, level) pairs, an (N, 2)
-    array, a pandas Series (its index the frequencies), or a 1-D sequence of
-    levels at ``frequencies``. A NaN level (a masked one, pandas' NA) is a
-    frequency not measured and is left out, in every list of levels, as in
-    ``fit_many`` and ``fit_frame``; a single level (a signal's, an override's
-    number) is never NaN. Bool and complex arrays are refused, not cast. Bad
-    options raise TypeError or ValueError naming the option.
+    Levels (``thresholds``, ``ucl``, ``bone_conduction``, ``abr_correction``,
+    a custom vent, a transform's values, a measured response) are given as a
+    dict ``{frequency in Hz: level in dB}``, ``(frequency, level)`` pairs, an
+    ``(N, 2)`` array, a pandas Series (its index the frequencies), or a 1-D
+    sequence of levels at ``frequencies``. Frequencies are integers from 1 to
+    65535 Hz, each once; levels lie within -200 to 200 dB. A NaN level (a
+    masked one, pandas' NA) is a frequency not measured and is left out, in
+    every list of levels, as in ``fit_many`` and ``fit_frame``; a single
+    level (a signal's, an override's number) is never NaN. Bool and complex
+    arrays are refused, not cast. Bad options raise TypeError or ValueError
+    naming the option.
 
-    ``measured`` maps signal labels ("average speech") to measured responses
-    in the client's ``format``; the fit then reports their deviation from the
-    targets and the SII they give.
+    Parameters
+    ----------
+    age_months : int
+        The client's age in months, 1 to 65535.
+    thresholds : levels
+        Air-conduction (or ABR) thresholds, in dB HL by default (see ``unit``).
+    frequencies : sequence of int, optional
+        The frequencies in Hz of 1-D ``thresholds`` and other 1-D levels.
+    id : str, optional
+        The client's name in every output. Without one the client is named
+        ``client-`` and 8 hex digits of a digest of who the client is (age,
+        transducer, unit and measured levels): the same name in every fit.
+    transducer : str, default "insert-foamtip"
+        How the thresholds were measured: ``words("transducer")``.
+    unit : str, optional
+        The unit of ``thresholds``, ``ucl`` and ``bone_conduction``: "HL"
+        (dB HL, the default), "nHL" (the default for ABR transducers), "eHL",
+        "SPL" (ear-canal dB SPL, the default of "ear-canal-spl"), "SF"
+        (sound field) or "none".
+    ucl : levels, optional
+        Measured uncomfortable levels, in ``unit`` (predicted when left out).
+    bone_conduction : levels, optional
+        Bone-conduction thresholds, in ``unit``.
+    abr_correction : levels, optional
+        Measured nHL-to-eHL correction in dB, ABR transducers only.
+    transforms : sequence of dict, optional
+        Measured acoustic transforms, each ``{"type": "recd", "procedure":
+        "default", "values": levels in dB}`` (``words("transform_type")``,
+        ``words("procedure")``).
+    client_type : str, optional
+        "adult" or "child" (default: adult from 216 months).
+    binaural : bool, default False
+        A binaural fitting.
+    style : str, default "bte"
+        The hearing aid's style: ``words("style")``.
+    circuit : str, default "compression"
+        "compression" or "linear".
+    channels : int or sequence of int, optional
+        A channel count from 1 to 17, or ascending cut-off frequencies in Hz.
+    vent : str or dict, default "none"
+        "none", "1mm", "2mm", "3.5mm", or ``{"type": "custom" or "open",
+        "levels": levels}`` with the vent's correction in dB.
+    program : str, default "standard"
+        "standard" or "speech-weighted".
+    format : str, default "real-ear-spl"
+        The verification format of targets and measured responses:
+        ``words("format")`` (real-ear dB SPL, real-ear aided or insertion
+        gain in dB, coupler gain in dB or coupler dB SPL).
+    signals : str, float, dict or sequence of them, optional
+        Test signals: a vocal effort word ("soft"), a speech level in dB
+        SPL, or a dict as in client files; default soft, average and loud
+        speech.
+    compression_threshold, expansion_threshold : float or levels, optional
+        Overrides: one overall level in dB SPL, or levels by frequency.
+    measured : dict, optional
+        Measured responses ``{signal label: levels}`` in ``format``'s unit
+        (dB SPL or dB); the fit then reports their deviation from the
+        targets and the SII they give.
 
-    Example::
+    See Also
+    --------
+    Session : both ears of one client; ``Client(left=..., right=...)``
+        makes one.
 
-        c = Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
-                   thresholds=[30, 40, 50, 60], style="ite", channels=4)
-        targets = c.fit().signal("average speech").targets   # a Report
+    Notes
+    -----
+    The options are those of kelvra-fit's client files, described in
+    docs/client-format.md (shipped in the package: ``kelvra.doc_path(
+    "client-format.md")``).
 
-    With ``left=`` and/or ``right=`` (each a Client) it makes a
-    ``kelvra.Session`` of both ears instead.
+    Examples
+    --------
+    >>> c = Client(age_months=720, frequencies=[500, 1000, 2000, 4000],
+    ...            thresholds=[30, 40, 50, 60], style="ite", channels=4)
+    >>> targets = c.fit().signal("average speech").targets   # a Report
     """
 
     def __new__(cls, *args: Any, **kwargs: Any) -> Any:
@@ -81,31 +148,66 @@ class Client:
 
     @property
     def options(self) -> Dict[str, Any]:
-        """The keyword arguments this client was made with."""
+        """dict: the keyword arguments this client was made with."""
         return dict(self._options)
 
     @property
     def record(self) -> "_core.ClientRecord":
-        """A copy of the checked request as the library's values."""
+        """A copy of the checked request as the library's values (a ClientRecord)."""
         return _core.ClientRecord(self._record)
 
     def replace(self, **changes: Any) -> "Client":
-        """A new client with some options changed."""
+        """A new client with some options changed.
+
+        Parameters
+        ----------
+        **changes
+            Client keyword arguments (as ``Client`` takes them) that replace
+            this client's.
+
+        Returns
+        -------
+        Client
+            The new client; this one is unchanged.
+        """
         _options.check_names(changes, "Client.replace()")
         return Client(**{**self._options, **changes})
 
     def fit(self, **changes: Any) -> Fit:
-        """Every report for every test signal, as NumPy arrays; ``changes``
-        fit a copy with those options changed (e.g. ``format="coupler-gain"``).
-        Loads the shipped data first when no reference data is loaded. A
-        client the library prescribes no targets for (age 0, fewer than two
-        usable thresholds, a UCL below threshold everywhere, ...) raises
-        ValueError with kelvra-fit's reason instead of giving an empty fit.
-        Unusual input that still fits (a threshold above the 140 dB SPL the
-        library fits, a UCL below the threshold somewhere, targets missing at
-        some frequencies, bone conduction beside a measured UCL) is reported
-        with ``warnings.warn`` (UserWarning), one per finding, as kelvra-fit
-        reports it on standard error."""
+        """Every report for every test signal, as NumPy arrays.
+
+        Loads the shipped data first when no reference data is loaded.
+
+        Parameters
+        ----------
+        **changes
+            Options to change for this fit only (e.g. ``format="coupler-gain"``):
+            a copy with them is fitted.
+
+        Returns
+        -------
+        Fit
+            Every report with its unit: ``fit.assessment`` (thresholds and UCL
+            in ear-canal dB SPL, RECD in dB, ...) and ``fit.signals``, one
+            SignalFit per test signal (targets in the ``format``'s unit: dB SPL
+            or dB of gain; frequencies in Hz). It equals ``kelvra-fit --format
+            json`` of the same client.
+
+        Raises
+        ------
+        ValueError
+            For a client the library prescribes no targets for (age 0, fewer
+            than two usable thresholds, a UCL below threshold everywhere, ...),
+            with kelvra-fit's reason.
+
+        Warns
+        -----
+        UserWarning
+            For unusual input that still fits (a threshold above the 140 dB
+            SPL the library fits, a UCL below the threshold somewhere, targets
+            missing at some frequencies, bone conduction beside a measured
+            UCL), one per finding, as kelvra-fit reports it on standard error.
+        """
         client = self.replace(**changes) if changes else self
         ensure_data()
         result = _core.fit(client._record)

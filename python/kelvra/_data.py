@@ -8,17 +8,38 @@ from ._locations import DATA_FOLDER
 
 
 def default_data_folder() -> str:
-    """The folder of the shipped data: the build's share/kelvra, or PREFIX/share/kelvra once installed."""
+    """The folder of the shipped data.
+
+    Returns
+    -------
+    str
+        The build's share/kelvra, or PREFIX/share/kelvra once installed
+        (kelvra/share/kelvra inside a wheel's package).
+    """
     here = os.path.dirname(os.path.abspath(__file__))
     return os.path.normpath(os.path.join(here, DATA_FOLDER))
 
 
 def load_data(folder: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
-    """Load kelvra.dat from ``folder`` (the shipped data by default) as the process's reference data.
+    """Loads kelvra.dat as the process's reference data.
 
-    Returns the folder. Raises FileNotFoundError when there is no data file
-    and ValueError when it lacks any table the library reads (the message
-    names the first); the data loaded before stays current then.
+    Parameters
+    ----------
+    folder : str or path-like, optional
+        The folder holding kelvra.dat (the shipped data by default).
+
+    Returns
+    -------
+    str
+        The folder loaded from.
+
+    Raises
+    ------
+    FileNotFoundError
+        When there is no data file.
+    ValueError
+        When it lacks any table the library reads (the message names the
+        first); the data loaded before stays current then.
     """
     folder = default_data_folder() if folder is None else os.fspath(folder)
     path = os.path.join(folder, "kelvra.dat")

@@ -18,11 +18,26 @@ class FhirAudiogram(NamedTuple):
     right: Dict[int, float]
 
     def client(self, ear: Optional[str] = None, **keywords: Any) -> Client:
-        """A one-ear ``Client`` with the thresholds of ``ear`` ("left" or
-        "right"; may be left out when the record holds one ear) and the other
-        options as keywords (``age_months`` is required; the transducer is
-        ``insert-foamtip`` unless given). Raises ValueError for an ear the
-        record does not hold, or for both ears and no ``ear``."""
+        """A one-ear ``Client`` with the thresholds (dB HL) of one ear.
+
+        Parameters
+        ----------
+        ear : {"left", "right"}, optional
+            The ear; may be left out when the record holds one ear.
+        **keywords
+            The other Client options (``age_months`` is required; the
+            transducer is ``insert-foamtip`` unless given).
+
+        Returns
+        -------
+        Client
+            The client of that ear.
+
+        Raises
+        ------
+        ValueError
+            For an ear the record does not hold, or for both ears and no ``ear``.
+        """
         if "thresholds" in keywords or "frequencies" in keywords:
             raise ValueError("FhirAudiogram.client(): the thresholds come from the record; "
                              "give them once")
@@ -42,10 +57,25 @@ class FhirAudiogram(NamedTuple):
 
     def session(self, *, right: Optional[Dict[str, Any]] = None, left: Optional[Dict[str, Any]] = None,
                 id: Optional[str] = None, binaural: Optional[bool] = None, **keywords: Any) -> Session:
-        """A ``Session`` of the ears the record holds, each ear's ``Client``
-        made from its thresholds, the shared ``keywords`` (``age_months`` is
-        required) and that ear's own options (``right={"style": "ite"}``).
-        ``binaural`` and ``id`` are the session's, as ``Session`` takes them."""
+        """A ``Session`` of the ears the record holds.
+
+        Parameters
+        ----------
+        right, left : dict, optional
+            That ear's own Client options (``right={"style": "ite"}``).
+        id : str, optional
+            The session's name, as ``Session`` takes it.
+        binaural : bool, optional
+            The session's binaural decision, as ``Session`` takes it.
+        **keywords
+            Client options shared by both ears (``age_months`` is required).
+
+        Returns
+        -------
+        Session
+            Each ear's ``Client`` made from its thresholds (dB HL), the shared
+            keywords and its own options.
+        """
         ears = {}
         for ear, own in (("right", right), ("left", left)):
             if not getattr(self, ear):
@@ -63,17 +93,21 @@ def read_fhir(source: Union[str, os.PathLike]) -> FhirAudiogram:
     ----------
     source : str or path-like
         A file holding a panel Observation (LOINC 89015-2), a single
-        threshold Observation, or a Bundle of them (docs/fhir.md).
+        threshold Observation, or a Bundle of them (docs/fhir.md, shipped in
+        the package: ``kelvra.doc_path("fhir.md")``).
 
     Returns
     -------
     FhirAudiogram
         ``left`` and ``right``: {frequency in Hz: threshold in dB HL}.
 
-    Raises ValueError naming the entry (``/entry/3/resource/status: ...``)
-    for a result that is not final, a unit other than dB, a code that is not
-    a threshold code, an ear and frequency given twice, a value outside the
-    threshold range, or a document without thresholds.
+    Raises
+    ------
+    ValueError
+        Naming the entry (``/entry/3/resource/status: ...``) for a result
+        that is not final, a unit other than dB, a code that is not a
+        threshold code, an ear and frequency given twice, a value outside
+        the threshold range, or a document without thresholds.
     """
     path = os.fspath(source)
     with open(path, "rb") as f:

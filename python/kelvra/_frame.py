@@ -37,8 +37,24 @@ def _column(series: "pandas.Series") -> Union[np.ndarray, List[str]]:
 
 
 def tidy_meta(signal_column: bool = True, ear_column: bool = False) -> "pandas.DataFrame":
-    """An empty tidy table with the columns and dtypes fit_frame returns (e.g.
-    Dask's ``meta=``); ``ear_column`` for a frame with an "ear" column."""
+    """An empty tidy table with the columns and dtypes fit_frame returns.
+
+    For Dask's ``meta=`` (``ddf.map_partitions(kelvra.fit_frame,
+    meta=kelvra.tidy_meta())``), which then needs no trial fit.
+
+    Parameters
+    ----------
+    signal_column : bool, default True
+        With the "signal" column, as ``fit_frame(signal_column=True)``.
+    ear_column : bool, default False
+        With the "ear" column of a frame with an ``ear`` column.
+
+    Returns
+    -------
+    pandas.DataFrame
+        No rows; columns client, [ear,] [signal,] quantity, frequency (int64,
+        Hz), level (float64, in the row's unit) and unit.
+    """
     pd = _pandas()
     columns = {"client": pd.Series([], dtype=object)}
     if ear_column:
@@ -52,34 +68,64 @@ def tidy_meta(signal_column: bool = True, ear_column: bool = False) -> "pandas.D
 
 def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any = "main",
               threads: Optional[int] = None, signal_column: bool = True) -> Any:
-    """Fits one client per row of a DataFrame with the columns of a batch file
-    and returns kelvra-fit batch's tidy table as a DataFrame (client, signal,
-    quantity, frequency, level, unit; ``signal_column=False`` for the batch
-    file's own columns), the same rows as ``kelvra-fit batch`` writes
-    for that table (``reports``: "main" by default as the batch, "all" as
-    its ``--all``, or a list of report names).
+    """Fits one client per row of a DataFrame with the columns of a batch file.
 
-    Rows are numbered as in a batch file of the frame (the header is row 1):
-    the row of RangeIndex label k is row k + 2, so a partition of a larger
-    frame keeps the whole frame's numbers; other indexes count by position.
-    A row without an ``id`` is named by its row number. Empty cells (None,
-    NaN) take the default; a number cell reads as its shortest text.
+    The rows are read by kelvra-fit batch's own row reader: the columns,
+    cells and errors of a batch file (docs/batch-format.md, shipped in the
+    package: ``kelvra.doc_path("batch-format.md")``), thresholds ``hl_F``
+    in dB HL at F Hz. Empty cells (None, NaN) take the default; a number cell
+    reads as its shortest text. With an ``ear`` column ("left", "right") the
+    rows of one id are the ears of one session, as kelvra-fit batch reads
+    them.
 
-    With an ``ear`` column ("left", "right") the rows of one id are the
-    ears of one session, as kelvra-fit batch reads them (binaural when
-    both ears have a row, unless the rows say; the same errors), and the
-    tidy table has the ear after the client.
+    Parameters
+    ----------
+    frame : pandas.DataFrame
+        One client (or ear) per row, with the columns of a batch file.
+    on_error : {"stop", "skip"}
+        A bad row (one the library prescribes no targets for, too) raises
+        ValueError naming the row and the reason as the batch does ("stop"),
+        or is left out and listed ("skip").
+    reports : str or sequence of str, default "main"
+        "main" (the batch's quantities), "all" (its ``--all``) or a list of
+        report names from ``CATALOGUE``.
+    threads : int, optional
+        Worker threads (None: one per core).
+    signal_column : bool, default True
+        The signal in a column of its own; False gives the batch file's
+        columns (a signal's quantities named "name@signal").
 
+    Returns
+    -------
+    tidy : pandas.DataFrame
+        kelvra-fit batch's tidy table: client, [ear,] signal, quantity,
+        frequency (Hz), level (dB, in the row's unit), unit; the rows that
+        ``kelvra-fit batch`` writes for the same table.
+    skipped : pandas.DataFrame
+        With ``on_error="skip"`` only, returned as ``(tidy, skipped)``: the
+        frame's index of each bad row, its ``row`` number and the ``reason``.
+
+    Raises
+    ------
+    ValueError
+        With ``on_error="stop"``, at the first bad row, naming the row (and
+        its index label, for a frame without a RangeIndex) and the reason as
+        the batch does.
+
+    Notes
+    -----
     An empty cell of a threshold column (NaN, None, pandas' NA) is a
     threshold not measured, as in a batch file, in ``Client`` and in
     ``fit_many``.
 
-    A row the library prescribes no targets for is a bad row, as in the batch.
-    ``on_error="stop"`` raises ValueError at the first bad row, naming the row
-    (and its index label, for a frame without a RangeIndex) and the reason
-    as the batch does; ``on_error="skip"`` leaves bad rows out
-    and returns ``(tidy, skipped)``, ``skipped`` a DataFrame with the frame's
-    index of each bad row, its ``row`` number and the ``reason``.
+    Rows are numbered as in the batch file of the frame, the header being
+    row 1: the row of RangeIndex label k is row k + 2 (so a partition of a
+    larger frame keeps the whole frame's numbers); other indexes count by
+    position. A row without an ``id`` is named by that row number, the
+    number its errors name, as kelvra-fit batch names it. ``fit_many``
+    follows the same rule for its array: a client without an id is named
+    by the row number its errors give, there counted from 0 as NumPy
+    counts rows.
     """
     pd = _pandas()
     if on_error not in ("stop", "skip"):

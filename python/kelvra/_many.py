@@ -117,26 +117,54 @@ def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequen
 def fit_many(frequencies: Sequence[int], thresholds: Any, *, reports: Any = None,
              dtype: Any = np.float64, per_client: Optional[Sequence[Mapping[str, Any]]] = None,
              threads: Optional[int] = None, **options: Any) -> ManyFit:
-    """The chosen reports for each row of an (n, len(frequencies)) array of thresholds.
+    """The chosen reports for each row of an array of thresholds, on all cores.
 
-    ``reports`` names the reports to keep (default: targets, compression
-    threshold and ratio, BOLT; "main": kelvra-fit batch's; "all": every one);
-    each is one preallocated ``dtype`` array (float64 or float32) of shape
-    (n, signals, frequencies), or (n, frequencies) for assessment reports,
-    on the grid of every valid frequency, NaN where a client has no level.
-    ``thresholds`` holds numbers (bool and complex arrays are refused, not
-    cast); NaN, or a masked cell of a masked array, is a threshold not
-    measured, as in ``Client`` and ``fit_frame``: that client is fitted on
-    the others (its rows are NaN when too few are left for targets).
-    ``options`` are Client keyword arguments shared by every client (a list
-    of levels among them is read at ``frequencies``);
-    ``per_client`` is an optional sequence of n dicts of Client keyword
-    arguments for each client (they win over the shared ones; an ``id`` there
-    names the client, the row number otherwise). Test signals are shared.
-    The fitting runs in C++ on ``threads`` workers (None: one per core) with
-    the GIL released; the result equals a loop of ``Client(...).fit()``.
-    Ctrl-C stops it within a fraction of a second (KeyboardInterrupt).
-    Raises MemoryError when the arrays or a fitting cannot get memory.
+    Parameters
+    ----------
+    frequencies : sequence of int
+        The frequencies in Hz of the columns of ``thresholds``, each once.
+    thresholds : array_like, shape (n, len(frequencies))
+        One audiogram per row, in dB HL by default (the ``unit`` option), of
+        numbers (bool and complex arrays are refused, not cast). NaN, or a
+        masked cell of a masked array, is a threshold not measured, as in
+        ``Client`` and ``fit_frame``: that client is fitted on the others
+        (its rows are NaN when too few are left for targets).
+    reports : str or sequence of str, optional
+        The reports to keep: names from ``CATALOGUE``, "main" (kelvra-fit
+        batch's), "all", or None for ``DEFAULT_REPORTS`` (targets,
+        compression threshold and ratio, BOLT).
+    dtype : {numpy.float64, numpy.float32}
+        The dtype of the result arrays.
+    per_client : sequence of dict, optional
+        n dicts of Client keyword arguments, one per client; they win over
+        the shared ``options`` (an ``id`` there names the client).
+    threads : int, optional
+        Worker threads (None: one per core). The GIL is released meanwhile;
+        Ctrl-C stops the fitting within a fraction of a second
+        (KeyboardInterrupt).
+    **options
+        Client keyword arguments shared by every client (a list of levels
+        among them is read at ``frequencies``; test signals are always
+        shared).
+
+    Returns
+    -------
+    ManyFit
+        Each report one preallocated ``dtype`` array of levels (dB, in the
+        report's unit: ``many[name].unit``) of shape (n, signals, F), or
+        (n, F) for assessment reports, on the grid ``many.frequencies`` (Hz)
+        of every valid frequency, NaN where a client has no level. A client
+        without an id in ``per_client`` is named by its row number, counted
+        from 0: "0", "1", ... (``many.ids``), the number its errors name
+        ("client 3, 500 Hz: ..."). The result equals a loop of
+        ``Client(...).fit()``.
+
+    Raises
+    ------
+    ValueError, TypeError
+        For bad input, naming the client's row number and the frequency.
+    MemoryError
+        When the arrays or a fitting cannot get memory.
     """
     _check_arguments(per_client, options)
     axis = _options.frequency_axis(frequencies)
@@ -150,11 +178,25 @@ def fit_iter(frequencies: Sequence[int], thresholds: Any, *, chunk_size: int = 1
              threads: Optional[int] = None, **options: Any) -> Iterator[ManyFit]:
     """fit_many chunk by chunk, for populations whose reports do not fit in memory.
 
-    ``thresholds`` is an (n, len(frequencies)) array (a memory-mapped one
-    works: only one chunk is read at a time) or an iterable of such arrays,
-    each then a chunk of its own. Yields one ManyFit per chunk of at most
-    ``chunk_size`` clients; row numbers (the default ids) and ``per_client``
-    count through the whole population.
+    Parameters
+    ----------
+    frequencies : sequence of int
+        The frequencies in Hz of the columns of the thresholds, each once.
+    thresholds : array_like or iterable of array_like
+        An (n, len(frequencies)) array of thresholds in dB HL by default (a
+        memory-mapped one works: one chunk is read at a time), or an
+        iterable of such arrays, each then a chunk of its own.
+    chunk_size : int, default 10000
+        The most clients in one chunk.
+    reports, dtype, per_client, threads, **options
+        As for ``fit_many``; ``per_client`` covers the whole population.
+
+    Yields
+    ------
+    ManyFit
+        One per chunk. Row numbers (the ids of clients without one, and the
+        numbers errors name) count through the whole population: the second
+        chunk of 10000 starts at "10000".
     """
     _check_arguments(per_client, options)
     axis = _options.frequency_axis(frequencies)

@@ -36,7 +36,19 @@ _LEVEL_LIMIT = 200.0
 
 
 def words(kind: str) -> List[str]:
-    """The words an option of this kind takes, e.g. words("style")."""
+    """The words an option takes.
+
+    Parameters
+    ----------
+    kind : str
+        The option: "transducer", "unit", "style", "vent", "format", ...
+
+    Returns
+    -------
+    list of str
+        Its words, as Client and kelvra-fit's client files take them
+        (``words("style")``: "bte", "itc", ...).
+    """
     return list(VOCABULARIES[kind][1])
 
 

@@ -83,7 +83,9 @@ def splogram(fit: "Fit", ax: Optional[Any] = None, ear: Optional[str] = None) ->
     as that ear's in a session: its colours and its title."""
     plt = _matplotlib()
     if ax is None:
-        _, ax = plt.subplots(figsize=(8.4, 5.6))
+        # The legend stands right of the axes: a constrained layout makes room
+        # for it, so that savefig keeps it whole.
+        _, ax = plt.subplots(figsize=(8.4, 5.6), constrained_layout=True)
     entries = curves(fit, ear)
     lo, hi = level_range(entries)
     for report, quantity, label, (colour, dashes, marker) in entries:

@@ -47,8 +47,20 @@ def _hertz(frequencies: np.ndarray) -> np.ndarray:
 
 
 class Report:
-    """One report: its name, unit text ("dB SPL", "dB HL", "dB", ...), the
-    frequencies in Hz (int64, ascending) and the levels in dB (float64)."""
+    """One report of a fitting, read-only.
+
+    Attributes
+    ----------
+    name : str
+        The report's name, as in kelvra-fit's outputs ("targets", "recd", ...).
+    unit : str
+        The unit of the levels: "dB SPL", "dB HL", "dB", ... (the SII values
+        of a signal are "SII").
+    frequencies : numpy.ndarray of int64
+        The frequencies in Hz, ascending.
+    levels : numpy.ndarray of float64
+        The levels at those frequencies, in ``unit``.
+    """
 
     __slots__ = ("name", "unit", "frequencies", "levels")
 
@@ -59,11 +71,30 @@ class Report:
         self.levels = _frozen(levels)
 
     def level(self, frequency: int) -> float:
-        """The level at a frequency the report holds, NaN at any other."""
+        """The level at one frequency.
+
+        Parameters
+        ----------
+        frequency : int
+            A frequency in Hz.
+
+        Returns
+        -------
+        float
+            The level there in ``unit``, NaN at a frequency the report does
+            not hold.
+        """
         at = np.flatnonzero(self.frequencies == frequency)
         return float(self.levels[at[0]]) if at.size else float("nan")
 
     def to_dict(self) -> Dict[int, float]:
+        """The report as a dict.
+
+        Returns
+        -------
+        dict
+            {frequency in Hz: level in ``unit``}, in ascending frequency.
+        """
         return {int(f): float(v) for f, v in zip(self.frequencies, self.levels)}
 
     def __len__(self) -> int:
@@ -101,6 +132,7 @@ class SignalFit:
 
     @property
     def targets(self) -> Report:
+        """The prescribed targets (the ``format``'s unit: dB SPL, or dB of gain)."""
         return self.reports["targets"]
 
     def _value(self, name: str) -> float:
@@ -156,11 +188,28 @@ class Fit:
                     for label, items, values in fit["signals"]], client)
 
     def plot(self, ax: Any = None, ear: Optional[str] = None) -> Any:
-        """Draws the SPLogram with matplotlib as kelvra-fit's ``--plot`` does:
-        threshold, UCL, the targets of every signal, the BOLT and the unaided
-        speech, in ear-canal dB SPL whatever the format (a fit in another
-        format is fitted again as real-ear SPL). ``ear`` ("right", "left")
-        draws it as that ear's of a session, in its colours. Returns the axes."""
+        """Draws the SPLogram with matplotlib as kelvra-fit's ``--plot`` does.
+
+        Threshold, UCL, the targets of every signal, the BOLT and the unaided
+        speech, in ear-canal dB SPL against frequency in Hz whatever the
+        format (a fit in another format is fitted again as real-ear SPL),
+        with the legend right of the plot.
+
+        Parameters
+        ----------
+        ax : matplotlib.axes.Axes, optional
+            The axes to draw on. None makes a figure with a constrained
+            layout, which keeps the legend inside the figure when saved. On
+            axes of your own figure, give it ``layout="constrained"`` or save
+            with ``bbox_inches="tight"`` so that ``savefig`` keeps the legend.
+        ear : {"right", "left"}, optional
+            Draws it as that ear's of a session, in its colours and title.
+
+        Returns
+        -------
+        matplotlib.axes.Axes
+            The axes drawn on.
+        """
         from ._plot import splogram
         fit = self
         if self.format != "real-ear-spl":
@@ -171,28 +220,60 @@ class Fit:
         return splogram(fit, ax, ear)
 
     def signal(self, label: str) -> SignalFit:
-        """The fit for the signal of that label (e.g. "average speech")."""
+        """The fit for one test signal.
+
+        Parameters
+        ----------
+        label : str
+            The signal's label, as in the outputs ("average speech").
+
+        Returns
+        -------
+        SignalFit
+            Its reports; KeyError (listing the labels) for no such signal.
+        """
         for s in self.signals:
             if s.label == label:
                 return s
         raise KeyError(f"no signal {label!r} (signals: {', '.join(s.label for s in self.signals)})")
 
     def deviation(self, label: str) -> Report:
-        """Measured minus target, dB, of the signal of that label, at every
-        measured frequency (KeyError when that signal has no measured response)."""
+        """Measured minus target of one signal's measured response.
+
+        Parameters
+        ----------
+        label : str
+            The signal's label ("average speech").
+
+        Returns
+        -------
+        Report
+            The deviation in dB at every measured frequency (Hz); KeyError
+            when that signal has no measured response.
+        """
         s = self.signal(label)
         if "deviation" not in s.reports:
             raise KeyError(f"no measured response for {label!r}")
         return s.reports["deviation"]
 
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table (``--format csv``) as a DataFrame with the
-        signal in a column of its own: client, signal, quantity, frequency,
-        level, unit (NaN as the signal of the assessment's reports), a signal's
-        reports and then its values (frequency 0 for a value of no frequency).
-        ``signal_column=False`` gives kelvra-fit's CSV columns exactly (client,
-        quantity, frequency, level, unit; a signal's reports named
-        "name@signal")."""
+        """kelvra-fit's tidy table (``--format csv``) as a DataFrame.
+
+        Parameters
+        ----------
+        signal_column : bool, default True
+            The signal in a column of its own. False gives kelvra-fit's CSV
+            columns exactly (client, quantity, frequency, level, unit; a
+            signal's reports named "name@signal").
+
+        Returns
+        -------
+        pandas.DataFrame
+            Columns client, signal, quantity, frequency (int64, Hz), level
+            (float64, in the row's unit), unit; the signal NaN for the
+            assessment's reports; a signal's reports and then its values
+            (frequency 0 for a value of no frequency).
+        """
         pd = _pandas()
         parts: List[Tuple[Any, str, Report]] = [(None, name, r) for name, r in self.assessment.items()]
         for s in self.signals:
@@ -236,12 +317,12 @@ class ManyReport:
 
     @property
     def units(self) -> Tuple[str, ...]:
-        """Each client's unit text ("" for a client without levels)."""
+        """tuple of str: each client's unit text ("" for a client without levels)."""
         return tuple(_code_table(UNIT_TEXTS)[self.unit_codes])
 
     @property
     def unit(self) -> str:
-        """The unit every client's report has (ValueError when they differ: see ``units``)."""
+        """str: the unit every client's report has (ValueError when they differ: see ``units``)."""
         codes = np.unique(self.unit_codes[self.unit_codes != NO_UNIT])
         if len(codes) > 1:
             distinct = sorted(UNIT_TEXTS[c] for c in codes)
@@ -336,7 +417,7 @@ class ManyFit:
 
     @property
     def formats(self) -> Tuple[str, ...]:
-        """Each client's verification format word."""
+        """tuple of str: each client's verification format word."""
         words = {v: k for k, v in VOCABULARIES["format"][1].items()}
         table = np.array([words.get(c, "") for c in range(256)], dtype=object)
         return tuple(table[self.format_codes])
@@ -354,13 +435,24 @@ class ManyFit:
         return len(self.ids)
 
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table as a DataFrame, one row per client, quantity
-        and frequency in kelvra-fit's order, with the signal in a column of
-        its own: client, signal, quantity, frequency, level, unit (NaN for
-        reports read once per client). ``signal_column=False`` gives
-        kelvra-fit's CSV columns exactly (client, quantity, frequency, level,
-        unit; a signal's reports named "name@signal"). Clients of a batch
-        table with an "ear" column have their ear in a column after client."""
+        """kelvra-fit's tidy table of every client as a DataFrame.
+
+        Parameters
+        ----------
+        signal_column : bool, default True
+            The signal in a column of its own. False gives kelvra-fit's CSV
+            columns exactly (client, quantity, frequency, level, unit; a
+            signal's reports named "name@signal").
+
+        Returns
+        -------
+        pandas.DataFrame
+            One row per client, quantity and frequency in kelvra-fit's order:
+            client, [ear,] signal, quantity, frequency (int64, Hz), level
+            (float64, in the row's unit), unit; the signal NaN for reports
+            read once per client. Clients of a batch table with an "ear"
+            column have their ear in a column after client.
+        """
         pd = _pandas()
         # Columns: frequency 0 (values of no frequency), then the grid.
         axis = np.concatenate([[0], self.frequencies]).astype(np.int64)

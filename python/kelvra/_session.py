@@ -18,25 +18,35 @@ EARS = ("right", "left")  # the order of every output: right ear first
 class Session:
     """Both ears of one client, each a ``Client`` of its own (its audiogram,
     transforms, hearing aid, overrides and measured responses), with one
-    binaural decision.
+    binaural decision, as kelvra-fit's session files hold them
+    (docs/client-format.md, shipped in the package:
+    ``kelvra.doc_path("client-format.md")``).
 
-    Either ear may be left out (one aided ear). The ears share age_months,
-    client_type, format and signals: ears that differ in one raise ValueError.
-    ``binaural=None`` fits binaurally when both ears are given and monaurally
-    for one; True or False holds. The decision is the session's: an ear's
-    Client made with ``binaural=True`` in a session fitted monaurally raises
-    ValueError. ``id`` names the session (default: the ears' own id; for
-    ears without one, "client-" and a digest of both ears, as a Client
-    without an id is named, the same in every fit of the session).
+    The ears share age_months, client_type, format and signals: ears that
+    differ in one raise ValueError. ``kelvra.Client(left=..., right=...)``
+    makes the same Session.
 
-    ``kelvra.Client(left=..., right=...)`` makes the same Session.
+    Parameters
+    ----------
+    right, left : Client, optional
+        Each ear's client, thresholds in its own unit (dB HL by default).
+        Either may be left out (one aided ear), not both.
+    id : str, optional
+        The session's name in every output (default: the ears' own id,
+        ValueError when they differ; for ears without one, "client-" and
+        a digest of both ears, as a Client without an id is named, the
+        same in every fit of the session).
+    binaural : bool, optional
+        None fits binaurally when both ears are given and monaurally for
+        one; True or False holds. An ear's Client made with
+        ``binaural=True`` in a session fitted monaurally raises ValueError.
 
-    Example::
-
-        s = kelvra.Session(right=kelvra.Client(age_months=720, thresholds={500: 40, 2000: 60}),
-                           left=kelvra.Client(age_months=720, thresholds={500: 30, 2000: 50}, style="itc"))
-        fit = s.fit()
-        fit.right.signal("average speech").targets, fit.left.signal("average speech").targets
+    Examples
+    --------
+    >>> s = kelvra.Session(right=kelvra.Client(age_months=720, thresholds={500: 40, 2000: 60}),
+    ...                    left=kelvra.Client(age_months=720, thresholds={500: 30, 2000: 50}, style="itc"))
+    >>> fit = s.fit()
+    >>> fit.right.signal("average speech").targets, fit.left.signal("average speech").targets
     """
 
     __slots__ = ("right", "left", "id", "binaural")
@@ -71,14 +81,30 @@ class Session:
 
     @property
     def ears(self) -> Dict[str, Client]:
-        """The ears given, right first: {"right": Client, "left": Client}."""
+        """dict: the ears given, right first: {"right": Client, "left": Client}."""
         return {name: getattr(self, name) for name in EARS if getattr(self, name) is not None}
 
     def fit(self) -> "SessionFit":
         """Each ear's fitting with the session's id and binaural decision, as
-        kelvra-fit fits a session file; ValueError naming the ear when one
-        has no targets. Unusual input that still fits is reported with
-        ``warnings.warn`` as ``Client.fit`` reports it, the ear named."""
+        kelvra-fit fits a session file.
+
+        Returns
+        -------
+        SessionFit
+            Each ear's Fit (its reports with their units: dB SPL, dB HL, dB;
+            frequencies in Hz), right first.
+
+        Raises
+        ------
+        ValueError
+            Naming the ear, when one has no targets.
+
+        Warns
+        -----
+        UserWarning
+            For unusual input that still fits, as ``Client.fit`` reports it,
+            the ear named.
+        """
         ensure_data()
         result = _core.fit_session(None if self.right is None else self.right._record,
                                    None if self.left is None else self.left._record, self.binaural, self.id)
@@ -110,16 +136,29 @@ class SessionFit:
 
     @property
     def right(self) -> Optional[Fit]:
+        """The right ear's Fit (None when the session has no right ear)."""
         return self.ears.get("right")
 
     @property
     def left(self) -> Optional[Fit]:
+        """The left ear's Fit (None when the session has no left ear)."""
         return self.ears.get("left")
 
     def to_frame(self, signal_column: bool = True) -> "pandas.DataFrame":
-        """kelvra-fit's tidy table of the session (``--output csv``): each
-        ear's ``Fit.to_frame`` with the ear in a column after client, right
-        ear first."""
+        """kelvra-fit's tidy table of the session (``--format csv``).
+
+        Parameters
+        ----------
+        signal_column : bool, default True
+            As for ``Fit.to_frame``.
+
+        Returns
+        -------
+        pandas.DataFrame
+            Each ear's ``Fit.to_frame`` with the ear in a column after client,
+            right ear first: client, ear, signal, quantity, frequency (Hz),
+            level (in the row's unit), unit.
+        """
         pd = _pandas()
         frames = []
         for name, fit in self.ears.items():
@@ -130,9 +169,21 @@ class SessionFit:
 
     def plot(self, axes: Any = None) -> Any:
         """Both ears' SPLograms side by side as kelvra-fit's ``--plot`` of a
-        session draws them: the right ear on the left in red, the left ear in
-        blue, each titled with its ear. ``axes``: one axes per ear (a new
-        figure's when None). Returns the axes."""
+        session draws them, in ear-canal dB SPL against frequency in Hz: the
+        right ear on the left in red, the left ear in blue, each titled with
+        its ear.
+
+        Parameters
+        ----------
+        axes : sequence of matplotlib.axes.Axes, optional
+            One axes per ear. None makes a figure with a constrained layout,
+            which keeps the legends inside it when saved.
+
+        Returns
+        -------
+        list of matplotlib.axes.Axes
+            The axes drawn on, right ear first.
+        """
         from ._plot import _matplotlib
         if axes is None:
             _, made = _matplotlib().subplots(1, len(self.ears), figsize=(8.4 * len(self.ears), 5.6), squeeze=False,

@@ -51,10 +51,22 @@ void bind_speech_intelligibility(py::module_& m) {
                 e.data(), noise.is_none() ? nullptr : n.data(), t.data());
         },
         py::arg("speech"), py::arg("threshold"), py::arg("noise") = py::none(),
-        "The SII (0 to 1; ANSI S3.5-1997, one-third-octave bands, average-speech importance) "
-        "of 18 levels by band (SII_BAND_FREQUENCIES): the equivalent speech and noise spectrum "
-        "levels in dB per Hz (noise None for quiet) and the equivalent hearing threshold in "
-        "dB HL (1.7 dB lower for binaural listening).");
+        "The Speech Intelligibility Index of one listening condition (ANSI S3.5-1997,\n"
+        "one-third-octave bands, average-speech band importance).\n\n"
+        "Parameters\n"
+        "----------\n"
+        "speech : array_like of 18 floats\n"
+        "    The equivalent speech spectrum level of each band of SII_BAND_FREQUENCIES\n"
+        "    (160 to 8000 Hz), in dB per Hz.\n"
+        "threshold : array_like of 18 floats\n"
+        "    The equivalent hearing threshold of each band, in dB HL (1.7 dB lower for\n"
+        "    binaural listening).\n"
+        "noise : array_like of 18 floats, optional\n"
+        "    The equivalent noise spectrum level of each band, in dB per Hz; None for quiet.\n\n"
+        "Returns\n"
+        "-------\n"
+        "float\n"
+        "    The index, from 0 to 1.\n");
 }
 
 }  // namespace kelvra_python

@@ -20,7 +20,7 @@ import json, kelvra
 fit = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
 libraries = sorted({line.split()[-1] for line in open("/proc/self/maps") if "libkelvra.so" in line})
 print(json.dumps({"package": kelvra.__file__, "data": kelvra.default_data_folder(), "libraries": libraries,
-                  "targets": fit.signals[1].targets.levels.tolist()}))
+                  "targets": fit.signals[1].targets.levels.tolist(), "doc": kelvra.doc_path("client-format.md")}))
 """
 
 # The example client files: one ear, and sessions (both ears, under "ears").

@@ -222,3 +222,17 @@ def test_memory_shortage_raises_memory_error_and_loses_nothing():
                          env={**os.environ, "OPENBLAS_NUM_THREADS": "1"})
     assert out.returncode == 0, out.stderr
     assert out.stdout.split("\n")[:2] == ["MemoryError", f"after {want!r}"]
+
+
+def test_an_unnamed_client_is_named_by_the_row_number_its_errors_give():
+    th = audiograms(5)
+    bad = th.copy()
+    bad[3, 2] = np.inf
+    with pytest.raises(ValueError, match=r"^thresholds: client 3, 1000 Hz: the level is infinite$"):
+        kelvra.fit_many(FREQUENCIES, bad, age_months=600)
+    with pytest.raises(ValueError, match=r"^thresholds: client 3, 1000 Hz: "):
+        list(kelvra.fit_iter(FREQUENCIES, bad, chunk_size=2, age_months=600))
+    with pytest.raises(ValueError, match=r"^client 4: "):
+        kelvra.fit_many(FREQUENCIES, th, per_client=[{}] * 4 + [{"style": "nonesuch"}], age_months=600)
+    chunks = kelvra.fit_iter(FREQUENCIES, th, chunk_size=2, age_months=600)
+    assert [list(c.ids) for c in chunks] == [["0", "1"], ["2", "3"], ["4"]]

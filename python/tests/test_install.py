@@ -10,7 +10,7 @@ import sys
 import pytest
 
 import kelvra
-from conftest import INSTALLED_PROBE
+from conftest import INSTALLED_PROBE, SOURCE_DIR
 
 
 def test_installed_package_uses_the_prefix(tmp_path):
@@ -32,6 +32,9 @@ def test_installed_package_uses_the_prefix(tmp_path):
     here = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
     assert got["targets"] == here.signals[1].targets.levels.tolist() and got["targets"]
     assert (site / "kelvra" / "_core.pyi").is_file() and (site / "kelvra" / "py.typed").is_file()
+    # The docs the docstrings cite travel with the package.
+    assert pathlib.Path(got["doc"]) == site / "kelvra" / "docs" / "client-format.md"
+    assert pathlib.Path(got["doc"]).read_bytes() == (SOURCE_DIR / "docs" / "client-format.md").read_bytes()
 
 
 def test_install_puts_the_docs_and_man_pages_where_help_says(tmp_path):

@@ -32,7 +32,8 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     (wheel,) = (tmp_path / "dist").glob(f"kelvra-{kelvra.__version__}-*.whl")
     names = set(zipfile.ZipFile(wheel).namelist())
     for name in ("kelvra/__init__.py", "kelvra/_core.pyi", "kelvra/py.typed",
-                 "kelvra/_locations.py", "kelvra/libkelvra.so.1", "kelvra/share/kelvra/kelvra.dat"):
+                 "kelvra/_locations.py", "kelvra/libkelvra.so.1", "kelvra/share/kelvra/kelvra.dat",
+                 "kelvra/docs/client-format.md", "kelvra/docs/batch-format.md", "kelvra/docs/fhir.md"):
         assert name in names
     assert any(n.startswith("kelvra/_core.") and n.endswith(".so") for n in names)
     # The command a user types; it builds on the wheel's build folder in the tree.
@@ -46,6 +47,7 @@ def test_pip_wheel_and_install_from_a_clean_tree(tmp_path):
     site = pathlib.Path(got["package"]).parent
     assert site.is_relative_to(tmp_path / "v") and pathlib.Path(got["data"]) == site / "share" / "kelvra"
     assert got["libraries"] == [str(site / "libkelvra.so.1")]
+    assert pathlib.Path(got["doc"]) == site / "docs" / "client-format.md"
     here = kelvra.Client(age_months=600, frequencies=[500, 1000, 2000, 4000], thresholds=[30, 40, 50, 60]).fit()
     assert got["targets"] == here.signals[1].targets.levels.tolist() and got["targets"]
 

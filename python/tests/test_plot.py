@@ -12,6 +12,7 @@ from conftest import EXAMPLES, SESSION_EXAMPLES, client_from_file, kelvra_fit, s
 matplotlib = pytest.importorskip("matplotlib", reason="matplotlib is not installed (Debian: python3-matplotlib)")
 matplotlib.use("Agg")
 import matplotlib.colors  # noqa: E402
+import matplotlib.image  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 
 # The SVG's plot frame (client/splogram.cpp): pixels of the plotting area.
@@ -88,4 +89,26 @@ def test_plot_draws_on_given_axes_and_png(tmp_path):
     assert fit.plot(axes[1]) is axes[1] and not axes[0].get_lines()
     fig.savefig(tmp_path / "p.png")
     assert (tmp_path / "p.png").read_bytes()[:4] == b"\x89PNG"
+    plt.close("all")
+
+
+@pytest.mark.parametrize("fit_of", [lambda: client_from_file(EXAMPLES[0]).replace(id="a-long-client-name").fit(),
+                                    lambda: session_from_file(SESSION_EXAMPLES[0]).fit()],
+                         ids=["one ear", "session"])
+def test_a_saved_figure_holds_the_whole_legend(fit_of, tmp_path):
+    """The legend stands right of the axes; savefig keeps every label whole."""
+    drawn = fit_of().plot()
+    axes = drawn if isinstance(drawn, list) else [drawn]
+    fig = axes[0].figure
+    fig.savefig(tmp_path / "p.png")  # lays the figure out as saved
+    height, width = matplotlib.image.imread(tmp_path / "p.png").shape[:2]
+    renderer = fig.canvas.get_renderer()
+    for ax in axes:
+        legend = ax.get_legend()
+        labels = [t.get_text() for t in legend.get_texts()]
+        assert labels and labels == [l.get_label() for l in ax.get_lines()]
+        box = legend.get_window_extent(renderer)
+        assert 0 <= box.x0 and box.x1 <= width and 0 <= box.y0 and box.y1 <= height, (box, width, height)
+        for text in legend.get_texts():
+            assert text.get_window_extent(renderer).x1 <= width, text.get_text()
     plt.close("all")
