@@ -24,6 +24,8 @@ namespace Exception {
 // INVALID_FREQUENCY, OCL, the MISSING_* codes of a transform, transducer,
 // input signal or container) are never raised by the library; they keep
 // their values and messages for callers that build their own exceptions.
+// OCL (15) stands for no condition of this library: its message is the bare
+// "OCL".
 class TARVIK_API io : public std::exception {
   public:
     enum Codes : int {

@@ -45,7 +45,7 @@ enum {
     KELVRA_INVALID_PROGRAM_SELECTION = 12,
     KELVRA_UNSUPPORTED_CLIENT = 13,
     KELVRA_INVALID_CIRCUIT = 14,
-    KELVRA_OCL = 15,
+    KELVRA_OCL = 15, /* never returned; kept with its message "OCL" */
     KELVRA_MISSING_TRANSFORM = 16,
     KELVRA_MISSING_TRANSDUCER = 17,
     KELVRA_MISSING_INPUT_SIGNAL = 18,
@@ -285,6 +285,9 @@ TARVIK_API kelvra_status kelvra_channels_cutoff(const kelvra_channels* channels,
  * correction in dB by frequency from `levels` (NULL with count 0 otherwise). */
 typedef struct kelvra_vent kelvra_vent;
 
+/* A vent of `size` (a size outside 1 to 5 is no vent) with the caller's
+ * levels, which a standard size replaces by its own table; released with
+ * kelvra_vent_free. */
 TARVIK_API kelvra_status kelvra_vent_create(int size, const kelvra_level* levels, size_t count,
                                             kelvra_vent** out);
 /* Releases a vent; NULL is ignored. */
@@ -342,47 +345,81 @@ TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_l
  * kelvra_report_predicted_transform are checked as in C++
  * (KELVRA_INVALID_HEARING_AID_STYLE, KELVRA_INVALID_TRANSFORM_TYPE,
  * KELVRA_INVALID_METHOD). ------------------------------------------------ */
+/* Thresholds in dB SPL in the style's 2cc coupler, every valid frequency (unit NONE). */
 TARVIK_API kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out);
+/* The UCL in dB SPL in the style's 2cc coupler, every valid frequency (unit NONE). */
 TARVIK_API kelvra_status kelvra_report_2cc_ucl(const kelvra_fitting* f, kelvra_levels* out);
+/* The thresholds as an average adult ear would have them, dB HL (unit HL). */
 TARVIK_API kelvra_status kelvra_report_adult_equivalent_hl(const kelvra_fitting* f,
                                                            kelvra_levels* out);
+/* Thresholds and UCL (measured or predicted) in ear-canal dB SPL at their own
+ * frequencies, capped at 140 dB; the units on entry are kept. */
 TARVIK_API kelvra_status kelvra_report_assessment_data(const kelvra_fitting* f,
                                                        kelvra_levels* threshold,
                                                        kelvra_levels* ucl);
+/* The transform the transducer's thresholds are converted with, in dB at
+ * every valid frequency (unit reSPL); empty for ear-canal SPL thresholds. */
 TARVIK_API kelvra_status kelvra_report_assessment_transform(const kelvra_fitting* f,
                                                             kelvra_levels* out);
+/* The broadband output limiting target in ear-canal dB SPL (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_bolt(const kelvra_fitting* f, kelvra_levels* out);
+/* The compression ratio in effect by frequency, 1 for a linear circuit (unit NONE). */
 TARVIK_API kelvra_status kelvra_report_compression_ratio(const kelvra_fitting* f,
                                                          kelvra_levels* out);
+/* The input level in dB SPL above which the aid compresses, each channel's
+ * mean when per_channel is 1 (empty without a channel layout); unit reSPL. */
 TARVIK_API kelvra_status kelvra_report_compression_threshold(const kelvra_fitting* f,
                                                              kelvra_levels* out, int per_channel);
+/* The output in ear-canal dB SPL at the compression threshold, capped at the
+ * BOLT (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_compression_threshold_output(const kelvra_fitting* f,
                                                                     kelvra_levels* out);
+/* The input level in dB SPL below which the aid expands, per channel as the
+ * compression threshold (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_expansion_threshold(const kelvra_fitting* f,
                                                            kelvra_levels* out, int per_channel);
+/* The output in ear-canal dB SPL at the expansion threshold (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_expansion_threshold_output(const kelvra_fitting* f,
                                                                   kelvra_levels* out);
+/* Nine reports in one call, as Kelvra::report_hearing_aid_data: RECD, the
+ * second and first TEREO, compression ratio, compression and expansion
+ * thresholds, BOLT, and the signal in the ear canal (reSPL) and sound field (SF). */
 TARVIK_API kelvra_status kelvra_report_hearing_aid_data(
     const kelvra_fitting* f, kelvra_levels* recd, kelvra_levels* tereo_second,
     kelvra_levels* tereo_first, kelvra_levels* compression_ratio,
     kelvra_levels* compression_threshold, kelvra_levels* expansion_threshold, kelvra_levels* bolt,
     kelvra_levels* real_ear_signal, kelvra_levels* sound_field_signal);
+/* The input level in dB SPL at which the compression line reaches the output
+ * limit, per channel as the compression threshold (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_input_bolt(const kelvra_fitting* f, kelvra_levels* out,
                                                   int per_channel);
+/* The last targets call's signal in the ear canal (reSPL) and in the sound
+ * field (SF); both untouched before any targets call. */
 TARVIK_API kelvra_status kelvra_report_input_signal(const kelvra_fitting* f,
                                                     kelvra_levels* real_ear,
                                                     kelvra_levels* sound_field);
+/* The microphone location effect of a style in dB (unit kept); needs no
+ * assessment. */
 TARVIK_API kelvra_status kelvra_report_mic_location_effect(const kelvra_fitting* f,
                                                            kelvra_levels* out, int style);
+/* Normal-hearing threshold and UCL in the sound field, dB SPL (units kept). */
 TARVIK_API kelvra_status kelvra_report_normal_hearing(const kelvra_fitting* f,
                                                       kelvra_levels* threshold, kelvra_levels* ucl);
+/* The transform predicted for the client's current age, in dB at every valid
+ * frequency (unit NONE); needs no assessment. */
 TARVIK_API kelvra_status kelvra_report_predicted_transform(kelvra_fitting* f, kelvra_levels* out,
                                                            int type, int procedure);
+/* The prescribed compression ratio by frequency, 1 to 5 (unit NONE). */
 TARVIK_API kelvra_status kelvra_report_raw_compression_ratio(const kelvra_fitting* f,
                                                              kelvra_levels* out);
+/* The fitting's RECD relative to the style's coupler, in dB (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_recd(const kelvra_fitting* f, kelvra_levels* out);
+/* The hearing-aid correction in dB between real-ear and coupler targets,
+ * and that correction less the REUG (both unit NONE). */
 TARVIK_API kelvra_status kelvra_report_tereo(const kelvra_fitting* f, kelvra_levels* first,
                                              kelvra_levels* second);
+/* The UCL in ear-canal dB SPL at every valid frequency, capped at 140 dB
+ * (unit reSPL). */
 TARVIK_API kelvra_status kelvra_report_ucl(const kelvra_fitting* f, kelvra_levels* out);
 
 /* ---- Speech Intelligibility Index --------------------------------------- */
