@@ -133,3 +133,39 @@ TEST(KelvraFitBatchSessions, RowsThatCannotFormASessionAreNamed) {
               std::string::npos)
         << stop.err;
 }
+
+// A row refused for its own values is still an ear of its session (the
+// client wears that aid): the other ear is fitted binaurally. A row that
+// cannot be an ear of the session (its ear given twice) is not.
+TEST(KelvraFitBatchSessions, ARowBadInItsValuesStaysAnEarOfTheSession) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    const std::string columns = "age_months,transducer,hl_500,hl_1000,hl_2000,hl_4000,style\n";
+    write_text(dir + "/sessions.csv", "id,ear," + columns +
+                                          "S1,right,720,headphone,40,abc,60,70,bte\n"
+                                          "S1,left,720,headphone,30,40,50,60,itc\n"
+                                          "S2,right,720,headphone,40,50,60,70,bte\n"
+                                          "S2,right,720,headphone,45,55,65,75,bte\n");
+    write_text(dir + "/one.csv", "id,binaural," + columns +
+                                     "S1,yes,720,headphone,30,40,50,60,itc\n"
+                                     "S2,no,720,headphone,40,50,60,70,bte\n");
+    const CommandResult s =
+        run_fit("batch " + dir + "/sessions.csv -o " + dir + "/s.csv --on-error skip --threads 2");
+    const CommandResult o = run_fit("batch " + dir + "/one.csv -o " + dir + "/o.csv");
+    ASSERT_EQ(s.exit_code, 0) << s.err;
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(s.err,
+              "skipped row 2, column hl_1000: expected a level in dB from -200 to 200, got "
+              "\"abc\"\n"
+              "skipped row 5: the right ear of id S2 is given twice (rows 4 and 5)\n"
+              "kelvra-fit: 2 clients fitted, 2 rows skipped\n");
+    const auto got = lines_of(read_text(dir + "/s.csv")),
+               want = lines_of(read_text(dir + "/o.csv"));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t line = 1; line < want.size(); ++line) {
+        const std::size_t comma = want[line].find(',');
+        const std::string id = want[line].substr(0, comma);
+        EXPECT_EQ(got[line], id + (id == "S1" ? ",left" : ",right") + want[line].substr(comma))
+            << "line " << line;
+    }
+}
