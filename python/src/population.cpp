@@ -12,14 +12,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +28,7 @@
 #include "input_error.h"
 #include "store_lock.h"
 #include "verification.h"
+#include "worker_pool.h"
 
 namespace kelvra_python {
 namespace {
@@ -417,41 +415,19 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
     };
     // Every client on worker threads while this one watches for Ctrl-C (the
     // GIL taken for a moment each 50 ms), so an interrupt stops the run.
-    std::mutex mutex;
-    std::condition_variable finished;
-    unsigned running = 0;
-    auto worker = [&]() {
-        work();
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--running == 0) finished.notify_one();
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        try {
-            std::lock_guard<std::mutex> lock(mutex);
-            pool.emplace_back(worker);
-            ++running;
-        } catch (const std::system_error&) {
-            break;  // fewer workers: the rest of the clients still get fitted
-        }
-    }
-    if (pool.empty()) {
+    // Fewer workers than asked for still fit every client.
+    kelvra_client::Worker_Pool pool(threads, work);
+    if (pool.size() == 0) {
         work();  // no thread to be had: fitted here, past interrupts
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) {
+    while (!pool.wait_for(std::chrono::milliseconds(50))) {
         if (outcome.interrupted) continue;
-        lock.unlock();
-        {
-            py::gil_scoped_acquire gil;
-            // The interrupt stays set on this thread: run() raises it.
-            if (PyErr_CheckSignals() != 0) outcome.interrupted = true;
-        }
-        lock.lock();
+        py::gil_scoped_acquire gil;
+        // The interrupt stays set on this thread: run() raises it.
+        if (PyErr_CheckSignals() != 0) outcome.interrupted = true;
     }
-    lock.unlock();
-    for (std::thread& t : pool) t.join();
+    pool.join();
 }
 
 template <class T>
@@ -499,8 +475,8 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     std::vector<std::string> ids;
     if (source.reports_ids()) ids.resize(n);
 
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, n)));
+    threads = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(kelvra_client::worker_count(threads), n)));
     Outcome outcome;
     outcome.first_failure = n;
     {

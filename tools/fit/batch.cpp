@@ -10,8 +10,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "batch_rows.h"
@@ -21,6 +19,7 @@
 #include "output.h"
 #include "session_output.h"
 #include "text.h"
+#include "worker_pool.h"
 
 namespace kelvra_fit {
 
@@ -222,33 +221,25 @@ class Row_Window {
 // whether the run ended or was left by an exception.
 class Window_Workers {
   public:
-    Window_Workers(Row_Window& window, unsigned workers, const Job_Setup& setup) : window_(window) {
-        try {
-            for (unsigned i = 0; i < workers; ++i) {
-                threads_.emplace_back([this, &setup] {
-                    std::size_t seq = 0;
-                    while (window_.take(&seq)) {
-                        fit_job(setup, window_.slot(seq));
-                        window_.finish(seq);
-                    }
-                });
-            }
-        } catch (const std::system_error&) {
-            // fewer threads than asked for: the run goes on with those started
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+    Window_Workers(Row_Window& window, unsigned workers, const Job_Setup& setup)
+        : window_(window), pool_(workers, [this, &setup] {
+              std::size_t seq = 0;
+              while (window_.take(&seq)) {
+                  fit_job(setup, window_.slot(seq));
+                  window_.finish(seq);
+              }
+          }) {}
+    unsigned size() const { return pool_.size(); }
     ~Window_Workers() {
         window_.quit();
-        for (std::thread& t : threads_) t.join();
+        pool_.join();
     }
     Window_Workers(const Window_Workers&) = delete;
     Window_Workers& operator=(const Window_Workers&) = delete;
 
   private:
     Row_Window& window_;
-    std::vector<std::thread> threads_;
+    Worker_Pool pool_;
 };
 
 }  // namespace
@@ -271,8 +262,7 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
         write_csv_header(out);
     }
 
-    unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
-    threads = std::max(1u, threads);
+    const unsigned threads = worker_count(options.threads);
     Progress progress{options.progress, options.input_bytes};
     const ReportSelection selection(options.all_quantities ? Reports::ALL : Reports::MAIN);
     const Job_Setup setup{header, selection, options.layout};
