@@ -138,10 +138,16 @@ try {
     return {
       curves: [...s.querySelectorAll('.splogram path.curve')].map((p) => `${p.dataset.quantity}|${p.dataset.label}|${p.getAttribute('d')}`),
       cells: [...s.querySelectorAll('table.targets:not(.verification) td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
-      // Each result's marking: a dashed outline on the SPLogram, both tables
-      // and the warnings (when there are any) alike.
-      stale: ['.splogram', 'table.targets:not(.verification)', 'table.verification', '.fit-warnings:not([hidden])']
-        .map((q) => s.querySelector(q)).filter(Boolean).map((e) => getComputedStyle(e.closest('.results > *')).outlineStyle === 'dashed'),
+      // Each result's marking: the SPLogram, both tables and the warnings
+      // (when there are any) outlined, tinted and faded alike.
+      stale: (() => {
+        const looks = ['.splogram', 'table.targets:not(.verification)', 'table.verification', '.fit-warnings:not([hidden])']
+          .map((q) => s.querySelector(q)).filter(Boolean).map((e) => {
+            const box = e.closest('.results > *'), outer = getComputedStyle(box), inner = getComputedStyle(box.firstElementChild ?? box);
+            return `${outer.outlineStyle} ${outer.outlineColor} ${outer.backgroundColor} ${outer.opacity} ${inner.opacity}`;
+          });
+        return looks.map((look) => look.startsWith('dashed ') && look === looks[0]);
+      })(),
       warnings: [...s.querySelectorAll('.fit-warnings:not([hidden]) li')].map((li) => li.textContent),
       staleNote: !s.querySelector('.stale-note').hidden,
       empty: s.classList.contains('empty'),
