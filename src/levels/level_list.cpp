@@ -50,6 +50,13 @@ double log10_frequency(std::uint16_t frequency) {
     return k >= 0 ? table.value[k] : std::log10(static_cast<double>(frequency));
 }
 
+// The level at `frequency` on the line through p and e against log frequency.
+double interpolated(const Element& p, const Element& e, std::uint16_t frequency) {
+    const double lf1 = log10_frequency(p.frequency);
+    const double slope = (e.level - p.level) / (log10_frequency(e.frequency) - lf1);
+    return slope * (log10_frequency(frequency) - lf1) + p.level;
+}
+
 // Slots past the count are always zero (storage starts zeroed, and a slot
 // given up is zeroed), so emptying a list zeroes only the slots in use.
 void zero_slots(Level_List* list) {
@@ -95,10 +102,23 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
     Level_List_Ptr source(level_list_copy(list));
     if (!source) return STATUS_OUT_OF_MEMORY;
     level_list_clear(list);
+    // The grid ascends, so one walk through the source finds each point's
+    // neighbours; each level is what level_list_get_interpolated gives.
+    const Element* const first = source->elements;
+    const Element* const end = first + source->count;
+    const Element* e = first;
     for (int i = 0; i < grid_count; ++i) {
+        const std::uint16_t f = grid[i];
+        while (e != end && e->frequency < f) ++e;
         double level = 0.0;
-        level_list_get_interpolated(source.get(), grid[i], &level);
-        if (level_list_set(list, grid[i], level) != STATUS_OK) return restore(list, source.get());
+        if (e == end) {
+            level = end[-1].level;
+        } else if (e->frequency == f || e == first) {
+            level = e->level;
+        } else {
+            level = interpolated(e[-1], *e, f);
+        }
+        if (level_list_set(list, f, level) != STATUS_OK) return restore(list, source.get());
     }
     return STATUS_OK;
 }
@@ -314,10 +334,7 @@ Status level_list_get_interpolated(const Level_List* list, std::uint16_t frequen
             if (i == 0) {
                 result = e.level;
             } else {
-                const Element& p = list->elements[i - 1];
-                const double lf1 = log10_frequency(p.frequency);
-                const double slope = (e.level - p.level) / (log10_frequency(e.frequency) - lf1);
-                result = slope * (log10_frequency(frequency) - lf1) + p.level;
+                result = interpolated(list->elements[i - 1], e, frequency);
             }
             break;
         }

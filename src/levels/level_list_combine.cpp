@@ -11,14 +11,16 @@ Status level_list_combine(Level_Combiner fn, const Level_List* a, const Level_Li
     // A value that cannot be stored (no memory to grow the output) makes the
     // result incomplete, which is reported instead of passed on as whole.
     Status status = STATUS_OK;
+    // Both lists ascend, so one walk through each finds every common
+    // frequency, in a's order.
+    std::uint32_t j = 0;
     for (std::uint32_t i = 0; i < a->count; ++i) {
-        for (std::uint32_t j = 0; j < b->count; ++j) {
-            if (b->elements[j].frequency != a->elements[i].frequency) continue;
-            if (level_list_set(out, a->elements[i].frequency,
-                               fn(a->elements[i].level, b->elements[j].level)) != STATUS_OK) {
-                status = STATUS_OUT_OF_MEMORY;
-            }
-            break;
+        const std::uint16_t f = a->elements[i].frequency;
+        while (j < b->count && b->elements[j].frequency < f) ++j;
+        if (j == b->count) break;
+        if (b->elements[j].frequency != f) continue;
+        if (level_list_set(out, f, fn(a->elements[i].level, b->elements[j].level)) != STATUS_OK) {
+            status = STATUS_OUT_OF_MEMORY;
         }
     }
     return status;

@@ -28,11 +28,15 @@ Level_List* shift_coupler(const Level_List* values, double sign) {
     Level_List_Ptr difference;
     if (!load_level_table(Table::HA1_TO_HA2, &difference)) return nullptr;
     if (!difference || values == nullptr) return out.release();
-    for (const Element* e = level_list_first(values); e != nullptr;
-         e = level_list_next(values, e)) {
-        double d = 0.0;
-        if (level_list_get(difference.get(), e->frequency, &d) != STATUS_OK) continue;
-        if (level_list_set(out.get(), e->frequency, e->level + sign * d) != STATUS_OK) {
+    // Both lists ascend: one walk through each finds the common frequencies.
+    const Level_List* d = difference.get();
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < values->count && j < d->count; ++i) {
+        const Element& e = values->elements[i];
+        while (j < d->count && d->elements[j].frequency < e.frequency) ++j;
+        if (j == d->count || d->elements[j].frequency != e.frequency) continue;
+        if (level_list_set(out.get(), e.frequency, e.level + sign * d->elements[j].level) !=
+            STATUS_OK) {
             return nullptr;
         }
     }

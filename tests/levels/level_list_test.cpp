@@ -261,6 +261,31 @@ TEST(LevelList, ResamplesOntoTheFrequencyTables) {
     EXPECT_EQ(level_list_resample_audiometric(nullptr), STATUS_MISSING);
 }
 
+TEST(LevelList, ResamplingGivesTheInterpolationAtEveryGridPoint) {
+    // Off-grid points, points below and above the grid, grid points among
+    // them: each re-gridded level is the interpolation of the original there,
+    // bit for bit.
+    const Pairs cases[] = {
+        {{300, 10}, {1234, 20}},
+        {{100, 5}, {630, 12}, {700, 13}, {3000, 30}, {9000, -4}},
+        {{200, 1}, {250, 2}, {7000, 3}},
+        {{1000, 40}, {1100, 45}, {1200, 35}, {1300, 50}, {1400, 30}},
+    };
+    for (const Pairs& points : cases) {
+        Level_List_Ptr original = make_list(points);
+        Level_List_Ptr list = make_list(points);
+        ASSERT_EQ(level_list_resample_all(list.get()), STATUS_OK);
+        ASSERT_EQ(level_list_count(list.get()), 21u);
+        for (int i = 0; i < 21; ++i) {
+            const std::uint16_t f = Tarvik::ALL_VALID_FREQUENCIES[i];
+            double expected = 0;
+            ASSERT_EQ(level_list_get_interpolated(original.get(), f, &expected), STATUS_OK);
+            const double level = get(list.get(), f);
+            EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << f;
+        }
+    }
+}
+
 TEST(LevelList, SmoothsThreePointsAtAudiometricFrequencies) {
     Level_List_Ptr list(level_list_create());
     for (int i = 0; i < 21; ++i) {
@@ -290,6 +315,15 @@ TEST(LevelList, CombinesFrequenciesPresentInBoth) {
     Level_List_Ptr out = make_list({{8000, 1}});  // not cleared first
     ASSERT_EQ(level_list_combine(level_difference, a.get(), b.get(), out.get()), STATUS_OK);
     EXPECT_EQ(pairs_of(out.get()), (Pairs{{500, 30}, {8000, 1}}));
+    // Interleaved lists, either one longer: every common frequency, in order.
+    Level_List_Ptr c = make_list({{200, 1}, {400, 2}, {500, 3}, {1000, 4}, {6300, 5}, {8000, 6}});
+    Level_List_Ptr d = make_list({{250, 9}, {500, 1}, {800, 9}, {6300, 2}, {8000, 3}});
+    Level_List_Ptr both(level_list_create());
+    ASSERT_EQ(level_list_combine(level_difference, c.get(), d.get(), both.get()), STATUS_OK);
+    EXPECT_EQ(pairs_of(both.get()), (Pairs{{500, 2}, {6300, 3}, {8000, 3}}));
+    level_list_clear(both.get());
+    ASSERT_EQ(level_list_combine(level_difference, d.get(), c.get(), both.get()), STATUS_OK);
+    EXPECT_EQ(pairs_of(both.get()), (Pairs{{500, -2}, {6300, -3}, {8000, -3}}));
     EXPECT_EQ(level_list_combine(level_difference, nullptr, b.get(), out.get()),
               STATUS_NOT_POSSIBLE);
     EXPECT_EQ(level_list_combine(level_difference, a.get(), nullptr, out.get()),
