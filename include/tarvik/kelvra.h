@@ -135,8 +135,11 @@ class TARVIK_API Kelvra {
     Kelvra(const Kelvra&) = delete;
     Kelvra& operator=(const Kelvra&) = delete;
 
-    // The age in months for the next define_assessment (the assessment keeps
-    // the age it was defined with) and, at once, for report_predicted_transform.
+    // The age in months for the next define_assessment and, at once, for
+    // report_predicted_transform. The assessment keeps the age it was defined
+    // with: its thresholds in ear-canal SPL, and so the targets, change only
+    // at the next define_assessment. After changing the age, define the
+    // assessment again.
     void set_age(unsigned short age);
 
     // Loads "kelvra.dat" from the folder (a separator is added when the folder

@@ -11,7 +11,9 @@
  * kelvra.h for each).
  *
  * Statuses every call may return: KELVRA_ERROR_INVALID_ARGUMENT for a NULL
- * handle, output pointer or array (with count > 0), or count > capacity;
+ * handle, output pointer or array (with count > 0), count > capacity, or a
+ * level that is not finite or lies beyond -200 to 200 dB (KELVRA_NO_LEVEL,
+ * "no level", passes in arrays and as an override's overall level);
  * KELVRA_ERROR_OUT_OF_MEMORY when memory runs out; the codes 1 to 21 where
  * the C++ call throws Tarvik::Exception::io with that code (the objects are
  * then as the C++ call leaves them). */
@@ -204,7 +206,8 @@ TARVIK_API const unsigned short* kelvra_frequency_table(int table, size_t* count
 
 /* Loads "kelvra.dat" from the folder (either separator on Windows) into the
  * process-wide store, as Kelvra::set_tarvik_path: KELVRA_OK when reference
- * data is current afterwards, KELVRA_ERROR_NO_DATA when none is. A file that
+ * data is current afterwards, KELVRA_ERROR_NO_DATA when none is,
+ * KELVRA_ERROR_INVALID_ARGUMENT for a NULL folder. A file that
  * lacks tables is loaded all the same (check it first with kelvra_check_data).
  * It may run while other threads fit. */
 TARVIK_API kelvra_status kelvra_load_data(const char* folder);
@@ -235,7 +238,9 @@ typedef struct kelvra_signal kelvra_signal;
 
 /* Speech at a standard vocal effort (KELVRA_EFFORT_*) for the age in months
  * (child spectra below 216 months), of type KELVRA_SIGNAL_*; the new handle
- * in *out, to be released with kelvra_signal_free. */
+ * in *out, to be released with kelvra_signal_free. An effort or a type of
+ * no KELVRA_EFFORT_* or KELVRA_SIGNAL_* value is KELVRA_INVALID_INPUT_SIGNAL,
+ * in every signal call. */
 TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                                      int signal_type, kelvra_signal** out);
 /* A speech-shaped signal of the given type at an overall level in dB SPL. */
@@ -255,7 +260,12 @@ TARVIK_API kelvra_status kelvra_signal_sound_field(const kelvra_signal* signal, 
 typedef struct kelvra_channels kelvra_channels;
 
 /* A layout of `channels` channels spread over the frequency grid (as
- * Channel_Array(channels)); released with kelvra_channels_free. */
+ * Channel_Array(channels)); released with kelvra_channels_free. The edits
+ * below refuse what Channel_Array would ignore, with
+ * KELVRA_CHANNEL_ARRAY_BOUND_LIMITS and the layout unchanged: a channel
+ * count outside 1 to 17 (here too), a channel number outside 1 to the
+ * count, a cut-off added above the highest one, a cut-off removed that the
+ * layout does not hold. */
 TARVIK_API kelvra_status kelvra_channels_create(int channels, kelvra_channels** out);
 /* Releases a layout; NULL is ignored. */
 TARVIK_API void kelvra_channels_free(kelvra_channels* channels);
@@ -282,7 +292,8 @@ TARVIK_API kelvra_status kelvra_channels_cutoff(const kelvra_channels* channels,
 
 /* ---- Vents (Venting_Correction) ------------------------------------------
  * A vent of a size KELVRA_VENT_*; custom and open vents take their
- * correction in dB by frequency from `levels` (NULL with count 0 otherwise). */
+ * correction in dB by frequency from `levels` (NULL with count 0 otherwise).
+ * A size of no KELVRA_VENT_* value is KELVRA_INVALID_VENTING_SIZE. */
 typedef struct kelvra_vent kelvra_vent;
 
 /* A vent of `size` (a size outside 1 to 5 is no vent) with the caller's
@@ -304,7 +315,11 @@ typedef struct kelvra_fitting kelvra_fitting;
 TARVIK_API kelvra_status kelvra_fitting_create(unsigned short age_months, kelvra_fitting** out);
 /* Releases a client and everything it holds; NULL is ignored. */
 TARVIK_API void kelvra_fitting_free(kelvra_fitting* fitting);
-/* Kelvra::set_age: the age for the next assessment and the predicted transforms. */
+/* Kelvra::set_age: the age for the next assessment and, at once, for the
+ * predicted transforms. The assessment keeps the age it was defined with:
+ * its thresholds in ear-canal SPL, and so the targets, change only at the
+ * next kelvra_define_assessment. After changing the age, define the
+ * assessment again. */
 TARVIK_API kelvra_status kelvra_fitting_set_age(kelvra_fitting* fitting, unsigned short age_months);
 
 /* The assessment (Kelvra::define_assessment): thresholds in their unit
@@ -329,7 +344,12 @@ TARVIK_API kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int ty
  * channels, vent and the two overrides (compression and expansion
  * thresholds in dB SPL) may be NULL. Keeps the result for the result
  * reports. Targets come back empty (KELVRA_OK) when nothing can be
- * prescribed; the status codes and their order are those of the C++ call. */
+ * prescribed; the status codes and their order are those of the C++ call.
+ * `binaural` is a truth value: 0 is monaural and any other value binaural
+ * (Delphi and Visual Basic pass -1 for true). A NULL signal or targets is
+ * KELVRA_ERROR_INVALID_ARGUMENT, and the result of the previous call stays
+ * for the reports. kelvra_report_targets_with_options takes the same
+ * options by name. */
 TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_levels* targets,
                                                const kelvra_signal* signal, int format, int style,
                                                int program, int client, int binaural, int circuit,
@@ -337,6 +357,31 @@ TARVIK_API kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_l
                                                const kelvra_vent* vent,
                                                const kelvra_override* compression_override,
                                                const kelvra_override* expansion_override);
+
+/* The options of a targets call by name. kelvra_target_options_init sets
+ * `size` to sizeof(kelvra_target_options) and every option to its default
+ * (the value named after each field); set the fields that differ. A `size`
+ * of another value is KELVRA_ERROR_INVALID_ARGUMENT. */
+typedef struct kelvra_target_options {
+    size_t size;
+    int format;                                  /* KELVRA_FORMAT_*: REAL_EAR_SPL */
+    int style;                                   /* KELVRA_STYLE_*: BTE */
+    int program;                                 /* KELVRA_PROGRAM_*: STANDARD */
+    int client;                                  /* KELVRA_CLIENT_*: ADULT */
+    int binaural;                                /* 0 monaural, any other value binaural: 0 */
+    int circuit;                                 /* KELVRA_CIRCUIT_*: COMPRESSION */
+    const kelvra_channels* channels;             /* NULL */
+    const kelvra_vent* vent;                     /* NULL */
+    const kelvra_override* compression_override; /* NULL */
+    const kelvra_override* expansion_override;   /* NULL */
+} kelvra_target_options;
+
+TARVIK_API kelvra_status kelvra_target_options_init(kelvra_target_options* options);
+/* kelvra_report_targets with the options of `options`. */
+TARVIK_API kelvra_status kelvra_report_targets_with_options(kelvra_fitting* fitting,
+                                                            kelvra_levels* targets,
+                                                            const kelvra_signal* signal,
+                                                            const kelvra_target_options* options);
 
 /* ---- Reports: each as the Kelvra method of the same name, with its unit
  * and levels (kelvra.h); NULL outputs are skipped, and a report with nothing

@@ -3,6 +3,7 @@
 #include "c_api/c_interface.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -66,6 +67,13 @@ void set_last_error(const char* call, kelvra_status status, const char* message)
 
 void clear_last_error() { t_last_error[0] = '\0'; }
 
+void check_level(double level, const char* name) {
+    if (level == KELVRA_NO_LEVEL || (std::isfinite(level) && level >= -200.0 && level <= 200.0))
+        return;
+    throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, name,
+                     "(a level that is not finite or beyond -200 to 200 dB)"};
+}
+
 Elements::Elements(const kelvra_level* levels, std::size_t count, const char* name)
     : m_elements(nullptr), m_count(0) {
     if (count == 0) return;
@@ -73,6 +81,8 @@ Elements::Elements(const kelvra_level* levels, std::size_t count, const char* na
     if (count > static_cast<std::size_t>(INT_MAX)) {
         throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, name};
     }
+    // Checked before anything is allocated: a throw here leaks nothing.
+    for (std::size_t i = 0; i < count; ++i) check_level(levels[i].level, name);
     m_elements = kelvra::mem_new_array<Tarvik::element>(count);
     if (m_elements == nullptr) throw std::bad_alloc();
     for (std::size_t i = 0; i < count; ++i) {
@@ -95,6 +105,16 @@ Input_Container::Input_Container(const kelvra_input* input, const char* name)
 Input_Container::~Input_Container() { destroy(m_container); }
 
 Outputs::Outputs(std::initializer_list<kelvra_levels*> outputs, const char* const* names) {
+    try {
+        load(outputs, names);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        for (Tarvik::DataContainer*& c : m_containers) destroy(c);
+        throw;
+    }
+}
+
+void Outputs::load(std::initializer_list<kelvra_levels*> outputs, const char* const* names) {
     for (kelvra_levels* out : outputs) {
         const int i = m_count++;
         m_levels[i] = out;
@@ -190,7 +210,7 @@ const unsigned short* kelvra_frequency_table(int table, size_t* count) {
 
 kelvra_status kelvra_load_data(const char* folder) {
     return guard(__func__, [&] {
-        if (Tarvik::Kelvra::set_tarvik_path(folder)) return KELVRA_OK;
+        if (Tarvik::Kelvra::set_tarvik_path(required(folder, "folder"))) return KELVRA_OK;
         throw kelvra_c::Call_Error{KELVRA_ERROR_NO_DATA,
                                    "no readable kelvra.dat with tables in the folder"};
     });

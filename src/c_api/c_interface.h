@@ -8,6 +8,7 @@
 #include <tarvik/tarvik.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <utility>
@@ -39,7 +40,8 @@ namespace kelvra_c {
 // A failure of this interface's own checks, carried to the call's guard.
 struct Call_Error {
     kelvra_status status;
-    const char* detail;  // static text naming the argument
+    const char* detail;         // static text naming the argument
+    const char* why = nullptr;  // static text of what is wrong with it, if more than its name
 };
 
 // Records the outcome of a call for kelvra_last_error on this thread.
@@ -61,7 +63,10 @@ kelvra_status guard(const char* call, Body&& body) noexcept {
         set_last_error(call, status, e.what());
         return status;
     } catch (const Call_Error& e) {
-        set_last_error(call, e.status, e.detail);
+        char text[256];
+        std::snprintf(text, sizeof text, "%s%s%s", e.detail, e.why != nullptr ? " " : "",
+                      e.why != nullptr ? e.why : "");
+        set_last_error(call, e.status, text);
         return e.status;
     } catch (const std::bad_alloc&) {
         set_last_error(call, KELVRA_ERROR_OUT_OF_MEMORY, nullptr);
@@ -97,8 +102,14 @@ void destroy(T* p) noexcept {
     kelvra::mem_delete(p);
 }
 
+// A level the caller gives: finite and from -200 to 200 dB, or the
+// containers' "no level"; throws Call_Error(KELVRA_ERROR_INVALID_ARGUMENT,
+// name) otherwise.
+void check_level(double level, const char* name);
+
 // The caller's (frequency, level) pairs as public elements; throws
-// Call_Error for a null array with a non-zero count or more than INT_MAX pairs.
+// Call_Error for a null array with a non-zero count, more than INT_MAX pairs
+// or a level check_level refuses.
 class Elements {
   public:
     Elements(const kelvra_level* levels, std::size_t count, const char* name);
@@ -144,6 +155,8 @@ class Outputs {
     kelvra_status finish(const char* call);
 
   private:
+    void load(std::initializer_list<kelvra_levels*> outputs, const char* const* names);
+
     int m_count = 0;
     kelvra_levels* m_levels[MAX] = {};
     const char* m_names[MAX] = {};

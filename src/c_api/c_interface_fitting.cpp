@@ -36,6 +36,7 @@ class Override_Container {
     Override_Container(const kelvra_override* o, const char* name) : m_container(nullptr) {
         if (o == nullptr) return;
         if (o->count == 0) {
+            kelvra_c::check_level(o->overall, name);
             m_container = kelvra_c::create<DataContainer>(o->overall, DataContainer::reSPL);
             return;
         }
@@ -55,6 +56,27 @@ class Override_Container {
 template <class T>
 auto object_of(T* handle) -> decltype(&handle->object) {
     return handle == nullptr ? nullptr : &handle->object;
+}
+
+// The targets call of both forms. A missing signal or targets container is
+// refused before the C++ call, which would discard the previous result.
+kelvra_status targets_call(const char* call, kelvra_fitting* fitting, kelvra_levels* targets,
+                           const kelvra_signal* signal, const kelvra_target_options& o) {
+    static const char* const names[] = {"targets"};
+    return report(call, fitting, {targets}, names, [&](auto& k, Outputs& out) {
+        required(targets, "targets");
+        required(signal, "signal");
+        const Override_Container ct(o.compression_override, "compression_override");
+        const Override_Container et(o.expansion_override, "expansion_override");
+        k.report_Kelvra_targets(out[0], object_of(signal),
+                                static_cast<Tarvik::Verification_Format>(o.format),
+                                static_cast<Tarvik::Hearing_Aid_Style>(o.style),
+                                static_cast<Tarvik::Program_Type>(o.program),
+                                static_cast<Tarvik::Client_Type>(o.client),
+                                o.binaural != 0 ? Tarvik::BINAURAL : Tarvik::MONAURAL,
+                                static_cast<Tarvik::Circuit_Type>(o.circuit), object_of(o.channels),
+                                object_of(o.vent), ct.get(), et.get());
+    });
 }
 
 }  // namespace
@@ -109,18 +131,49 @@ kelvra_status kelvra_report_targets(kelvra_fitting* fitting, kelvra_levels* targ
                                     const kelvra_channels* channels, const kelvra_vent* vent,
                                     const kelvra_override* compression_override,
                                     const kelvra_override* expansion_override) {
-    static const char* const names[] = {"targets"};
-    return report(__func__, fitting, {targets}, names, [&](auto& k, Outputs& o) {
-        const Override_Container ct(compression_override, "compression_override");
-        const Override_Container et(expansion_override, "expansion_override");
-        k.report_Kelvra_targets(
-            o[0], object_of(signal), static_cast<Tarvik::Verification_Format>(format),
-            static_cast<Tarvik::Hearing_Aid_Style>(style),
-            static_cast<Tarvik::Program_Type>(program), static_cast<Tarvik::Client_Type>(client),
-            static_cast<Tarvik::Binaural_Type>(binaural),
-            static_cast<Tarvik::Circuit_Type>(circuit), object_of(channels), object_of(vent),
-            ct.get(), et.get());
+    kelvra_target_options o;
+    kelvra_target_options_init(&o);
+    o.format = format;
+    o.style = style;
+    o.program = program;
+    o.client = client;
+    o.binaural = binaural;
+    o.circuit = circuit;
+    o.channels = channels;
+    o.vent = vent;
+    o.compression_override = compression_override;
+    o.expansion_override = expansion_override;
+    return targets_call(__func__, fitting, targets, signal, o);
+}
+
+kelvra_status kelvra_target_options_init(kelvra_target_options* options) {
+    return guard(__func__, [&] {
+        kelvra_target_options& o = *required(options, "options");
+        o = kelvra_target_options{};
+        o.size = sizeof o;
+        o.format = KELVRA_FORMAT_REAL_EAR_SPL;
+        o.style = KELVRA_STYLE_BTE;
+        o.program = KELVRA_PROGRAM_STANDARD;
+        o.client = KELVRA_CLIENT_ADULT;
+        o.binaural = KELVRA_MONAURAL;
+        o.circuit = KELVRA_CIRCUIT_COMPRESSION;
+        return KELVRA_OK;
     });
+}
+
+kelvra_status kelvra_report_targets_with_options(kelvra_fitting* fitting, kelvra_levels* targets,
+                                                 const kelvra_signal* signal,
+                                                 const kelvra_target_options* options) {
+    if (options == nullptr || options->size != sizeof(kelvra_target_options)) {
+        return guard(__func__, [&]() -> kelvra_status {
+            throw kelvra_c::Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "options",
+                                       options == nullptr
+                                           ? nullptr
+                                           : "(its size is not sizeof(kelvra_target_options): "
+                                             "set it with kelvra_target_options_init)"};
+        });
+    }
+    return targets_call(__func__, fitting, targets, signal, *options);
 }
 
 kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out) {

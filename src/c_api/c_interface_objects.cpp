@@ -31,6 +31,51 @@ kelvra_status fill_levels(const char* call, kelvra_levels* out, Fill&& fill) {
     });
 }
 
+// The C values the C++ classes take without a check of their own.
+Tarvik::Verification_Signal signal_type_of(int type) {
+    if (type < KELVRA_SIGNAL_SPEECH || type > KELVRA_SIGNAL_COMPOSITE)
+        throw Call_Error{KELVRA_INVALID_INPUT_SIGNAL, "signal_type"};
+    return static_cast<Tarvik::Verification_Signal>(type);
+}
+
+Tarvik::Signal_Level effort_of(int effort) {
+    switch (effort) {
+        case KELVRA_EFFORT_SOFT:
+        case KELVRA_EFFORT_CONVERSATION:
+        case KELVRA_EFFORT_RAISED:
+        case KELVRA_EFFORT_OWN_VOICE:
+        case KELVRA_EFFORT_LOUD:
+        case KELVRA_EFFORT_SHOUT:
+            return static_cast<Tarvik::Signal_Level>(effort);
+    }
+    throw Call_Error{KELVRA_INVALID_INPUT_SIGNAL, "effort", "(no KELVRA_EFFORT_* value)"};
+}
+
+Size vent_size_of(int size) {
+    if (size < KELVRA_VENT_NONE || size > KELVRA_VENT_OPEN)
+        throw Call_Error{KELVRA_INVALID_VENTING_SIZE, "size"};
+    return static_cast<Size>(size);
+}
+
+// Channel_Array ignores what is out of its bounds; this interface refuses it.
+int channel_count_of(int count) {
+    if (count < 1 || count > Tarvik::NUMBER_OF_ONE_THIRD_OCTAVE_FREQUENCIES)
+        throw Call_Error{KELVRA_CHANNEL_ARRAY_BOUND_LIMITS, "count", "(from 1 to 17)"};
+    return count;
+}
+
+bool holds_cutoff(const Tarvik::Channel_Array& a, unsigned short frequency) {
+    for (int i = 1; i <= a.size(); ++i)
+        if (a[i] == frequency) return true;
+    return false;
+}
+
+void check_added_cutoff(const Tarvik::Channel_Array& a, unsigned short frequency) {
+    if (a.size() == 0 || frequency > a[a.size()])
+        throw Call_Error{KELVRA_CHANNEL_ARRAY_BOUND_LIMITS, "frequency",
+                         "(above the highest cut-off)"};
+}
+
 }  // namespace
 
 extern "C" {
@@ -38,27 +83,27 @@ extern "C" {
 kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort, int signal_type,
                                           kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
-        return kelvra_c::create<kelvra_signal>(
-            age_months, static_cast<Tarvik::Signal_Level>(effort),
-            static_cast<Tarvik::Verification_Signal>(signal_type));
+        return kelvra_c::create<kelvra_signal>(age_months, effort_of(effort),
+                                               signal_type_of(signal_type));
     });
 }
 
 kelvra_status kelvra_signal_create_level(unsigned short age_months, double level, int signal_type,
                                          kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
-        return kelvra_c::create<kelvra_signal>(
-            age_months, level, static_cast<Tarvik::Verification_Signal>(signal_type));
+        kelvra_c::check_level(level, "level");
+        if (level == KELVRA_NO_LEVEL)
+            throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "level", "(no level)"};
+        return kelvra_c::create<kelvra_signal>(age_months, level, signal_type_of(signal_type));
     });
 }
 
 kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t count, int signal_type,
                                           kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
+        const Tarvik::Verification_Signal type = signal_type_of(signal_type);
         const kelvra_c::Elements elements(levels, count, "levels");
-        return kelvra_c::create<kelvra_signal>(
-            elements.data(), elements.size(),
-            static_cast<Tarvik::Verification_Signal>(signal_type));
+        return kelvra_c::create<kelvra_signal>(elements.data(), elements.size(), type);
     });
 }
 
@@ -77,42 +122,56 @@ kelvra_status kelvra_signal_sound_field(const kelvra_signal* signal, kelvra_leve
 }
 
 kelvra_status kelvra_channels_create(int channels, kelvra_channels** out) {
-    return make_handle(__func__, out, [&] { return kelvra_c::create<kelvra_channels>(channels); });
+    return make_handle(__func__, out, [&] {
+        return kelvra_c::create<kelvra_channels>(channel_count_of(channels));
+    });
 }
 
 void kelvra_channels_free(kelvra_channels* channels) { kelvra_c::destroy(channels); }
 
 kelvra_status kelvra_channels_set_count(kelvra_channels* channels, int count) {
     return guard(__func__, [&] {
-        required(channels, "channels")->object.set_number_of_channels(count);
+        auto& layout = required(channels, "channels")->object;
+        layout.set_number_of_channels(channel_count_of(count));
         return KELVRA_OK;
     });
 }
 
 kelvra_status kelvra_channels_add_cutoff(kelvra_channels* channels, unsigned short frequency) {
     return guard(__func__, [&] {
-        required(channels, "channels")->object.add_cutoff_frequency(frequency);
+        auto& layout = required(channels, "channels")->object;
+        check_added_cutoff(layout, frequency);
+        layout.add_cutoff_frequency(frequency);
         return KELVRA_OK;
     });
 }
 
 kelvra_status kelvra_channels_add_crossover(kelvra_channels* channels, unsigned short frequency) {
     return guard(__func__, [&] {
-        required(channels, "channels")->object.add_crossover_frequency(frequency);
+        auto& layout = required(channels, "channels")->object;
+        check_added_cutoff(layout, frequency);
+        layout.add_crossover_frequency(frequency);
         return KELVRA_OK;
     });
 }
 
 kelvra_status kelvra_channels_remove_cutoff(kelvra_channels* channels, unsigned short frequency) {
     return guard(__func__, [&] {
-        required(channels, "channels")->object.remove_cutoff_frequency(frequency);
+        auto& layout = required(channels, "channels")->object;
+        if (!holds_cutoff(layout, frequency))
+            throw Call_Error{KELVRA_CHANNEL_ARRAY_BOUND_LIMITS, "frequency", "(no cut-off)"};
+        layout.remove_cutoff_frequency(frequency);
         return KELVRA_OK;
     });
 }
 
 kelvra_status kelvra_channels_remove_channel(kelvra_channels* channels, int channel) {
     return guard(__func__, [&] {
-        required(channels, "channels")->object.remove_channel(channel);
+        auto& layout = required(channels, "channels")->object;
+        if (channel < 1 || channel > layout.size())
+            throw Call_Error{KELVRA_CHANNEL_ARRAY_BOUND_LIMITS, "channel",
+                             "(from 1 to the channel count)"};
+        layout.remove_channel(channel);
         return KELVRA_OK;
     });
 }
@@ -144,12 +203,10 @@ kelvra_status kelvra_channels_cutoff(const kelvra_channels* channels, int channe
 kelvra_status kelvra_vent_create(int size, const kelvra_level* levels, size_t count,
                                  kelvra_vent** out) {
     return make_handle(__func__, out, [&] {
-        if (levels == nullptr && count == 0) {
-            return kelvra_c::create<kelvra_vent>(static_cast<Size>(size));
-        }
+        const Size checked = vent_size_of(size);
+        if (levels == nullptr && count == 0) return kelvra_c::create<kelvra_vent>(checked);
         const kelvra_c::Elements elements(levels, count, "levels");
-        return kelvra_c::create<kelvra_vent>(elements.data(), elements.size(),
-                                             static_cast<Size>(size));
+        return kelvra_c::create<kelvra_vent>(elements.data(), elements.size(), checked);
     });
 }
 

@@ -31,7 +31,7 @@ static int loads_fresh(const char* folder) {
     int ok = 0;
     HMODULE dll = load_library(&load_data);
     if (load_data != NULL) {
-        ok = load_data(NULL) == KELVRA_ERROR_NO_DATA && load_data(folder) == KELVRA_OK;
+        ok = load_data("no-such-folder") == KELVRA_ERROR_NO_DATA && load_data(folder) == KELVRA_OK;
     }
     if (dll != NULL) EXPECT(FreeLibrary(dll));
     return ok;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         EXPECT(symbol != NULL);
         if (symbol != NULL) memcpy(&load_data, &symbol, sizeof load_data); /* POSIX's way */
         if (load_data != NULL) {
-            EXPECT(load_data(NULL) == KELVRA_ERROR_NO_DATA); /* fresh: no store */
+            EXPECT(load_data("no-such-folder") == KELVRA_ERROR_NO_DATA); /* fresh: no store */
             EXPECT(load_data(argv[2]) == KELVRA_OK);
         }
         EXPECT(dlclose(library) == 0);
