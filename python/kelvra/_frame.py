@@ -76,7 +76,9 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
     in dB HL at F Hz. Empty cells (None, NaN) take the default; a number cell
     reads as its shortest text. With an ``ear`` column ("left", "right") the
     rows of one id are the ears of one session, as kelvra-fit batch reads
-    them.
+    them. A session's rows must reach one call: a part of a frame holding one
+    of them fits that ear alone (monaural unless its ``binaural`` cell says),
+    so cut between sessions or give each row its ``binaural``.
 
     Parameters
     ----------

@@ -1,6 +1,7 @@
 """Both ears: kelvra.Session fits each ear as kelvra-fit fits a session file,
 its frame is kelvra-fit's CSV, and fit_frame reads the batch's ear column."""
 
+import io
 import re
 
 import pytest
@@ -109,3 +110,15 @@ def test_fit_frame_reads_the_ear_column_as_the_batch(tmp_path):
     assert skipped.reason.tolist() == ["row 6: id S1 was a session at rows 2-3; the rows of one session follow each other"]
     with pytest.raises(ValueError, match="row 6: id S1 was a session"):
         kelvra.fit_frame(frame)
+
+
+def test_a_frame_cut_inside_a_session_needs_the_binaural_cells():
+    rows = ("id,ear,age_months,transducer,hl_500,hl_1000,hl_2000,hl_4000,style,binaural\n"
+            "S1,right,720,headphone,40,50,60,70,bte,{}\n"
+            "S1,left,720,headphone,30,40,50,60,itc,{}\n")
+    for cell, cut_alike in (("", False), ("yes", True)):
+        frame = pd.read_csv(io.StringIO(rows.format(cell, cell)), dtype=str, keep_default_na=False)
+        whole = kelvra.fit_frame(frame)
+        cut = pd.concat([kelvra.fit_frame(frame.iloc[:1]), kelvra.fit_frame(frame.iloc[1:])], ignore_index=True)
+        assert whole.ear.unique().tolist() == ["right", "left"]
+        assert cut.equals(whole) == cut_alike, cell
