@@ -165,7 +165,7 @@ if (typeof document !== 'undefined') {
     const q = (selector) => section.querySelector(selector);
     const ear = {
       name, section, title: TITLES[name],
-      chart: q('.chart'), chartWhere: q('.chart-where'),
+      chart: q('.chart'), chartWhere: q('.chart-where'), gridUnit: q('.grid-unit'),
       gridBody: q('table.levels').tBodies[0], gridTable: q('table.levels'), gridMsg: q('.grid-msg'),
       transducer: q('.transducer'), unit: q('.unit'), style: q('.style'), circuit: q('.circuit'),
       channels: q('.channels'), vent: q('.vent'), program: q('.program'),
@@ -322,6 +322,7 @@ if (typeof document !== 'undefined') {
     const key = `${unit} ${ear.cursor} ${ear.mode()} ${['thresholds', 'bone_conduction', 'ucl'].map((k) => gridLevels(ear, k).join(' ')).join('|')}`;
     if (key === ear.chartKey) return;
     ear.chartKey = key;
+    if (ear.gridUnit.textContent !== `dB ${unit}`) ear.gridUnit.textContent = `dB ${unit}`;
     const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${CH.w} ${CH.h}" aria-hidden="true" focusable="false">`];
     for (let level = CH.lo; level <= CH.hi; level += 10) {
       parts.push(`<line class="${level === 0 ? 'axis' : 'minor'}" x1="${CH.x0}" x2="${CH.x1}" y1="${yOf(level)}" y2="${yOf(level)}"/>`,

@@ -593,8 +593,10 @@ try {
   const abr = await page.evaluate(() => ({
     unit: document.getElementById('right-unit').selectedOptions[0].textContent,
     axis: [...document.querySelectorAll('#right-chart svg text')].map((t) => t.textContent).find((t) => t.startsWith('dB ')),
+    grid: document.getElementById('right-grid-note').textContent,
   }));
-  check(abr.unit === 'default (nHL)' && abr.axis === 'dB nHL', `ABR transducer: unit "${abr.unit}", axis "${abr.axis}"`);
+  check(abr.unit === 'default (nHL)' && abr.axis === 'dB nHL' && abr.grid.startsWith('Levels in dB nHL by frequency'),
+    `ABR transducer: unit "${abr.unit}", axis "${abr.axis}", grid "${abr.grid}"`);
 
   // 15b. A health record's audiogram onto the example: each ear's thresholds
   // become the record's, everything else stays; the numbers are kelvra-fit's
