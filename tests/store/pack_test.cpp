@@ -226,9 +226,17 @@ TEST_F(PackCommand, FailuresExitNonZeroWithAClearMessage) {
 
     // The output never replaces a source: by its name, a symbolic link or a hard link.
     const std::string link = folder_.path() + "/link.table", hard = folder_.path() + "/hard.table";
-    std::filesystem::create_symlink(good, link);
+    std::vector<std::string> names{good, hard};
     std::filesystem::create_hard_link(good, hard);
-    for (const std::string& same : {good, link, hard}) {
+    // Symbolic links need a privilege on Windows (Wine has none): there the
+    // name and the hard link are tried.
+    std::error_code no_symlink;
+    std::filesystem::create_symlink(good, link, no_symlink);
+    if (!no_symlink) names.push_back(link);
+#if !defined(_WIN32)
+    EXPECT_FALSE(no_symlink) << no_symlink.message();
+#endif
+    for (const std::string& same : names) {
         SCOPED_TRACE(same);
         EXPECT_EQ(1, run({"build", good, "-o", same}));
         EXPECT_EQ("kelvra-pack: " + same + ": is the source " + good + "; name another output\n",
