@@ -172,6 +172,36 @@ def test_ctrl_c_stops_fit_many_promptly():
     assert took < 10, f"fit_many took {took:.1f} s to stop"
 
 
+LOAD_DURING_FIT = r"""
+import threading
+import time
+import numpy as np
+import kelvra
+F = [250, 500, 1000, 2000, 4000, 6000]
+th = np.broadcast_to(np.array([30.0, 40, 50, 55, 60, 65]), (100_000, 6))
+kelvra.fit_many(F, th[:1], age_months=600)
+started = threading.Event()
+def fit():
+    started.set()
+    kelvra.fit_many(F, th, age_months=600, threads=1, reports=["sii_aided"])
+worker = threading.Thread(target=fit)
+worker.start()
+started.wait()
+time.sleep(0.5)   # the fitting under way
+kelvra.load_data()   # waits for the fitting's hold on the store, without the GIL
+worker.join()
+print("loaded")
+"""
+
+
+def test_loading_data_while_fit_many_runs_waits_for_it():
+    # The fitting takes the GIL now and then (to see Ctrl-C) while it holds
+    # the store; a load in another thread must not wait for the store with
+    # the GIL held, or neither would ever go on.
+    out = subprocess.run([sys.executable, "-c", LOAD_DURING_FIT], capture_output=True, text=True, timeout=60)
+    assert out.returncode == 0 and out.stdout == "loaded\n", out.stderr
+
+
 # Errors name the item at fault: the per_client entry, the frequency's
 # position, the frame's own index label.
 MESSAGES = [
