@@ -104,10 +104,18 @@ Session session_from_json(const json& doc, const std::string& default_id) {
 
 ClientFile client_file_from_json(const json& doc, const std::string& default_id) {
     ClientFile file;
-    if (is_session_document(doc))
+    if (is_session_document(doc)) {
         file.session = session_from_json(doc, default_id);
-    else
-        file.client = client_from_json(doc, default_id);
+        return file;
+    }
+    // An ear at the top: a session written without its "ears".
+    for (Ear e : kEarOrder) {
+        if (doc.is_object() && doc.contains(ear_word(e)))
+            throw InputError(
+                std::string("/") + ear_word(e),
+                "an ear: in a session file the ears go under /ears (" + ear_path(e) + ")");
+    }
+    file.client = client_from_json(doc, default_id);
     return file;
 }
 

@@ -144,6 +144,18 @@ TEST(SessionJson, TheOneEarFormIsReadAsBefore) {
     const ClientFile session = client_file_from_json_text(two_ears().dump(), "stem");
     EXPECT_TRUE(session.session.has_value());
     EXPECT_FALSE(session.client.has_value());
+
+    // The ears of a session at the top, without "ears": said where they go.
+    json flat = two_ears();
+    flat["left"] = flat["ears"]["left"];
+    flat.erase("ears");
+    try {
+        client_file_from_json(flat, "stem");
+        ADD_FAILURE() << "accepted an ear at the top";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(),
+                     "/left: an ear: in a session file the ears go under /ears (/ears/left)");
+    }
 }
 
 TEST(SessionRecord, EarsMustAgreeOnWhatTheyShare) {
