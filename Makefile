@@ -103,6 +103,7 @@ bench:
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS) --target kelvra_bench kelvra_batch_rss kelvra_profile kelvra_alloc_count
 	bench/instruction_check.sh build/bench
+	python3 bench/profile_table.py build/bench 15
 	./build/bench/bench/kelvra_alloc_count
 	./build/bench/bench/kelvra_bench --benchmark_repetitions=$(BENCH_REPS) \
 	  --benchmark_enable_random_interleaving=true \

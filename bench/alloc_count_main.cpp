@@ -26,7 +26,7 @@ int main() {
         return 2;
     }
     kelvra_bench::complete_fitting();
-    std::printf("complete fitting: %ld allocations\n",
+    std::printf("complete fitting: %ld allocations (goal <= 100)\n",
                 allocations([] { kelvra_bench::complete_fitting(); }));
 
     Kelvra k(kelvra_bench::kAge);
