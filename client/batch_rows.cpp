@@ -83,6 +83,19 @@ unsigned frequency_of(const std::string& column, const char* prefix) {
 
 bool is_blank_row(const std::string& line) { return trim(line).empty(); }
 
+std::string row_id(const BatchHeader& h, const std::vector<std::string>& fields, std::size_t row) {
+    for (std::size_t i = 0; i < h.columns.size() && i < fields.size(); ++i)
+        if (h.columns[i] == "id" && !fields[i].empty()) return fields[i];
+    return std::to_string(row);
+}
+
+std::string Batch_Ids::add(const std::string& id, std::size_t row) {
+    const auto first = first_.emplace(id, row);
+    if (first.second) return "";
+    return "the id \"" + visible(id) + "\" is also row " + std::to_string(first.first->second) +
+           "'s (give each client its own id)";
+}
+
 bool read_batch_line(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buf = in.rdbuf();

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,17 @@ class Frame_Source final : public Source {
         }
         rows_ = columns_.empty() ? 0 : columns_.front().size;
         has_ears_ = kelvra_client::has_ear_column(header_);
+        if (!has_ears_) {
+            // Each row a client of its own, as kelvra-fit batch has them.
+            kelvra_client::Batch_Ids ids;
+            std::vector<std::string> fields(columns_.size());
+            for (std::size_t i = 0; i < rows_; ++i) {
+                for (std::size_t j = 0; j < columns_.size(); ++j) columns_[j].cell(i, fields[j]);
+                std::string again =
+                    ids.add(kelvra_client::row_id(header_, fields, first_row_ + i), first_row_ + i);
+                if (!again.empty()) again_.emplace(i, std::move(again));
+            }
+        }
         if (has_ears_) {
             // The rows of one id are one session, grouped as kelvra-fit batch groups them.
             kelvra_client::Session_Grouper grouper(header_);
@@ -184,6 +196,10 @@ class Frame_Source final : public Source {
         fields.resize(columns_.size());
         for (std::size_t j = 0; j < columns_.size(); ++j) columns_[j].cell(i, fields[j]);
         c = kelvra_client::client_from_row(header_, fields, first_row_ + i);
+        const auto again = again_.find(i);
+        if (again != again_.end())
+            throw InputError("row " + std::to_string(first_row_ + i) + ", column id",
+                             again->second);
         if (!has_ears_) return;
         const kelvra_client::SessionRow& s = sessions_[i];
         if (!s.error.empty()) {
@@ -247,7 +263,8 @@ class Frame_Source final : public Source {
     std::size_t first_row_;
     std::vector<kelvra_client::Signal> signals_;
     bool has_ears_ = false;
-    std::vector<kelvra_client::SessionRow> sessions_;  // by row, with an "ear" column
+    std::vector<kelvra_client::SessionRow> sessions_;     // by row, with an "ear" column
+    std::unordered_map<std::size_t, std::string> again_;  // row index -> its id given before
     std::vector<std::string> ears_;
 };
 

@@ -84,6 +84,9 @@ def damaged(clients, tmp_path_factory):
     # Read cleanly, but the library prescribes nothing: a UCL below the threshold everywhere.
     frame.loc[11, [c for c in frame.columns if c.startswith("hl_")]] = "60"
     frame.loc[11, [c for c in frame.columns if c.startswith("ucl_")]] = "10"
+    # One id twice: after a good row and after a bad one.
+    frame.loc[3, "id"] = frame.loc[2, "id"]
+    frame.loc[6, "id"] = frame.loc[5, "id"]
     path = tmp_path_factory.mktemp("damaged") / "damaged.csv"
     frame.to_csv(path, index=False)
     return frame, path
@@ -94,8 +97,9 @@ def test_bad_rows_are_skipped_with_the_batch_reasons(damaged, tmp_path):
     run = kelvra_fit("batch", path, "-o", tmp_path / "out.csv", "--on-error", "skip")
     reasons = [line[len("skipped "):] for line in run.stderr.splitlines() if line.startswith("skipped ")]
     tidy, skipped = kelvra.fit_frame(frame, on_error="skip", signal_column=False)
-    assert skipped.reason.tolist() == reasons and len(reasons) == 7
-    assert skipped.index.tolist() == [1, 4, 5, 7, 9, 10, 11]
+    assert skipped.reason.tolist() == reasons and len(reasons) == 9
+    assert skipped.index.tolist() == [1, 3, 4, 5, 6, 7, 9, 10, 11]
+    assert reasons[1] == f'row 5, column id: the id "{frame.id[2]}" is also row 4\'s (give each client its own id)'
     assert "no targets" in reasons[-1]
     assert skipped.row.tolist() == [i + 2 for i in skipped.index]
     assert reasons[0].startswith("row 3, column hl_500: expected a level in dB")

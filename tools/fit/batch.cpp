@@ -79,8 +79,9 @@ void fit_job(const Job_Setup& setup, Job& job) {
     job.id.clear();
     job.fatal = false;
     try {
-        Client c = client_from_row(setup.header, split_csv_line(job.line), job.row);
-        job.id = c.id;
+        const std::vector<std::string> fields = split_csv_line(job.line);
+        job.id = row_id(setup.header, fields, job.row);
+        Client c = client_from_row(setup.header, fields, job.row);
         if (!job.session.error.empty()) {
             job.error = job.session.error;  // the row cannot be part of its session
             return;
@@ -313,19 +314,16 @@ BatchSummary run_batch(std::istream& in, std::ostream& out, std::ostream& errors
     // Writes a fitted row; false when the run stops at it.
     // Ids name the clients of the output: two rows of one id would be one
     // client with two fittings. (With an "ear" column the sessions check it.)
-    std::unordered_map<std::string, std::size_t> ids;  // id -> its row
+    Batch_Ids ids;
     const bool by_ear = has_ear_column(header);
     auto write_job = [&](const Job& given) {
         const Job* shown = &given;
         Job twice;
-        if (given.error.empty() && !by_ear) {
-            const auto first = ids.emplace(given.id, given.row);
-            if (!first.second) {
+        if (!given.id.empty() && !by_ear) {
+            const std::string again = ids.add(given.id, given.row);
+            if (!again.empty() && given.error.empty()) {
                 twice.row = given.row;
-                twice.error = "row " + std::to_string(given.row) + ", column id: the id \"" +
-                              visible(given.id) + "\" is also row " +
-                              std::to_string(first.first->second) +
-                              "'s (give each client its own id)";
+                twice.error = "row " + std::to_string(given.row) + ", column id: " + again;
                 shown = &twice;
             }
         }
