@@ -21,8 +21,12 @@ def test_session_examples_equal_kelvra_fit(path, tmp_path):
     fit = session_from_file(path).fit()
     assert (fit.id, fit.binaural) == (expected["id"], expected["binaural"])
     assert list(fit.ears) == [ear for ear in ("right", "left") if ear in expected["ears"]]
+    session = session_from_file(path)
     for ear, ear_fit in fit.ears.items():
         assert_fit_equals(ear_fit, expected["ears"][ear])
+        # The ear's Client fitted alone with the session's id and binaural decision.
+        alone = session.ears[ear].fit(id=expected["id"], binaural=expected["binaural"])
+        assert_fit_equals(alone, expected["ears"][ear])
     out = tmp_path / "fit.csv"
     out.write_text(kelvra_fit("--format", "csv", path).stdout)
     pd.testing.assert_frame_equal(fit.to_frame(signal_column=False), batch_table(out))
