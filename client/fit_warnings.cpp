@@ -22,6 +22,32 @@ bool at_cap(const Quantity* q, std::vector<unsigned>& where) {
     return !where.empty();
 }
 
+bool library_frequency(unsigned f) {
+    for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
+        if (Tarvik::ALL_VALID_FREQUENCIES[i] == f) return true;
+    return false;
+}
+
+// The levels of a list at frequencies the library does not use, warned of
+// so that the client is not left to find a level gone. `effect` says what
+// the library makes of them: a measured list drops them; a threshold (at
+// 3500 Hz, or at 125 Hz beyond the range) has no target and no report, and
+// counts only toward the levels interpolated next to it.
+void warn_unused(const Levels& levels, const std::string& field, const char* effect,
+                 std::vector<std::string>& out) {
+    std::vector<unsigned> unused;
+    for (const auto& e : levels)
+        if (!library_frequency(e.frequency)) unused.push_back(e.frequency);
+    if (!unused.empty())
+        out.push_back(field + ": " + hz_list(unused) +
+                      (unused.size() == 1 ? " is not a frequency" : " are not frequencies") +
+                      " the library uses (200, 250, 315, ... 8000 Hz); " + effect);
+}
+
+constexpr const char* kDropped = "it plays no part in the fitting";
+constexpr const char* kBeyond =
+    "no target and no report there, it counts only toward the levels interpolated next to it";
+
 // RECD couplings: earmold for the earmold procedures, foam tip for every other.
 bool earmold_procedure(int procedure) {
     return procedure == Tarvik::PROCEDURE_HA1_EARMOLD || procedure == Tarvik::PROCEDURE_HA2_EARMOLD;
@@ -31,6 +57,17 @@ bool earmold_procedure(int procedure) {
 
 std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
     std::vector<std::string> out;
+    warn_unused(c.thresholds, "thresholds", kBeyond, out);
+    warn_unused(c.ucl, "ucl", kDropped, out);
+    warn_unused(c.bone_conduction, "bone_conduction", kDropped, out);
+    warn_unused(c.abr_correction, "abr_correction", kDropped, out);
+    for (std::size_t i = 0; i < c.transforms.size(); ++i)
+        warn_unused(c.transforms[i].values, "transforms[" + std::to_string(i) + "]", kDropped, out);
+    if (vent_takes_levels(c.vent)) warn_unused(c.vent_levels, "vent", kDropped, out);
+    if (c.compression_override)
+        warn_unused(c.compression_override->levels, "compression_threshold", kDropped, out);
+    if (c.expansion_override)
+        warn_unused(c.expansion_override->levels, "expansion_threshold", kDropped, out);
     const Quantity* threshold = find_quantity(fit.assessment, "threshold");
     const Quantity* ucl = find_quantity(fit.assessment, "ucl");
     std::vector<unsigned> capped;

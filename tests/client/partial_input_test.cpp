@@ -265,6 +265,22 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
             {"frequency": 4000, "level": 110}], "bone_conduction": [{"frequency": 1000,
             "level": 20}]})"),
          "bone_conduction: plays no part"},
+        // The ten standard audiograms of the Python example carry 375 Hz.
+        {"a threshold between the library's frequencies", client_text(R"({"transducer":
+            "insert-foamtip", "thresholds": [{"frequency": 375, "level": 30},
+            {"frequency": 1000, "level": 40}, {"frequency": 4000, "level": 60}]})"),
+         "thresholds: 375 Hz is not a frequency the library uses (200, 250, 315, ... 8000 Hz); "
+         "no target and no report there"},
+        {"a threshold below 200 Hz", client_text(R"({"transducer": "insert-foamtip",
+            "thresholds": [{"frequency": 125, "level": 30}, {"frequency": 1000, "level": 40},
+            {"frequency": 4000, "level": 60}]})"),
+         "thresholds: 125 Hz is not a frequency the library uses (200, 250, 315, ... 8000 Hz); "
+         "no target and no report there"},
+        {"a UCL between the library's frequencies",
+         client_text(to_4k + R"(, "ucl": [{"frequency": 1000, "level": 100},
+            {"frequency": 3500, "level": 70}, {"frequency": 4000, "level": 110}]})"),
+         "ucl: 3500 Hz is not a frequency the library uses (200, 250, 315, ... 8000 Hz); it "
+         "plays no part in the fitting"},
         {"an earmold RECD for foam-tip thresholds",
          client_text(to_4k + "}", R"("transforms": [{"type": "recd", "procedure": "ha1-earmold",
             "values": [{"frequency": 500, "level": 5}, {"frequency": 2000, "level": 9}]}])"),
