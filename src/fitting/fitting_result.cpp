@@ -455,13 +455,14 @@ Status real_ear_to_coupler(const Fitting_Result* result, Level_List* list) {
     Level_List_Ptr coupler(fitting_result_coupler_recd(result));
     if (!coupler || list == nullptr) return STATUS_NOT_POSSIBLE;
     Level_List_Ptr source(level_list_copy(list));
-    if (!source) return STATUS_NOT_POSSIBLE;
+    if (!source) return STATUS_OUT_OF_MEMORY;
     level_list_clear(list);
     for (std::uint32_t i = 0; i < source->count; ++i) {
         const Element& e = source->elements[i];
         double r = 0.0;
         if (level_list_get(coupler.get(), e.frequency, &r) != STATUS_OK) continue;
-        if (level_list_set(list, e.frequency, e.level - r) != STATUS_OK) return STATUS_NOT_POSSIBLE;
+        if (level_list_set(list, e.frequency, e.level - r) != STATUS_OK)
+            return STATUS_OUT_OF_MEMORY;
     }
     return level_list_resample_all(list);
 }

@@ -55,7 +55,7 @@ struct Report_Cache {
 struct Fitting_Result {
     std::uint16_t age;     // from the assessment record
     std::int32_t circuit;  // 0 linear, 1 compression
-    Style style;    // BTE until the compute step has run
+    Style style;           // BTE until the compute step has run
     Fitting_Config* config;
     Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
@@ -81,7 +81,7 @@ struct Fitting_Result {
     // compute step takes them back when it is for the same style (the
     // assessment and the tables are the same, or there was no retarget).
     Style kept_style;
-    Typed_Record* kept_recd;  // null: nothing kept
+    Typed_Record* kept_recd;                        // null: nothing kept
     Level_List* kept_reports[RESULT_REPORT_COUNT];  // owned; made where kept_made says
     bool kept_made[RESULT_REPORT_COUNT];
 };
@@ -114,8 +114,7 @@ void fitting_result_assessment_changed(Fitting_Result* result);
 // Completes the result for the style and vent (recd, tereo) and gives the
 // targets in the verification format, or none.
 Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
-                                        Format format, Style style,
-                                        const Vent_Record* vent);
+                                        Format format, Style style, const Vent_Record* vent);
 
 // Releases everything the result owns; null is accepted.
 void fitting_result_free(Fitting_Result* result);
@@ -135,7 +134,8 @@ const Level_List* fitting_result_report(const Fitting_Result* result, Result_Rep
 // The stored RECD relative to the style's coupler.
 Level_List* fitting_result_coupler_recd(const Fitting_Result* result);
 // Converts ear-canal levels in place to coupler levels and re-grids them:
-// 0, 1 without coupler RECD or list, 7 when fewer than two points are left.
+// STATUS_NOT_POSSIBLE without coupler RECD or list, STATUS_MISSING when fewer
+// than two points are left, STATUS_OUT_OF_MEMORY when memory runs out.
 Status real_ear_to_coupler(const Fitting_Result* result, Level_List* list);
 Level_List* fitting_result_2cc_threshold(const Fitting_Result* result);
 Level_List* fitting_result_2cc_ucl(const Fitting_Result* result);
