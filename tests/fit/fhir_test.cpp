@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "run_command.h"
-#include "text.h"
 
 using nlohmann::json;
 
@@ -76,9 +75,8 @@ TEST(KelvraFitFhir, ErrorsNameTheFileAndTheEntry) {
         std::string message;
     } cases[] = {
         {"--audiogram-fhir " + dir.path() + "/preliminary.json --age-months 720",
-         // The file as messages show it (a backslash of a Windows path doubled).
-         kelvra_client::visible(dir.path() + "/preliminary.json") +
-             ": /status: status preliminary: only final, amended or corrected results are read"},
+         dir.path() + "/preliminary.json: /status: status preliminary: only final, amended or "
+                      "corrected results are read"},
         {"--audiogram-fhir " + kPanel, "--audiogram-fhir without a client file needs --age-months"},
         {"--audiogram-fhir " + kPanel + " --age-months 720 --style behind",
          "--style: unknown style \"behind\""},
