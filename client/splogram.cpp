@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
 
 #include "fixed_text.h"
 #include "output.h"
@@ -40,6 +40,35 @@ struct Style {
     bool line = true;    // false: markers only (measured points)
 };
 
+// An SVG text being written: each piece appended to one string (an
+// ostringstream costs a sentry and virtual calls per piece). A number that is
+// not a coordinate is written as an ostream writes it, "%g".
+class Text {
+  public:
+    Text& operator<<(const std::string& t) {
+        text_ += t;
+        return *this;
+    }
+    Text& operator<<(const char* t) {
+        text_ += t;
+        return *this;
+    }
+    Text& operator<<(int v) {
+        text_ += std::to_string(v);
+        return *this;
+    }
+    Text& operator<<(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        text_ += buf;
+        return *this;
+    }
+    std::string take() { return std::move(text_); }
+
+  private:
+    std::string text_;
+};
+
 std::string escape(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -65,22 +94,22 @@ std::string escape(const std::string& text) {
 
 std::string num(double v) { return fixed2(v); }
 
-void marker(std::ostream& out, const Style& st, double x, double y) {
-    if (std::string(st.marker) == "circle") {
+void marker(Text& out, const Style& st, double x, double y) {
+    if (std::strcmp(st.marker, "circle") == 0) {
         out << "<circle cx=\"" << num(x) << "\" cy=\"" << num(y)
             << "\" r=\"5\" fill=\"white\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
-    } else if (std::string(st.marker) == "cross") {
+    } else if (std::strcmp(st.marker, "cross") == 0) {
         out << "<path d=\"M" << num(x - 5) << " " << num(y - 5) << " L" << num(x + 5) << " "
             << num(y + 5) << " M" << num(x - 5) << " " << num(y + 5) << " L" << num(x + 5) << " "
             << num(y - 5) << "\" stroke=\"" << st.colour << "\" stroke-width=\"2\"/>\n";
-    } else if (std::string(st.marker) == "diamond") {
+    } else if (std::strcmp(st.marker, "diamond") == 0) {
         out << "<path d=\"M" << num(x) << " " << num(y - 6) << " L" << num(x + 6) << " " << num(y)
             << " L" << num(x) << " " << num(y + 6) << " L" << num(x - 6) << " " << num(y)
             << " Z\" fill=\"" << st.colour << "\" stroke=\"" << st.colour << "\"/>\n";
     }
 }
 
-void curve(std::ostream& out, const Frame& fr, const Quantity& q, const std::string& name,
+void curve(Text& out, const Frame& fr, const Quantity& q, const std::string& name,
            const std::string& label, const Style& st, int legend_row) {
     std::string d;
     std::vector<std::pair<double, double>> points;
@@ -127,7 +156,7 @@ const Look& default_look() {
 }
 
 // Everything of one SPLogram inside its <svg> element.
-void splogram_body(std::ostream& out, const Fit& fit, const Look& look) {
+void splogram_body(Text& out, const Fit& fit, const Look& look) {
     struct Entry {
         const Quantity* q;
         std::string name, label;
@@ -230,7 +259,7 @@ void splogram_body(std::ostream& out, const Fit& fit, const Look& look) {
 }
 
 // The opening of a standalone SVG document of that width.
-void svg_open(std::ostream& out, double width, const char* attributes = "") {
+void svg_open(Text& out, double width, const char* attributes = "") {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
         << kHeight << "\" viewBox=\"0 0 " << width << " " << kHeight
@@ -240,11 +269,11 @@ void svg_open(std::ostream& out, double width, const char* attributes = "") {
 }  // namespace
 
 std::string splogram_svg(const Fit& fit) {
-    std::ostringstream out;
+    Text out;
     svg_open(out, kWidth);
     splogram_body(out, fit, default_look());
     out << "</svg>\n";
-    return out.str();
+    return out.take();
 }
 
 std::string ears_splogram_svg(const std::vector<std::pair<Ear, const Fit*>>& ears) {
@@ -259,7 +288,7 @@ std::string ears_splogram_svg(const std::vector<std::pair<Ear, const Fit*>>& ear
                            "#1f5fbf",
                            "cross",
                            {"#9cc9f0", "#2aa0d8", "#17365d", "#85a9d9", "#2e4f8f"}};
-    std::ostringstream out;
+    Text out;
     svg_open(out, kWidth * static_cast<double>(ears.size()), " class=\"ears\"");
     for (std::size_t i = 0; i < ears.size(); ++i) {
         out << "<svg class=\"ear\" data-ear=\"" << ear_word(ears[i].first) << "\" x=\""
@@ -269,7 +298,7 @@ std::string ears_splogram_svg(const std::vector<std::pair<Ear, const Fit*>>& ear
         out << "</svg>\n";
     }
     out << "</svg>\n";
-    return out.str();
+    return out.take();
 }
 
 std::string session_splogram_svg(const Session& session, const SessionFit& fit) {

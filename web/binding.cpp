@@ -144,6 +144,14 @@ val typed_array(const char* type, const std::vector<T>& v) {
     return val::global(type).new_(emscripten::typed_memory_view(v.size(), v.data()));
 }
 
+// A long UTF-8 text (an SVG) as a JavaScript string, decoded in one call:
+// the std::string binding walks the text byte by byte in JavaScript first.
+val js_text(const std::string& text) {
+    static const val decoder = val::global("TextDecoder").new_();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return decoder.call<val>("decode", emscripten::typed_memory_view(text.size(), bytes));
+}
+
 // A small JSON value (the client's words) as the same JavaScript value.
 val to_val(const json& j) {
     if (j.is_object()) {
@@ -250,9 +258,9 @@ val ear_view(const Client& client, std::optional<Ear> ear) {
         FlatFit(fit).set_on(r);
         if (ear) {
             const Fit spl = real_ear_spl_fit(client, fit);
-            r.set("svg", ears_splogram_svg({{*ear, &spl}}));
+            r.set("svg", js_text(ears_splogram_svg({{*ear, &spl}})));
         } else {
-            r.set("svg", client_splogram_svg(client, fit));
+            r.set("svg", js_text(client_splogram_svg(client, fit)));
         }
         r.set("ok", true);
     } catch (const InputError& e) {
