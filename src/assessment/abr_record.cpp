@@ -13,6 +13,7 @@ struct ABR_Data {
     Unit_Level_List_Ptr threshold_list;  // nHL, eHL or another unit
     Level_List_Ptr correction;           // nHL minus eHL; null when missing
     Typed_Record_Ptr transform;          // a RECD
+    Level_List_Ptr transform_spl;        // its to_spl() when it was set; null: made when needed
 };
 
 class Abr_Record final : public Typed_Record {
@@ -33,6 +34,10 @@ class Abr_Record final : public Typed_Record {
             copy->data.transform.reset(data.transform->clone());
             if (!copy->data.transform) return nullptr;
         }
+        if (data.transform_spl) {
+            copy->data.transform_spl.reset(level_list_copy(data.transform_spl.get()));
+            if (!copy->data.transform_spl) return nullptr;
+        }
         return owner.release();
     }
 
@@ -52,10 +57,12 @@ class Abr_Record final : public Typed_Record {
         if (!data.transform) return STATUS_NOT_POSSIBLE;
         if (list == nullptr) return STATUS_MISSING;
         if (list->unit != unit_tag_nHL()) {
-            return audiogram_convert_through(data.transform.get(), list, nullptr);
+            return audiogram_convert_through(data.transform.get(), data.transform_spl.get(), list,
+                                             nullptr);
         }
         if (!data.correction) return STATUS_NOT_POSSIBLE;
-        return audiogram_convert_through(data.transform.get(), list, data.correction.get());
+        return audiogram_convert_through(data.transform.get(), data.transform_spl.get(), list,
+                                         data.correction.get());
     }
 
     Status ucl_to_spl(Unit_Level_List*) const noexcept override { return STATUS_NOT_POSSIBLE; }
@@ -104,11 +111,17 @@ Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
     if (abr == nullptr) return STATUS_NOT_POSSIBLE;
     if (transform == nullptr) {
         abr->data.transform.reset();
+        abr->data.transform_spl.reset();
         return STATUS_OK;
     }
     if (transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
     if (!copy) return STATUS_OUT_OF_MEMORY;
+    // Made once here for every conversion through it; without it (no values,
+    // or memory ran out while it was made) each conversion makes it again.
+    const Shortage_Watch watch;
+    abr->data.transform_spl.reset(copy->to_spl());
+    if (watch.seen()) abr->data.transform_spl.reset();
     abr->data.transform = std::move(copy);
     return STATUS_OK;
 }

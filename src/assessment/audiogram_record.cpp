@@ -6,16 +6,22 @@ namespace kelvra {
 
 Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List* list,
                                  const Level_List* correction) {
+    return audiogram_convert_through(transform, nullptr, list, correction);
+}
+
+Status audiogram_convert_through(const Typed_Record* transform, const Level_List* to_spl,
+                                 Unit_Level_List* list, const Level_List* correction) {
     if (transform == nullptr) return STATUS_NOT_POSSIBLE;
     if (list == nullptr || list->list == nullptr) return STATUS_MISSING;
-    Level_List_Ptr to_spl(transform->to_spl());
+    Level_List_Ptr made(to_spl == nullptr ? transform->to_spl() : nullptr);
+    if (to_spl == nullptr) to_spl = made.get();
     Level_List_Ptr out(level_list_create());
     if (!out) return STATUS_OUT_OF_MEMORY;
-    if (!to_spl) return STATUS_NOT_POSSIBLE;
+    if (to_spl == nullptr) return STATUS_NOT_POSSIBLE;
     for (const Element* e = level_list_first(list->list); e != nullptr;
          e = level_list_next(list->list, e)) {
         double t = 0.0;
-        if (level_list_get(to_spl.get(), e->frequency, &t) != STATUS_OK) continue;
+        if (level_list_get(to_spl, e->frequency, &t) != STATUS_OK) continue;
         double c = 0.0;
         if (correction != nullptr && level_list_get(correction, e->frequency, &c) != STATUS_OK) {
             continue;

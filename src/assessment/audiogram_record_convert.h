@@ -15,6 +15,11 @@ namespace kelvra {
 // when memory runs out; STATUS_MISSING for a null list.
 Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List* list,
                                  const Level_List* correction);
+// The same with the transform's to_spl as made when it was attached (the
+// records keep it, so each conversion need not make it again); a null
+// `to_spl` is made from the transform now.
+Status audiogram_convert_through(const Typed_Record* transform, const Level_List* to_spl,
+                                 Unit_Level_List* list, const Level_List* correction);
 
 // Stores a copy of `list` in `field` (null clears it); 1 and the field
 // unchanged when memory runs out.

@@ -12,6 +12,7 @@ struct HL_Data {
     Unit_Level_List_Ptr ucl_list;        // measured UCL
     Unit_Level_List_Ptr bone_list;       // bone conduction, read by the UCL prediction
     Typed_Record_Ptr transform;          // any transform type
+    Level_List_Ptr transform_spl;        // its to_spl() when it was set; null: made when needed
 };
 
 class Hl_Record final : public Typed_Record {
@@ -33,6 +34,10 @@ class Hl_Record final : public Typed_Record {
             copy->data.transform.reset(data.transform->clone());
             if (!copy->data.transform) return nullptr;
         }
+        if (data.transform_spl) {
+            copy->data.transform_spl.reset(level_list_copy(data.transform_spl.get()));
+            if (!copy->data.transform_spl) return nullptr;
+        }
         return owner.release();
     }
 
@@ -48,11 +53,13 @@ class Hl_Record final : public Typed_Record {
     }
 
     Status thresholds_to_spl(Unit_Level_List* list) const noexcept override {
-        return audiogram_convert_through(data.transform.get(), list, nullptr);
+        return audiogram_convert_through(data.transform.get(), data.transform_spl.get(), list,
+                                         nullptr);
     }
 
     Status ucl_to_spl(Unit_Level_List* list) const noexcept override {
-        return audiogram_convert_through(data.transform.get(), list, nullptr);
+        return audiogram_convert_through(data.transform.get(), data.transform_spl.get(), list,
+                                         nullptr);
     }
 
     HL_Data data;
@@ -88,11 +95,17 @@ Status hl_set_transform(Typed_Record* record, const Typed_Record* transform) {
     if (hl == nullptr) return STATUS_NOT_POSSIBLE;
     if (transform == nullptr) {
         hl->data.transform.reset();
+        hl->data.transform_spl.reset();
         return STATUS_OK;
     }
     if (!typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
     if (!copy) return STATUS_OUT_OF_MEMORY;
+    // Made once here for every conversion through it; without it (no values,
+    // or memory ran out while it was made) each conversion makes it again.
+    const Shortage_Watch watch;
+    hl->data.transform_spl.reset(copy->to_spl());
+    if (watch.seen()) hl->data.transform_spl.reset();
     hl->data.transform = std::move(copy);
     return STATUS_OK;
 }

@@ -122,6 +122,38 @@ TEST_F(AssessmentReports, AssessmentDataInEarCanalSplKeepsUnits) {
     EXPECT_EQ(full.level(1000), 112.0);
 }
 
+TEST_F(AssessmentReports, ConversionFollowsTheTablesOfAReload) {
+    // Insert-earphone thresholds go to ear-canal SPL through the predicted
+    // RECD, which is referenced to HA2: the HA1-to-HA2 difference is taken off
+    // (SPL = HL + reference + RECD(HA2) - difference). Tables with a difference
+    // 2 dB larger give thresholds 2 dB lower, on the object that converted
+    // before the reload as on a new one.
+    const DataContainer hl = make({{500, 30.0}, {1000, 40.0}}, DataContainer::HL);
+    auto spl_of = [&](Kelvra& k) {
+        DataContainer threshold, ucl;
+        k.report_assessment_data(&threshold, &ucl);
+        return pairs_of(threshold);
+    };
+    fit.define_assessment(TRANSDUCER_INSERT_FOAMTIP, &hl);
+    const Pairs before = spl_of(fit);
+    ASSERT_EQ(before.size(), 2u);
+
+    std::vector<Table> larger = k_tables;
+    for (Table& t : larger) {
+        if (t.name == "HA1_to_HA2") t.elements = {{500, 3.0}, {1000, 3.0}};
+    }
+    ASSERT_TRUE(kelvra_test::load_tables(larger));
+    const Pairs after = spl_of(fit);
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_NEAR(after[i].second, before[i].second - 2.0, 1e-9);
+    }
+    Kelvra fresh(60);
+    fresh.define_assessment(TRANSDUCER_INSERT_FOAMTIP, &hl);
+    EXPECT_EQ(spl_of(fresh), after);
+}
+
 TEST_F(AssessmentReports, DefineAssessmentChecksInOrderAndKeepsOldOnThrow) {
     expect_code(Exception::io::INVALID_TRANSDUCER_STYLE,
                 [&] { fit.define_assessment(static_cast<Transducer_Type>(9), nullptr); });
