@@ -213,6 +213,10 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
         const std::string& col = h.columns[i];
         const std::string& v = fields[i];
         const std::string where = at + ", column " + col;
+        // As split_csv_line caps it, for cells that come from elsewhere (a data frame).
+        if (v.size() > kMaxBatchFieldBytes)
+            throw InputError(where, "longer than " + std::to_string(kMaxBatchFieldBytes) +
+                                        " bytes (a batch cell is a word, a number or an id)");
         if (v.empty()) {
             if (col == "age_months") throw InputError(where, "empty, but the age is required");
             continue;  // defaults; an empty threshold cell is not measured

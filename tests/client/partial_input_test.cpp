@@ -435,6 +435,13 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
     const Client c = client_from_row(header, {"a", "600", " +30.5 ", "4e1"}, 2);
     EXPECT_EQ(c.thresholds.at(0).level, 30.5);
     EXPECT_EQ(c.thresholds.at(1).level, 40.0);
+    // A cell longer than a row holds, from wherever the row comes.
+    try {
+        client_from_row(header, {std::string(kMaxBatchFieldBytes + 1, 'a'), "600", "30", "40"}, 2);
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.where(), "row 2, column id");
+    }
     // A field or a line longer than a row holds is refused before it is kept.
     EXPECT_THROW(split_csv_line("a," + std::string(kMaxBatchFieldBytes + 1, 'x')), InputError);
     EXPECT_THROW(split_csv_line(std::string(kMaxBatchLineBytes + 1, ',')), InputError);
