@@ -20,7 +20,11 @@ void bind_fitting_class(py::module_& m) {
         "container they are given and fill it in ascending frequency; invalid enumeration "
         "values and indices raise Exception.io.");
     k.def(py::init<unsigned short>(), py::arg("age") = 0, "A client of the given age in months.")
-        .def("set_age", &Kelvra::set_age, py::arg("age"))
+        .def("set_age", &Kelvra::set_age, py::arg("age"),
+             "The age in months for the next define_assessment and, at once, for "
+             "report_predicted_transform. The assessment keeps the age it was defined with: its "
+             "thresholds in ear-canal SPL, and so the targets, change only at the next "
+             "define_assessment; after changing the age, define the assessment again.")
         .def_static(
             "set_tarvik_path", [](const std::string& path) { return load_store(path.c_str()); },
             py::arg("path"),
