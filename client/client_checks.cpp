@@ -5,6 +5,7 @@
 #include <tarvik/levels.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -104,9 +105,14 @@ struct Range {
     const char* what;
 };
 
+// A level as given: the fewest digits that read back as the same number, so
+// that 120.0000001 is never shown as the limit it exceeds.
 std::string db(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
     return buf;
 }
 
@@ -180,6 +186,15 @@ void check_signals(const Client& c, const FieldNames& names) {
                                (s.kind == Signal::SPEECH_LEVEL ? "above 40" : db(r.low)) + " to " +
                                db(r.high) + " dB; got " + db(s.level));
         }
+        // A label names the signal in every output, as an id names the client.
+        if (s.label.empty())
+            throw InputError(where, "an empty label: give the signal a name, or no label");
+        for (unsigned char ch : s.label)
+            if (ch < 0x20 || ch == 0x7F)
+                throw InputError(where,
+                                 "a label may not hold control characters (tab, line "
+                                 "break, ...): \"" +
+                                     visible(s.label) + "\"");
         if (!labels.insert(s.label).second)
             throw InputError(where, "a second signal labelled \"" + s.label +
                                         "\": give each signal its own label");
