@@ -225,7 +225,7 @@ enum { /* what kelvra_check_data finds (Tarvik::Data_File_Check) */
  * number of tables the library reads that the file lacks or holds unusable,
  * and the first `capacity` of their names (static strings) go to `missing`,
  * which may be NULL with capacity 0. KELVRA_ERROR_INVALID_ARGUMENT for a NULL
- * state or count, KELVRA_ERROR_OUT_OF_MEMORY when the check runs out of
+ * folder, state or count, KELVRA_ERROR_OUT_OF_MEMORY when the check runs out of
  * memory. */
 TARVIK_API kelvra_status kelvra_check_data(const char* folder, int* state, const char** missing,
                                            size_t capacity, size_t* count);

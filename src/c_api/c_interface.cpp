@@ -222,6 +222,7 @@ kelvra_status kelvra_check_data(const char* folder, int* state, const char** mis
                       static_cast<int>(Tarvik::DATA_FILE_DIGEST_BROKEN),
                   "the C values are the C++ ones");
     return guard(__func__, [&] {
+        required(folder, "folder");
         required(state, "state");
         required(count, "count");
         if (missing == nullptr && capacity > 0)

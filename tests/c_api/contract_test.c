@@ -82,7 +82,8 @@ static void arguments_are_checked(void) {
     const kelvra_override huge_levels = {huge_level, 2, 0.0};
     kelvra_target_options options;
     size_t i;
-    int count = 0;
+    int count = 0, state = -1;
+    size_t found = 0;
 
     EXPECT(kelvra_signal_create_effort(720, KELVRA_EFFORT_SOFT, KELVRA_SIGNAL_SPEECH, &speech) ==
            KELVRA_OK);
@@ -95,6 +96,8 @@ static void arguments_are_checked(void) {
             kelvra_status got, want;
         } cases[] = {
             {"load_data(NULL)", kelvra_load_data(NULL), KELVRA_ERROR_INVALID_ARGUMENT},
+            {"check_data(NULL)", kelvra_check_data(NULL, &state, NULL, 0, &found),
+             KELVRA_ERROR_INVALID_ARGUMENT},
             {"effort 53", kelvra_signal_create_effort(720, 53, KELVRA_SIGNAL_SPEECH, &none),
              KELVRA_INVALID_INPUT_SIGNAL},
             {"signal type 3", kelvra_signal_create_effort(720, KELVRA_EFFORT_SOFT, 3, &none),
