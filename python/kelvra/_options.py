@@ -184,6 +184,14 @@ def levels(value: Any, name: str, frequencies: Optional[np.ndarray] = None,
                 flat = np.asarray(value)
             except (TypeError, ValueError):
                 flat = None
+            items = list(value) if flat is not None and flat.ndim == 1 and flat.dtype.kind in "OUS" else []
+            if items and not any(isinstance(x, (Mapping, list, tuple, np.ndarray)) or hasattr(x, "frequency")
+                                 for x in items):
+                # Levels at the frequencies, one of them not a number: name it.
+                i, bad = next((i, x) for i, x in enumerate(items)
+                              if isinstance(x, (bool, np.bool_)) or not isinstance(x, numbers.Real))
+                raise TypeError(f"{name}[{i}]: expected a level in dB, got {type(bad).__name__} {bad!r} "
+                                "(NaN is a level not measured)")
             if flat is not None and flat.ndim == 1 and flat.dtype.kind in "iufbc":
                 flat = numbers_array(value, name)
                 if len(flat) != len(frequencies):
