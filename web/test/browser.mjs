@@ -368,6 +368,7 @@ try {
   const warnedStale = await shown('right');
   check(warnedStale.stale.length === 4 && warnedStale.stale.every(Boolean) && warnedStale.warnings.length === nativeWarnings.length,
     `warnings after an input error: stale ${warnedStale.stale}, warnings ${warnedStale.warnings.length}`);
+  await accessible('warnings, stale');
   await page.click('#f-age', { clickCount: 3 });
   await page.keyboard.type('600');
   await page.evaluate(() => {
