@@ -119,6 +119,14 @@ std::vector<std::string> split_csv_line(const std::string& line) {
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false;
+    bool closed = false;  // the field's closing quote is behind
+    // A quote opens a field or is doubled inside one: a quote amid a plain
+    // field or text after a closing one reads two ways (a"b" is ab here and
+    // a"b" in a spreadsheet), so it is refused.
+    const auto stray_quote = [&fields] {
+        return InputError("", "a quote inside field " + std::to_string(fields.size() + 1) +
+                                  " (quote the whole field, with \"\" for a quote inside it)");
+    };
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char ch = line[i];
         if (field.size() >= kMaxBatchFieldBytes)
@@ -131,14 +139,19 @@ std::vector<std::string> split_csv_line(const std::string& line) {
                 ++i;
             } else if (ch == '"') {
                 quoted = false;
+                closed = true;
             } else {
                 field += ch;
             }
-        } else if (ch == '"') {
-            quoted = true;
         } else if (ch == ',') {
             fields.push_back(trim(field));
             field.clear();
+            closed = false;
+        } else if (ch == '"') {
+            if (closed || !trim(field).empty()) throw stray_quote();
+            quoted = true;
+        } else if (closed && ch != ' ' && ch != '\t' && ch != '\r') {
+            throw stray_quote();
         } else if (ch != '\r') {
             field += ch;
         }

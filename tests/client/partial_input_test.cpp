@@ -226,7 +226,8 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
          "to 85 dB; got 85.00001"},
         {"a label with a line break",
          client_text(plain, R"("signal": {"type": "speech", "level": 60, "label": "a\nb"})"),
-         "/signal/0", "a label may not hold control characters (tab, line break, ...): \"a\\x0Ab\""},
+         "/signal/0",
+         "a label may not hold control characters (tab, line break, ...): \"a\\x0Ab\""},
         {"a label with an escape sequence",
          client_text(plain, R"("signal": {"type": "speech", "level": 60, "label": "\u001b[31m"})"),
          "/signal/0", "a label may not hold control characters"},
@@ -466,4 +467,32 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
     ASSERT_TRUE(read_batch_line(endless, line));
     EXPECT_EQ(line, "next");
     EXPECT_FALSE(read_batch_line(endless, line));
+    // A quote opens a field or is doubled inside one; anywhere else it reads
+    // two ways (a"b" is a"b" in a spreadsheet) and is refused, naming the field.
+    const struct {
+        const char* line;
+        std::vector<std::string> fields;  // empty: refused at field 2
+    } quotes[] = {
+        {R"(a,"b, c",d)", {"a", "b, c", "d"}},
+        {R"(a,"b""c",d)", {"a", "b\"c", "d"}},
+        {R"(a, "b" ,d)", {"a", "b", "d"}},
+        {R"(a,"",d)", {"a", "", "d"}},
+        {R"(a,b"c",d)", {}},
+        {R"(a,"b"c,d)", {}},
+        {R"(a,"3"0,d)", {}},
+        {R"(a,"b" "c",d)", {}},
+    };
+    for (const auto& q : quotes) {
+        SCOPED_TRACE(q.line);
+        if (!q.fields.empty()) {
+            EXPECT_EQ(split_csv_line(q.line), q.fields);
+            continue;
+        }
+        try {
+            split_csv_line(q.line);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_NE(e.message().find("a quote inside field 2"), std::string::npos) << e.what();
+        }
+    }
 }
