@@ -2,8 +2,9 @@
 
 #include <tarvik/tarvik.h>
 
-#include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "fit_warnings.h"
 #include "input_error.h"
@@ -269,11 +270,16 @@ ReportSelection::ReportSelection(const std::vector<std::string>& names)
 }
 
 bool ReportSelection::wants(const char* name) const {
-    const auto& catalogue = report_catalogue();
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        if (std::strcmp(catalogue[i].name, name) == 0) return wanted_[i];
-    }
-    return false;
+    // The catalogue position of each name, found by a hash rather than
+    // compared name by name (a fitting asks this for every quantity).
+    static const std::unordered_map<std::string_view, std::size_t> position = [] {
+        std::unordered_map<std::string_view, std::size_t> by_name;
+        const auto& catalogue = report_catalogue();
+        for (std::size_t i = 0; i < catalogue.size(); ++i) by_name.emplace(catalogue[i].name, i);
+        return by_name;
+    }();
+    const auto found = position.find(name);
+    return found != position.end() && wanted_[found->second];
 }
 
 std::string no_targets_reason(const Fit& fit) {
