@@ -4,7 +4,8 @@ folders with Greek, CJK and accented names, given as a person types them
 (relative, with a space), and checks each against the Linux build's result for
 the same files: the client file read, the id taken from its name, the output
 named by -o and by --plot, a batch and its output, a data folder named by
---data, a packed data file and its listing, and an error that names the file.
+--data, the data found beside a program installed in such a folder, a packed
+data file and its listing, and an error that names the file.
 
 usage: check_names.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 """
@@ -28,6 +29,7 @@ BATCH = f"{FOLDER}/ομάδα 一括.csv"
 DATA = f"{FOLDER}/δεδομένα 資料"
 TABLE = f"{FOLDER}/πίνακας 表.table"
 MISSING = f"{FOLDER}/λείπει 欠.json"
+INSTALLED = f"{FOLDER}/πρόγραμμα 程序"  # bin/ and share/kelvra/, as installed
 
 
 def run(command, cwd):
@@ -51,7 +53,7 @@ def make_inputs(tmp):
     shutil.copyfile(tables[0], tmp / TABLE)
 
 
-def checks(linux, windows):
+def checks(linux, windows, installed):
     """(what, Linux command, Windows command, files to compare): each pair of
     commands is run in its own copy of the inputs; their outputs must agree."""
     lfit, wfit = [str(linux / "bin/kelvra-fit")], [str(windows / "wine-run"),
@@ -69,6 +71,8 @@ def checks(linux, windows):
          wfit + [NAMELESS, "--format", "json"], []),
         ("a batch and its output", lfit + batch, wfit + batch, [batch_out]),
         ("a data folder named by --data", lfit + data, wfit + data, []),
+        ("its data found beside a program installed there", lfit + [NAMELESS, "--format", "json"],
+         [str(windows / "wine-run"), str(installed / "bin/kelvra-fit.exe"), NAMELESS, "--format", "json"], []),
         ("a packed data file", lpack + ["build", TABLE, "-o", packed],
          wpack + ["build", TABLE, "-o", packed], [packed]),
         ("a packed data file's listing", lpack + ["dump", f"{DATA}/kelvra.dat"],
@@ -116,7 +120,13 @@ def main():
             make_inputs(sides[side])
             (sides[side] / DATA).mkdir()
             shutil.copyfile(linux / "share/kelvra/kelvra.dat", sides[side] / DATA / "kelvra.dat")
-        cases = checks(linux, windows)
+        installed = sides["windows"] / INSTALLED
+        (installed / "bin").mkdir(parents=True)
+        (installed / "share/kelvra").mkdir(parents=True)
+        for name in ("kelvra-fit.exe", "kelvra.dll"):
+            shutil.copyfile(windows / "bin" / name, installed / "bin" / name)
+        shutil.copyfile(windows / "share/kelvra/kelvra.dat", installed / "share/kelvra/kelvra.dat")
+        cases = checks(linux, windows, installed)
         for what, lcommand, wcommand, files in cases:
             a, b = run(lcommand, sides["linux"]), run(wcommand, sides["windows"])
             if a.returncode != 0:
