@@ -3,6 +3,9 @@
 // binaural decision, and rows that cannot form a session named.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "run_command.h"
@@ -168,4 +171,107 @@ TEST(KelvraFitBatchSessions, ARowBadInItsValuesStaysAnEarOfTheSession) {
         EXPECT_EQ(got[line], id + (id == "S1" ? ",left" : ",right") + want[line].substr(comma))
             << "line " << line;
     }
+}
+
+namespace {
+
+std::vector<std::string> cells_of(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+    if (!line.empty() && line.back() == ',') out.emplace_back();
+    return out;
+}
+
+// The client file of a batch row's cells, written by hand: the fields both
+// ears share, and the row's own (audiogram and hearing aid).
+void add_row(nlohmann::json& shared, nlohmann::json& own,
+             const std::map<std::string, std::string>& row) {
+    for (const auto& [column, cell] : row) {
+        if (cell.empty()) continue;
+        // hl_F and ucl_F: a level at F Hz.
+        const auto level = [&] {
+            return nlohmann::json{{"frequency", std::stoi(column.substr(column.find('_') + 1))},
+                                  {"level", std::stod(cell)}};
+        };
+        if (column == "id" || column == "client_type" || column == "format")
+            shared[column] = cell;
+        else if (column == "age_months")
+            shared[column] = std::stoi(cell);
+        else if (column == "binaural")
+            shared[column] = cell == "yes";
+        else if (column == "transducer")
+            own["assessment"][column] = cell;
+        else if (column.rfind("hl_", 0) == 0)
+            own["assessment"]["thresholds"].push_back(level());
+        else if (column.rfind("ucl_", 0) == 0)
+            own["assessment"]["ucl"].push_back(level());
+        else if (column == "channels")
+            own["hearing_aid"][column] = std::stoi(cell);
+        else if (column != "ear")
+            own["hearing_aid"][column] = cell;
+    }
+}
+
+}  // namespace
+
+// The example batch of sessions: the rows of each id fitted as the client
+// file of those rows is by the client-file reader (a session file for rows
+// with an ear), so both readers make the same sessions and decisions.
+TEST(KelvraFitBatchSessions, TheExampleBatchFitsAsTheClientFilesOfItsRows) {
+    const kelvra_test::TempDataFolder temp;
+    const std::string& dir = temp.path();
+    const std::string example = std::string(KELVRA_EXAMPLES_DIR) + "/session-batch.csv";
+    const CommandResult b = run_fit("batch --all " + example + " -o " + dir + "/out.csv");
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    const auto out = lines_of(read_text(dir + "/out.csv"));
+    const auto input = lines_of(read_text(example));
+    ASSERT_GT(input.size(), 4u);
+    const auto header = cells_of(input[0]);
+    // The input's rows by id, in order.
+    std::vector<std::pair<std::string, std::vector<std::map<std::string, std::string>>>> ids;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+        const auto cells = cells_of(input[i]);
+        ASSERT_EQ(cells.size(), header.size()) << input[i];
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < header.size(); ++c) row[header[c]] = cells[c];
+        if (ids.empty() || ids.back().first != row["id"]) ids.push_back({row["id"], {}});
+        ids.back().second.push_back(row);
+    }
+    std::size_t line = 1;
+    std::set<std::string> kinds;
+    for (const auto& [id, rows] : ids) {
+        SCOPED_TRACE(id);
+        nlohmann::json file = nlohmann::json::object();
+        for (const auto& row : rows) {
+            nlohmann::json own = nlohmann::json::object();
+            add_row(file, own, row);
+            if (row.at("ear").empty())
+                file.update(own);
+            else
+                file["ears"][row.at("ear")] = own;
+        }
+        kinds.insert(std::to_string(rows.size()) + (file.contains("binaural") ? " given" : ""));
+        write_text(dir + "/client.json", file.dump());
+        const CommandResult c = run_fit("--format csv " + dir + "/client.json");
+        ASSERT_EQ(c.exit_code, 0) << c.err;
+        const auto want = lines_of(c.out);
+        // The batch writes the ears in the order of its rows, a session file right ear first.
+        for (const auto& row : rows) {
+            const std::string& ear = row.at("ear");
+            for (std::size_t i = 1; i < want.size(); ++i) {
+                const std::size_t comma = want[i].find(',');
+                const std::string expected =
+                    ear.empty() ? id + ",," + want[i].substr(comma + 1) : want[i];
+                if (!ear.empty() && want[i].compare(comma, ear.size() + 2, "," + ear + ",") != 0)
+                    continue;
+                ASSERT_LT(line, out.size());
+                EXPECT_EQ(out[line++], expected);
+            }
+        }
+    }
+    EXPECT_EQ(line, out.size());
+    // The example holds sessions of two ears and of one, with the decision given and not.
+    EXPECT_TRUE(kinds.count("2") && kinds.count("2 given") && kinds.count("1") &&
+                kinds.count("1 given"));
 }
