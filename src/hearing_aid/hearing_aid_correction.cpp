@@ -97,9 +97,10 @@ Level_List* hearing_aid_correction(const Target_Record* record, Style style,
     if (vent == nullptr) return correction.release();
     // No vent effect counts as zero only when it is not available, not
     // when memory ran out while it was computed.
-    const Shortage_Watch watch;
-    Level_List_Ptr effect(vent_effect(record, vent, reug));
-    if (watch.seen()) return nullptr;
+    Level_List* found = nullptr;
+    const Status computed = vent_effect(record, vent, reug, &found);
+    Level_List_Ptr effect(found);
+    if (computed != STATUS_OK) return nullptr;
     if (!effect) return correction.release();
     for (std::uint32_t i = 0; i < correction->count; ++i) {
         double v = 0.0;

@@ -99,30 +99,32 @@ Level_List* vent_correction_list(const Vent_Record* record) {
     return below.release();
 }
 
-Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
-                        const Typed_Record* reug) {
+Status vent_effect(const Target_Record* record, const Vent_Record* vent, const Typed_Record* reug,
+                   Level_List** found) {
+    *found = nullptr;
     if (record == nullptr || record->signal == nullptr || record->targets == nullptr) {
-        return nullptr;
+        return STATUS_OK;
     }
     Tag azimuth = nullptr;
-    if (reug_azimuth(reug, &azimuth) != STATUS_OK || azimuth != azimuth_tag_0()) return nullptr;
+    if (reug_azimuth(reug, &azimuth) != STATUS_OK || azimuth != azimuth_tag_0()) return STATUS_OK;
 
-    const bool speech = signal_record_type(record->signal) == signal_tag_SPEECH();
-    Unit_Level_List_Ptr spectrum;
+    // Speech reads its band levels (sound field) where they are.
+    const bool speech = record->signal->type == signal_tag_SPEECH();
+    const Level_List* spectrum = record->signal->levels;
     double overall = ENGINE_NO_LEVEL;
     if (speech) {
-        spectrum.reset(signal_record_sound_field(record->signal));
-        if (!spectrum) return nullptr;
+        if (spectrum == nullptr) return STATUS_OK;
     } else if (signal_record_overall(record->signal, &overall) != STATUS_OK) {
-        return nullptr;
+        return STATUS_OK;
     }
 
+    // A vent without correction has no effect; past that, each list below is
+    // none only for want of memory.
+    if (vent == nullptr || level_list_count(vent->correction) == 0) return STATUS_OK;
     Level_List_Ptr correction(vent_correction_list(vent));
     Level_List_Ptr gain(transform_values(reug));
-    if (!correction || !gain) return nullptr;
-
     Level_List_Ptr effect(level_list_create());
-    if (!effect) return nullptr;
+    if (!correction || !gain || !effect) return STATUS_OUT_OF_MEMORY;
     const Level_List* targets = record->targets;
     for (std::uint32_t i = 0; i < targets->count; ++i) {
         const std::uint16_t f = targets->elements[i].frequency;
@@ -131,12 +133,20 @@ Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
         double g = 0.0;
         if (!level_at(correction.get(), f, &v) || !level_at(gain.get(), f, &g)) continue;
         double input = overall;
-        if (speech && !level_at(spectrum->list, f, &input)) continue;
+        if (speech && !level_at(spectrum, f, &input)) continue;
         const double unaided = g + input;
         const double value = target + v > unaided ? v : unaided - target;
-        if (level_list_set(effect.get(), f, value) != STATUS_OK) return nullptr;
+        if (level_list_set(effect.get(), f, value) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
     }
-    return effect.release();
+    *found = effect.release();
+    return STATUS_OK;
+}
+
+Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
+                        const Typed_Record* reug) {
+    Level_List* effect = nullptr;
+    vent_effect(record, vent, reug, &effect);
+    return effect;
 }
 
 }  // namespace kelvra

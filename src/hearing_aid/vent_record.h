@@ -42,9 +42,15 @@ Level_List* vent_correction_list(const Vent_Record* record);
 
 // The vent effect at each target frequency: the correction, raised where it
 // would take the vented output below the unaided ear-canal level. None when
-// the signal, targets, correction or the 0-degree REUG are missing.
+// the signal, targets, correction or the 0-degree REUG are missing, or when
+// memory runs out.
 Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
                         const Typed_Record* reug);
+// The same, telling a shortage from an effect that is not available:
+// STATUS_OK with the effect, or none, in *found; STATUS_OUT_OF_MEMORY (and
+// none) when memory runs out.
+Status vent_effect(const Target_Record* record, const Vent_Record* vent, const Typed_Record* reug,
+                   Level_List** found);
 
 using Vent_Record_Ptr = Owned<Vent_Record, vent_record_free>;
 

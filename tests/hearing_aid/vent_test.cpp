@@ -117,13 +117,32 @@ TEST_F(Vent, EffectNeverTakesTheOutputBelowTheUnaidedEarCanal) {
     effect.reset(vent_effect(toned.get(), vent.get(), reug.get()));
     EXPECT_TRUE(levels_are(effect.get(), {{250, -10.0}, {500, -5.0}}));
 
-    // No effect without a 0-degree REUG, a vent correction or signal data.
+    // No effect without a 0-degree REUG, a vent correction or signal data,
+    // and that is no shortage.
     Typed_Record_Ptr side = make_reug(azimuth_tag_45(), {{250, 15.0}, {500, 15.0}});
-    EXPECT_FALSE(Level_List_Ptr(vent_effect(record.get(), vent.get(), side.get())));
-    EXPECT_FALSE(Level_List_Ptr(vent_effect(record.get(), nullptr, reug.get())));
     Signal_Record_Ptr silent = make_signal(signal_tag_PURETONE(), {}, ENGINE_NO_LEVEL);
     Target_Record_Ptr unheard = make_target({{500, 60.0}}, {2}, silent.get());
-    EXPECT_FALSE(Level_List_Ptr(vent_effect(unheard.get(), vent.get(), reug.get())));
+    Signal_Record_Ptr no_bands = make_signal(signal_tag_SPEECH(), {}, 60.0);
+    Target_Record_Ptr bandless = make_target({{500, 60.0}}, {2}, no_bands.get());
+    Vent_Record_Ptr open(vent_record_create(vent_tag_open()));
+    const struct {
+        const char* what;
+        const Target_Record* record;
+        const Vent_Record* vent;
+        const Typed_Record* reug;
+    } none[] = {{"REUG at 45 degrees", record.get(), vent.get(), side.get()},
+                {"no vent", record.get(), nullptr, reug.get()},
+                {"vent without correction", record.get(), open.get(), reug.get()},
+                {"tone without level", unheard.get(), vent.get(), reug.get()},
+                {"speech without bands", bandless.get(), vent.get(), reug.get()}};
+    for (const auto& c : none) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Level_List_Ptr(vent_effect(c.record, c.vent, c.reug)));
+        const Level_List_Ptr sentinel = make_list({{500, 1.0}});
+        Level_List* found = sentinel.get();  // overwritten with none
+        EXPECT_EQ(vent_effect(c.record, c.vent, c.reug, &found), STATUS_OK);
+        EXPECT_EQ(found, nullptr);
+    }
 }
 
 TEST_F(Vent, EffectSurvivesAllocationFailure) {
@@ -134,8 +153,16 @@ TEST_F(Vent, EffectSurvivesAllocationFailure) {
     const long needed = count_allocations(
         [&] { Level_List_Ptr(vent_effect(record.get(), vent.get(), reug.get())); });
     for (long n = 0; n < needed; ++n) {
+        {
+            FailAfter fail(n);
+            EXPECT_FALSE(Level_List_Ptr(vent_effect(record.get(), vent.get(), reug.get()))) << n;
+        }
+        // The shortage is told, not taken for an effect that is not available.
         FailAfter fail(n);
-        EXPECT_FALSE(Level_List_Ptr(vent_effect(record.get(), vent.get(), reug.get()))) << n;
+        Level_List* found = nullptr;
+        EXPECT_EQ(vent_effect(record.get(), vent.get(), reug.get(), &found), STATUS_OUT_OF_MEMORY)
+            << n;
+        EXPECT_EQ(found, nullptr) << n;
     }
 }
 
