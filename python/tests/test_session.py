@@ -7,7 +7,7 @@ import re
 import pytest
 
 import kelvra
-from conftest import SESSION_EXAMPLES, batch_table, kelvra_fit, kelvra_fit_json, session_from_file
+from conftest import SESSION_EXAMPLES, SOURCE_DIR, batch_table, kelvra_fit, kelvra_fit_json, session_from_file
 from test_client import assert_fit_equals
 
 pd = pytest.importorskip("pandas", reason="pandas is not installed (Debian: python3-pandas)")
@@ -114,6 +114,12 @@ def test_fit_frame_reads_the_ear_column_as_the_batch(tmp_path):
     assert skipped.reason.tolist() == ["row 6: id S1 was a session at rows 2-3; the rows of one session follow each other"]
     with pytest.raises(ValueError, match="row 6: id S1 was a session"):
         kelvra.fit_frame(frame)
+    # The example batch of sessions, every report.
+    example = SOURCE_DIR / "examples" / "session-batch.csv"
+    kelvra_fit("batch", "--all", example, "-o", tmp_path / "all.csv")
+    frame = pd.read_csv(example, dtype=str, keep_default_na=False)
+    pd.testing.assert_frame_equal(kelvra.fit_frame(frame, reports="all", signal_column=False),
+                                  batch_table(tmp_path / "all.csv"))
 
 
 def test_a_frame_cut_inside_a_session_needs_the_binaural_cells():
