@@ -105,6 +105,21 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
                           ": they are converted with the predicted RECD, and the measured one "
                           "serves the hearing aid only");
     }
+    // One warning for the signals that share the frequencies (the default
+    // speech signals all do).
+    for (std::size_t i = 0; i < fit.signals.size();) {
+        const std::vector<unsigned>& where = fit.signals[i].uncompressed;
+        std::string labels = fit.signals[i].label;
+        std::size_t j = i + 1;
+        for (; j < fit.signals.size() && fit.signals[j].uncompressed == where; ++j)
+            labels += ", " + fit.signals[j].label;
+        if (!where.empty())
+            out.push_back(
+                "overrides: compression_threshold leaves no room to compress below the "
+                "output limit at " +
+                hz_list(where) + " for " + labels + "; the library applies the linear rule there");
+        i = j;
+    }
     // Where a signal has a band but no target, what left it out. A signal
     // without any target is no warning: the fitting fails (no_targets_reason).
     for (const SignalFit& s : fit.signals) {

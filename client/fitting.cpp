@@ -391,7 +391,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         const SignalFit* with_result = nullptr;
         for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
             const auto signal = make_signal(c, s);
-            SignalFit sf{valid_utf8(s.label), {}, {}, {}};
+            SignalFit sf{valid_utf8(s.label), {}, {}, {}, {}};
             DataContainer targets;
             k.report_Kelvra_targets(
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),
@@ -401,6 +401,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
             if (reports.wants("targets"))
                 sf.quantities.push_back(read("targets", c.format, targets));
             sf.gaps = target_gaps(k, c, *signal, targets);
+            if (c.compression_override && targets.size() > 0) sf.uncompressed = uncompressed(k, c);
             // Targets are written only when the call made a result, and the
             // signal-independent reports of two results of the same request
             // but for the signal are the same.

@@ -41,6 +41,9 @@ struct SignalFit {
     std::vector<Quantity> quantities;  // "targets" first
     std::vector<Value> values;         // in catalogue order, after the quantities
     std::vector<TargetGap> gaps;       // whatever reports were chosen; no output of its own
+    // With a compression_threshold override: where it leaves no room to
+    // compress below the output limit, so that the linear rule applies.
+    std::vector<unsigned> uncompressed;
 };
 
 struct Fit {

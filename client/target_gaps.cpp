@@ -61,6 +61,20 @@ std::string reason_at(const Lists& l, const Client& c, unsigned short f, double 
 
 }  // namespace
 
+std::vector<unsigned> uncompressed(const Kelvra& k, const Client& c) {
+    std::vector<unsigned> out;
+    if (c.circuit != CIRCUIT_COMPRESSION) return out;
+    DataContainer ct, input_bolt;
+    k.report_compression_threshold(&ct);
+    k.report_input_bolt(&input_bolt);
+    for (int i = 0; i < input_bolt.size(); ++i) {
+        const element& e = input_bolt[i];
+        if (ct.has_level(e.frequency) && e.level - ct.level(e.frequency) < 1.0)
+            out.push_back(e.frequency);
+    }
+    return out;
+}
+
 std::vector<TargetGap> target_gaps(const Kelvra& k, const Client& c, const Input_Signal& signal,
                                    const DataContainer& targets) {
     std::vector<TargetGap> gaps;

@@ -19,6 +19,11 @@ std::vector<TargetGap> target_gaps(const Tarvik::Kelvra& k, const Client& client
                                    const Tarvik::Input_Signal& signal,
                                    const Tarvik::DataContainer& targets);
 
+// The frequencies where the last targets call of `k` for `client`, a
+// compression circuit, applies the linear rule because the output limit
+// leaves less than 1 dB above the compression threshold.
+std::vector<unsigned> uncompressed(const Tarvik::Kelvra& k, const Client& client);
+
 }  // namespace kelvra_client
 
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tarvik/tarvik.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -312,6 +313,42 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
         ASSERT_TRUE(json.contains("warnings"));
         EXPECT_EQ(json["warnings"].size(), fit.warnings.size());
     }
+    // A compression threshold the output limit leaves no room above: the
+    // compression circuit gets the linear circuit's targets where it is warned
+    // of, and its own elsewhere.
+    const std::string high_ct =
+        client_text(to_4k + "}", R"("overrides": {"compression_threshold": 110})");
+    const Fit compressing = fit_client(client_from_json_text(high_ct, "x"));
+    const Fit linear = fit_client(client_from_json_text(
+        client_text(to_4k + "}", R"("overrides": {"compression_threshold": 110},
+            "hearing_aid": {"circuit": "linear"})"),
+        "x"));
+    ASSERT_EQ(compressing.warnings.size(), 1u);
+    EXPECT_EQ(compressing.warnings[0].rfind(
+                  "overrides: compression_threshold leaves no room to compress below the output "
+                  "limit at 250, ",
+                  0),
+              0u)
+        << compressing.warnings[0];
+    EXPECT_NE(compressing.warnings[0].find(
+                  " Hz for soft speech, average speech, loud speech; the library applies the "
+                  "linear rule there"),
+              std::string::npos);
+    const SignalFit& average = compressing.signals.at(1);
+    ASSERT_FALSE(average.uncompressed.empty());
+    const auto target_at = [](const Fit& f, unsigned hz) {
+        for (const auto& e : find_quantity(f.signals.at(1).quantities, "targets")->levels)
+            if (e.frequency == hz) return e.level;
+        return -1.0;
+    };
+    for (unsigned hz : {250u, 2000u}) {
+        EXPECT_NE(std::find(average.uncompressed.begin(), average.uncompressed.end(), hz),
+                  average.uncompressed.end());
+        EXPECT_EQ(target_at(compressing, hz), target_at(linear, hz)) << hz;
+    }
+    EXPECT_EQ(std::find(average.uncompressed.begin(), average.uncompressed.end(), 1000u),
+              average.uncompressed.end());
+    EXPECT_NE(target_at(compressing, 1000), target_at(linear, 1000));
     // A plain client has none, and its JSON no "warnings" key.
     const Fit plain = fit_client(client_from_json_text(client_text(to_4k + "}"), "x"));
     EXPECT_TRUE(plain.warnings.empty());

@@ -82,7 +82,7 @@ std::string reference_rows(const Fit& fit, bool all) {
         if (all || main(q.name)) kept.assessment.push_back(q);
     }
     for (const SignalFit& s : fit.signals) {
-        SignalFit ks{s.label, {}, all ? s.values : std::vector<Value>{}, {}};  // values: --all only
+        SignalFit ks{s.label, {}, all ? s.values : std::vector<Value>{}, {}, {}};  // values: --all only
         for (const Quantity& q : s.quantities) {
             if (all || main(q.name)) ks.quantities.push_back(q);
         }
