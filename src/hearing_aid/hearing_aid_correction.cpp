@@ -17,16 +17,18 @@ bool level_at(const Level_List* list, std::uint16_t frequency, double* level) {
     return level_list_get(list, frequency, level) == STATUS_OK;
 }
 
-// Position of `frequency` in the record's targets, or false.
-bool target_position(const Target_Record* record, std::uint16_t frequency, std::uint32_t* at) {
+// Position of `frequency` in the record's targets, or false. `from` is where
+// the search starts and is moved on: asked for ascending frequencies, the
+// targets (which ascend) are walked once.
+bool target_position(const Target_Record* record, std::uint16_t frequency, std::uint32_t* from,
+                     std::uint32_t* at) {
     const Level_List* targets = record->targets;
-    for (std::uint32_t i = 0; i < targets->count; ++i) {
-        if (targets->elements[i].frequency == frequency) {
-            *at = i;
-            return true;
-        }
-    }
-    return false;
+    std::uint32_t i = *from;
+    while (i < targets->count && targets->elements[i].frequency < frequency) ++i;
+    *from = i;
+    if (i == targets->count || targets->elements[i].frequency != frequency) return false;
+    *at = i;
+    return true;
 }
 
 }  // namespace
@@ -54,6 +56,7 @@ Level_List* coupler_correction(const Target_Record* record, Style style, const T
     Level_List_Ptr result(level_list_create());
     if (!result) return nullptr;
     const bool has_stages = record->stage_codes != nullptr && record->targets != nullptr;
+    std::uint32_t from = 0;  // the coupler's frequencies ascend
     for (std::uint32_t i = 0; i < coupler->count; ++i) {
         const std::uint16_t f = coupler->elements[i].frequency;
         const double r = coupler->elements[i].level;
@@ -62,7 +65,7 @@ Level_List* coupler_correction(const Target_Record* record, Style style, const T
         double d = 0.0;
         if (!level_at(depth.get(), f, &d)) d = 0.0;
         std::uint32_t at = 0;
-        if (!has_stages || !target_position(record, f, &at) || at >= record->stage_count) {
+        if (!has_stages || !target_position(record, f, &from, &at) || at >= record->stage_count) {
             continue;
         }
         double value = 0.0;

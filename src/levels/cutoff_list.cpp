@@ -198,13 +198,20 @@ Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_Li
     std::uint32_t group_first = 0;
     std::uint32_t n = 0;
     double sum = 0.0;
+    // The levels ascend, so the channel of each (the first cut-off at or
+    // above it, as cutoff_list_channel_of finds it) is found walking on.
+    const Cutoff_Node* node = cutoffs->first;
+    std::uint32_t position = 1;
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t channel = 0;
+        const std::uint16_t f = levels->elements[i].frequency;
+        while (node != nullptr && node->frequency < f) {
+            node = node->next;
+            ++position;
+        }
         // Elements above the top of the range belong to no channel: they add
         // nothing and do not end the group.
-        if (cutoff_list_channel_of(cutoffs, levels->elements[i].frequency, &channel) != STATUS_OK) {
-            continue;
-        }
+        if (node == nullptr) continue;
+        const std::uint32_t channel = position;
         if (channel == current) {
             sum += levels->elements[i].level;
             ++n;

@@ -132,6 +132,9 @@ TEST(CutoffList, AveragesLevelsPerChannel) {
         // 2000 Hz lies above the top: it takes the last channel's mean.
         {{600, 1500}, {{250, 15}, {500, 15}, {1000, 40}, {2000, 40}}},
         {{8000}, {{250, 32.5}, {500, 32.5}, {1000, 32.5}, {2000, 32.5}}},
+        // A cut-off at a level's frequency takes it; a channel with no level
+        // (250-300 Hz) is passed over.
+        {{250, 300, 1000}, {{250, 10}, {500, 30}, {1000, 30}, {2000, 30}}},
         {{}, {}},
     };
     Level_List_Ptr levels(level_list_create());
