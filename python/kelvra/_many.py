@@ -1,5 +1,7 @@
 """Prescribing for many audiograms at once, on all cores."""
 
+import numbers
+import sys
 from typing import Any, Iterator, List, Mapping, Optional, Sequence
 
 import numpy as np
@@ -9,9 +11,27 @@ from ._data import ensure_data
 from ._results import CATALOGUE, ManyFit, RowIds
 
 
+def _frame_matrix(frame: Any, axis: np.ndarray) -> Any:
+    """A DataFrame's cells as numbers, NaN for a missing one (NaN, None,
+    pandas' NA); columns labelled by frequencies in Hz are taken by label."""
+    for label, dtype in frame.dtypes.items():
+        if dtype.kind not in "iuf":  # pandas' nullable Int64 and Float64 included
+            raise TypeError(f"thresholds: column {label!r}: expected real numbers, got {dtype} values")
+    labels = list(frame.columns)
+    if all(isinstance(c, numbers.Integral) and not isinstance(c, bool) for c in labels):
+        if sorted(labels) != sorted(axis.tolist()):
+            raise ValueError(f"thresholds: the DataFrame's columns are the frequencies "
+                             f"{', '.join(map(str, labels))} Hz, not {', '.join(map(str, axis.tolist()))}")
+        frame = frame[axis.tolist()]
+    return frame.to_numpy(dtype=np.float64, na_value=np.nan)
+
+
 def _matrix(thresholds: Any, axis: np.ndarray, first: int = 0) -> np.ndarray:
     """The thresholds as a float64 matrix, NaN (or a masked cell) where a
     client's threshold was not measured."""
+    pd = sys.modules.get("pandas")
+    if pd is not None and isinstance(thresholds, pd.DataFrame):
+        thresholds = _frame_matrix(thresholds, axis)
     matrix = _options.numbers_array(thresholds, "thresholds")
     if matrix.ndim != 2 or matrix.shape[1] != len(axis):
         raise ValueError(f"thresholds: expected an (n, {len(axis)}) array (one row per client, one "
@@ -125,8 +145,10 @@ def fit_many(frequencies: Sequence[int], thresholds: Any, *, reports: Any = None
         The frequencies in Hz of the columns of ``thresholds``, each once.
     thresholds : array_like, shape (n, len(frequencies))
         One audiogram per row, in dB HL by default (the ``unit`` option), of
-        numbers (bool and complex arrays are refused, not cast). NaN, or a
-        masked cell of a masked array, is a threshold not measured, as in
+        numbers (bool and complex arrays are refused, not cast); a pandas
+        DataFrame whose columns are frequencies in Hz is read by those
+        labels. NaN, a masked cell of a masked array or a DataFrame's missing
+        cell (None, pandas' NA) is a threshold not measured, as in
         ``Client`` and ``fit_frame``: that client is fitted on the others
         (its rows are NaN when too few are left for targets).
     reports : str or sequence of str, optional

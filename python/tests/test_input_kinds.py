@@ -65,6 +65,9 @@ NOT_MEASURED = [
     ("fit_many, a NaN cell", lambda: many_targets(np.array([NAN_LEVELS])), without_1000),
     ("fit_many, a masked cell",
      lambda: many_targets(np.ma.masked_array([LEVELS], mask=[[f == 1000 for f in F]])), without_1000),
+    ("fit_many, a DataFrame's NA cell", lambda: many_targets(
+        pd.DataFrame({f: pd.array([None if f == 1000 else v], dtype="Int64") for f, v in zip(F, LEVELS)})),
+     without_1000),
     ("fit_many, per_client", lambda: many_targets(np.array([NAN_LEVELS]), per_client=[{"id": "x"}]), without_1000),
     ("fit_frame, a NaN cell", lambda: frame_targets(math.nan), without_1000),
     ("fit_frame, a None cell", lambda: frame_targets(None), without_1000),
@@ -88,6 +91,10 @@ OTHER_KINDS = [
      TypeError, "thresholds: expected real numbers, got bool True"),
     ("fit_many, texts", lambda: kelvra.fit_many(F, np.full((2, 6), "40"), age_months=AGE),
      TypeError, "thresholds: expected real numbers"),
+    ("fit_many, a DataFrame's bool column",
+     lambda: kelvra.fit_many(F, pd.DataFrame({f: [True] if f == 1000 else [v] for f, v in zip(F, LEVELS)}),
+                             age_months=AGE),
+     TypeError, "thresholds: column 1000: expected real numbers, got bool values"),
     ("Client, bools", lambda: kelvra.Client(age_months=AGE, frequencies=F, thresholds=np.ones(6, dtype=bool)),
      TypeError, "thresholds: expected real numbers, got bool values"),
     ("Client, complex", lambda: kelvra.Client(age_months=AGE, frequencies=F, thresholds=[40, 40, 40j, 40, 40, 40]),
@@ -115,6 +122,16 @@ def test_a_series_gives_its_levels_by_its_index():
     assert client_targets(thresholds=series) == client_targets(thresholds=dict(zip(F, LEVELS)))
     with_ucl = client_targets(thresholds=series, ucl=pd.Series([100.0] * 6, index=F))
     assert with_ucl == client_targets(thresholds=dict(zip(F, LEVELS)), ucl={f: 100.0 for f in F})
+
+
+def test_a_dataframe_gives_thresholds_by_its_frequency_labels():
+    # Columns in another order than the frequencies: the labels say which is which.
+    frame = pd.DataFrame({f: [v] for f, v in reversed(list(zip(F, LEVELS)))})
+    want = kelvra.fit_many(F, [LEVELS], age_months=AGE)["targets"].levels
+    np.testing.assert_array_equal(kelvra.fit_many(F, frame, age_months=AGE)["targets"].levels, want)
+    with pytest.raises(ValueError, match="the DataFrame's columns are the frequencies 250, 500, 1000, 2000, "
+                                         "4000, 8000 Hz, not 250, 500, 1000, 2000, 4000, 6000"):
+        kelvra.fit_many(F, frame.rename(columns={6000: 8000})[[250, 500, 1000, 2000, 4000, 8000]], age_months=AGE)
 
 
 def fit_of_the_example():
