@@ -175,3 +175,30 @@ TEST(KelvraFitSession, AFittingErrorNamesTheEar) {
         << r.err;
     EXPECT_TRUE(r.out.empty());
 }
+
+// A warning of one ear is the one-ear file's warning with the ear named, on
+// standard error and in that ear's JSON.
+TEST(KelvraFitSession, WarningsNameTheEar) {
+    const kelvra_test::TempDataFolder temp;
+    json session =
+        json::parse(read_text(std::string(KELVRA_EXAMPLES_DIR) + "/session-adult-two-aids.json"));
+    session["ears"]["left"]["measured"].erase("soft speech");
+    session["ears"]["left"]["assessment"]["ucl"][1]["level"] = 50;  // at or below the threshold
+    const std::string file = temp.path() + "/s.json", one = temp.path() + "/one.json";
+    write_text(file, session.dump());
+    write_text(one, one_ear_file(session, "left", "s").dump());
+    const CommandResult s = run_fit("--format json " + file);
+    const CommandResult o = run_fit("--format json " + one);
+    ASSERT_EQ(s.exit_code, 0) << s.err;
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const std::string prefix = "kelvra-fit: " + one + ": warning: ";
+    ASSERT_EQ(o.err.rfind(prefix, 0), 0u) << o.err;
+    std::string expected;
+    for (const std::string& line : lines_of(o.err))
+        expected +=
+            "kelvra-fit: " + file + ": left ear: warning: " + line.substr(prefix.size()) + "\n";
+    EXPECT_EQ(s.err, expected);
+    const json doc = json::parse(s.out);
+    EXPECT_EQ(doc["ears"]["left"]["warnings"], json::parse(o.out)["warnings"]);
+    EXPECT_FALSE(doc["ears"]["right"].contains("warnings"));
+}
