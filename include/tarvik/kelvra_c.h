@@ -166,7 +166,10 @@ typedef struct kelvra_level {
 } kelvra_level;
 
 /* Levels given to the library: `count` pairs at `levels` (NULL when count is
- * 0) in a unit. A NULL pointer to a kelvra_input stands for no container. */
+ * 0) in a unit. A NULL pointer to a kelvra_input stands for no container.
+ * Every array of levels a call takes (thresholds, transforms, signal bands,
+ * vents, overrides) gives each frequency once: a frequency given twice is
+ * KELVRA_ERROR_INVALID_ARGUMENT. */
 typedef struct kelvra_input {
     const kelvra_level* levels;
     size_t count;

@@ -2,6 +2,7 @@
 // reference data, and the level carriers shared by every call.
 #include "c_api/c_interface.h"
 
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +84,14 @@ Elements::Elements(const kelvra_level* levels, std::size_t count, const char* na
     }
     // Checked before anything is allocated: a throw here leaks nothing.
     for (std::size_t i = 0; i < count; ++i) check_level(levels[i].level, name);
+    // A frequency given twice reads two ways (the container keeps the later
+    // level), so it is refused as the client files refuse it.
+    std::bitset<65536> seen;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (seen.test(levels[i].frequency))
+            throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, name, "(a frequency given twice)"};
+        seen.set(levels[i].frequency);
+    }
     m_elements = kelvra::mem_new_array<Tarvik::element>(count);
     if (m_elements == nullptr) throw std::bad_alloc();
     for (std::size_t i = 0; i < count; ++i) {

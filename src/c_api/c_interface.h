@@ -108,8 +108,8 @@ void destroy(T* p) noexcept {
 void check_level(double level, const char* name);
 
 // The caller's (frequency, level) pairs as public elements; throws
-// Call_Error for a null array with a non-zero count, more than INT_MAX pairs
-// or a level check_level refuses.
+// Call_Error for a null array with a non-zero count, more than INT_MAX pairs,
+// a level check_level refuses or a frequency given twice.
 class Elements {
   public:
     Elements(const kelvra_level* levels, std::size_t count, const char* name);

@@ -75,6 +75,11 @@ static void arguments_are_checked(void) {
     const kelvra_level nan_level[] = {{500, NAN}, {1000, 60}};
     const kelvra_level huge_level[] = {{500, 1e6}, {1000, 60}};
     const kelvra_input nan_thresholds = {nan_level, 2, KELVRA_UNIT_HL};
+    /* 1000 Hz twice: the C++ container would keep the later level. */
+    const kelvra_level twice[] = {{500, 30}, {1000, 40}, {1000, 80}, {2000, 50}};
+    const kelvra_input twice_thresholds = {twice, 4, KELVRA_UNIT_HL};
+    const kelvra_input twice_recd = {twice, 4, KELVRA_UNIT_RESPL};
+    const kelvra_override twice_override = {twice, 4, 0.0};
     const kelvra_input valid = {kHl, 5, KELVRA_UNIT_HL};
     const kelvra_input unit_9 = {kHl, 5, 9};
     const kelvra_input recd = {kHl, 5, KELVRA_UNIT_RESPL};
@@ -136,6 +141,27 @@ static void arguments_are_checked(void) {
              KELVRA_ERROR_INVALID_ARGUMENT},
             {"threshold NaN",
              kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, &nan_thresholds, NULL, NULL),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"a threshold frequency twice",
+             kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, &twice_thresholds, NULL,
+                                      NULL),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"a UCL frequency twice",
+             kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, &valid, &twice_thresholds,
+                                      NULL),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"a transform frequency twice",
+             kelvra_define_transform(k, KELVRA_TRANSFORM_RECD, &twice_recd,
+                                     KELVRA_PROCEDURE_DEFAULT),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"a band frequency twice",
+             kelvra_signal_create_levels(twice, 4, KELVRA_SIGNAL_SPEECH, &none),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"a vent frequency twice", kelvra_vent_create(KELVRA_VENT_CUSTOM, twice, 4, &vent),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"an override frequency twice",
+             kelvra_report_targets(k, empty(&out), speech, 0, 0, 0, 1, 0, 1, NULL, NULL,
+                                   &twice_override, NULL),
              KELVRA_ERROR_INVALID_ARGUMENT},
             {"transducer -1", kelvra_define_assessment(k, -1, &valid, NULL, NULL),
              KELVRA_INVALID_TRANSDUCER_STYLE},
