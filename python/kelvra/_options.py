@@ -143,7 +143,7 @@ def numbers_array(value: Any, name: str) -> np.ndarray:
         raise TypeError(f"{name}: expected real numbers, got {what} values")
     if masked:
         return np.ma.filled(array.astype(np.float64), np.nan)
-    return array.astype(np.float64)
+    return array.astype(np.float64, copy=False)  # no copy of a float64 array
 
 
 def _series_rows(value: Any, name: str) -> Optional[np.ndarray]:
