@@ -189,10 +189,10 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
                            ? value_of(Binaural_Type::BINAURAL)
                            : value_of(Binaural_Type::MONAURAL);
 
-    Level_List_Ptr bolt(fitting_config_bolt(config));
-    Unit_Level_List_Ptr spectrum(signal_record_sound_field(record->signal));
-    if (!spectrum || !bolt) return STATUS_OK;
-    const Level_List* bands = spectrum->list;
+    // Read in place: the rule changes neither the BOLT nor the signal.
+    const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
+    const Level_List* bands = signal_record_levels(record->signal);
+    if (bands == nullptr || bolt == nullptr) return STATUS_OK;
     Code_Array_Ptr codes(code_array(level_list_count(bands)));
     Level_List_Ptr targets(level_list_create());
     if (!codes || !targets) return STATUS_OK;
@@ -203,7 +203,7 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
         const std::uint16_t f = e->frequency;
         const double s = e->level;
         Band b;
-        if (!read_band(record, bolt.get(), f, &b) || b.et > b.ct - 1.0) continue;
+        if (!read_band(record, bolt, f, &b) || b.et > b.ct - 1.0) continue;
 
         const double k = b.ref_out - b.ref_in / b.cr;
         const double input_bolt =
@@ -243,13 +243,13 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
     const std::uint32_t count = level_list_count(targets.get());
     Code_Array_Ptr codes(code_array(count));
     if (!codes) return STATUS_OK;
-    Level_List_Ptr bolt(fitting_config_bolt(config));
+    const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
     std::uint32_t i = 0;
     for (const Element* e = level_list_first(targets.get()); e;
          e = level_list_next(targets.get(), e)) {
         codes.get()[i++] = circuit == value_of(Circuit_Type::LINEAR)
                                ? STAGE_LIMITING
-                               : stage_of(record, bolt.get(), e->frequency, level);
+                               : stage_of(record, bolt, e->frequency, level);
     }
     record->targets = targets.release();
     record->stage_codes = codes.release();
