@@ -249,7 +249,8 @@ TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, 
 /* A speech-shaped signal of the given type at an overall level in dB SPL. */
 TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
                                                     int signal_type, kelvra_signal** out);
-/* A signal from the caller's sound-field levels in dB SPL (count pairs). */
+/* A signal from the caller's sound-field levels in dB SPL (count pairs, at
+ * least one). */
 TARVIK_API kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t count,
                                                      int signal_type, kelvra_signal** out);
 /* Releases a signal; NULL is ignored. */
@@ -328,8 +329,9 @@ TARVIK_API kelvra_status kelvra_fitting_set_age(kelvra_fitting* fitting, unsigne
 /* The assessment (Kelvra::define_assessment): thresholds in their unit
  * (KELVRA_UNIT_*), then the UCL and the bone-conduction thresholds, or for
  * the ABR transducers the nHL-to-eHL correction in dB and nothing; NULL for
- * any that was not measured. KELVRA_INVALID_TRANSDUCER_STYLE or
- * KELVRA_INVALID_UNIT leave the assessment before in place. */
+ * any that was not measured. KELVRA_INVALID_TRANSDUCER_STYLE,
+ * KELVRA_INVALID_UNIT, and KELVRA_ERROR_INVALID_ARGUMENT for NULL or empty
+ * thresholds, leave the assessment before in place. */
 TARVIK_API kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
                                                   const kelvra_input* thresholds,
                                                   const kelvra_input* second,

@@ -108,6 +108,14 @@ kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
         auto& kelvra = required(fitting, "fitting")->object;
         const kelvra_c::Input_Container a(thresholds, "thresholds"), b(second, "second"),
             c(third, "third");
+        // No thresholds would leave the client without an assessment and
+        // every later targets call empty with KELVRA_OK: refused, keeping the
+        // assessment before, once the transducer has had its own check.
+        const bool known_transducer = transducer >= KELVRA_TRANSDUCER_INSERT_FOAMTIP &&
+                                      transducer <= KELVRA_TRANSDUCER_EAR_CANAL_SPL;
+        if ((thresholds == nullptr || thresholds->count == 0) && known_transducer)
+            throw kelvra_c::Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "thresholds",
+                                       "(none given: an assessment needs thresholds)"};
         kelvra.define_assessment(static_cast<Tarvik::Transducer_Type>(transducer), a.get(), b.get(),
                                  c.get());
         return KELVRA_OK;

@@ -102,6 +102,8 @@ kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t cou
                                           kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
         const Tarvik::Verification_Signal type = signal_type_of(signal_type);
+        // A signal of no bands gets no targets from any call.
+        if (count == 0) throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "levels", "(no bands)"};
         const kelvra_c::Elements elements(levels, count, "levels");
         return kelvra_c::create<kelvra_signal>(elements.data(), elements.size(), type);
     });

@@ -77,6 +77,7 @@ static void arguments_are_checked(void) {
     const kelvra_input nan_thresholds = {nan_level, 2, KELVRA_UNIT_HL};
     /* 1000 Hz twice: the C++ container would keep the later level. */
     const kelvra_level twice[] = {{500, 30}, {1000, 40}, {1000, 80}, {2000, 50}};
+    const kelvra_input no_levels = {NULL, 0, KELVRA_UNIT_HL};
     const kelvra_input twice_thresholds = {twice, 4, KELVRA_UNIT_HL};
     const kelvra_input twice_recd = {twice, 4, KELVRA_UNIT_RESPL};
     const kelvra_override twice_override = {twice, 4, 0.0};
@@ -154,6 +155,8 @@ static void arguments_are_checked(void) {
              kelvra_define_transform(k, KELVRA_TRANSFORM_RECD, &twice_recd,
                                      KELVRA_PROCEDURE_DEFAULT),
              KELVRA_ERROR_INVALID_ARGUMENT},
+            {"no bands", kelvra_signal_create_levels(kHl, 0, KELVRA_SIGNAL_SPEECH, &none),
+             KELVRA_ERROR_INVALID_ARGUMENT},
             {"a band frequency twice",
              kelvra_signal_create_levels(twice, 4, KELVRA_SIGNAL_SPEECH, &none),
              KELVRA_ERROR_INVALID_ARGUMENT},
@@ -163,6 +166,14 @@ static void arguments_are_checked(void) {
              kelvra_report_targets(k, empty(&out), speech, 0, 0, 0, 1, 0, 1, NULL, NULL,
                                    &twice_override, NULL),
              KELVRA_ERROR_INVALID_ARGUMENT},
+            {"no thresholds",
+             kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, NULL, NULL, NULL),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"empty thresholds",
+             kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, &no_levels, NULL, NULL),
+             KELVRA_ERROR_INVALID_ARGUMENT},
+            {"no thresholds, transducer 9", kelvra_define_assessment(k, 9, NULL, NULL, NULL),
+             KELVRA_INVALID_TRANSDUCER_STYLE},
             {"transducer -1", kelvra_define_assessment(k, -1, &valid, NULL, NULL),
              KELVRA_INVALID_TRANSDUCER_STYLE},
             {"unit 9",
@@ -222,6 +233,16 @@ static void arguments_are_checked(void) {
     EXPECT(none == NULL && made == NULL && vent == NULL);
     EXPECT(kelvra_channels_count(four, &count) == KELVRA_OK && count == 4);
     EXPECT(strcmp(kelvra_last_error(), "") == 0);
+    /* The refused assessments kept the one before: the targets of a client
+     * assessed once with the same thresholds. */
+    {
+        kelvra_fitting* fresh = assessed(720);
+        buffer kept, first;
+        EXPECT(targets(k, speech, 0, &kept) == KELVRA_OK && kept.levels.count == 21);
+        EXPECT(targets(fresh, speech, 0, &first) == KELVRA_OK);
+        EXPECT(same_levels(&kept.levels, &first.levels));
+        kelvra_fitting_free(fresh);
+    }
     EXPECT(kelvra_channels_create(0, &made) == KELVRA_CHANNEL_ARRAY_BOUND_LIMITS);
     EXPECT(strstr(kelvra_last_error(), "kelvra_channels_create") != NULL &&
            strstr(kelvra_last_error(), "count (from 1 to 17)") != NULL);
