@@ -32,20 +32,16 @@ TEST(LevelList, NoLevelIsTheWidenedSinglePrecisionValue) {
     EXPECT_NE(ENGINE_NO_LEVEL, -999.99);
 }
 
-TEST(LevelList, NewListIsEmptyWithCapacity21AndSlotsAreWrittenWholeInUse) {
+TEST(LevelList, NewListIsEmptyWithZeroedCapacity21) {
     Level_List_Ptr list(level_list_create());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count, 0u);
     EXPECT_EQ(list->capacity, 21u);
     EXPECT_EQ(list->overall, ENGINE_NO_LEVEL);
-    // A new record is not zero-filled (whatever the allocator left stays until
-    // a slot comes into use); a slot in use is written whole, reserved bytes too.
-    std::memset(list->elements, 0xA5, list->capacity * sizeof(Element));
-    ASSERT_EQ(level_list_set(list.get(), 500, 20), STATUS_OK);
-    Element want{};
-    want.frequency = 500;
-    want.level = 20;
-    EXPECT_EQ(std::memcmp(&list->elements[0], &want, sizeof want), 0);
+    const Element zero{};
+    for (std::uint32_t i = 0; i < list->capacity; ++i) {
+        EXPECT_EQ(std::memcmp(&list->elements[i], &zero, sizeof zero), 0);
+    }
 }
 
 TEST(LevelList, SortedInsertReplacesAndKeepsOrder) {
