@@ -890,12 +890,15 @@ if (typeof document !== 'undefined') {
   }
 
   // A table written whole, as HTML, when its shape (`key`) changed; else its
-  // cells' texts and data-level attributes set in place.
+  // cells' texts set in place. Each cell's number, unrounded, is its `level`
+  // property (undefined for "-"): a property, as an attribute written on
+  // every edit costs more than the text itself.
   function writeTable(table, key, build, cells) {
     if (table.shapeKey !== key) {
       table.innerHTML = build();
       table.shapeKey = key;
       table.cellTexts = [...table.querySelectorAll('td')].map((td) => td.firstChild);
+      cells.forEach(([, level], i) => { table.cellTexts[i].parentNode.level = level; });
       table.cellValues = cells;
       return;
     }
@@ -903,11 +906,7 @@ if (typeof document !== 'undefined') {
     cells.forEach(([text, level], i) => {
       const [oldText, oldLevel] = before[i];
       if (text !== oldText) table.cellTexts[i].data = text;
-      if (level !== oldLevel) {
-        const td = table.cellTexts[i].parentNode;
-        if (level === undefined) td.removeAttribute('data-level');
-        else td.setAttribute('data-level', String(level));
-      }
+      if (level !== oldLevel) table.cellTexts[i].parentNode.level = level;
     });
     table.cellValues = cells;
   }
@@ -971,8 +970,7 @@ if (typeof document !== 'undefined') {
       for (const f of sorted) {
         html.push(`<tr><th scope="row">${f}</th>`);
         for (const [, , , name] of columns) {
-          const [text, level] = cells[n++];
-          html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}"${level === undefined ? '' : ` data-level="${level}"`}>${text}</td>`);
+          html.push(`<td data-quantity="${escapeHtml(name)}" data-frequency="${f}">${cells[n++][0]}</td>`);
         }
         html.push('</tr>');
       }
@@ -1008,8 +1006,7 @@ if (typeof document !== 'undefined') {
       for (const s of view.signals) {
         html.push(`<tr><th scope="row">${escapeHtml(s.label)}</th>`);
         for (const [, key] of columns) {
-          const [text, level] = cells[n++];
-          html.push(`<td data-quantity="${escapeHtml(`${key}@${s.label}`)}"${level === undefined ? '' : ` data-level="${level}"`}>${text}</td>`);
+          html.push(`<td data-quantity="${escapeHtml(`${key}@${s.label}`)}">${cells[n++][0]}</td>`);
         }
         html.push('</tr>');
       }

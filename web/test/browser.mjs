@@ -137,7 +137,8 @@ try {
     const s = document.querySelector(`.ear[data-ear=${ear}]`);
     return {
       curves: [...s.querySelectorAll('.splogram path.curve')].map((p) => `${p.dataset.quantity}|${p.dataset.label}|${p.getAttribute('d')}`),
-      cells: [...s.querySelectorAll('table.targets:not(.verification) td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
+      cells: [...s.querySelectorAll('table.targets:not(.verification) td')].filter((td) => td.level !== undefined)
+        .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), td.level]),
       // Each result's marking: the SPLogram, both tables and the warnings
       // (when there are any) outlined, tinted and faded alike.
       stale: (() => {
@@ -496,9 +497,9 @@ try {
   const measuredPage = await page.evaluate(() => {
     const s = document.querySelector('.ear[data-ear=right]');
     return {
-      values: [...s.querySelectorAll('table.verification td[data-level]')].map((td) => [td.dataset.quantity, Number(td.dataset.level)]),
-      deviations: [...s.querySelectorAll('table.targets td[data-level]')].filter((td) => td.dataset.quantity.startsWith('deviation@'))
-        .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), Number(td.dataset.level)]),
+      values: [...s.querySelectorAll('table.verification td')].filter((td) => td.level !== undefined).map((td) => [td.dataset.quantity, td.level]),
+      deviations: [...s.querySelectorAll('table.targets td')].filter((td) => td.level !== undefined && td.dataset.quantity.startsWith('deviation@'))
+        .map((td) => [td.dataset.quantity, Number(td.dataset.frequency), td.level]),
       points: s.querySelectorAll('.splogram g.points[data-quantity=measured] path').length,
     };
   });
