@@ -63,14 +63,23 @@ std::string loinc_code(const json* concept, const std::string& path) {
     const json* codings = member(*concept, "coding");
     if (codings == nullptr || !codings->is_array())
         throw InputError(path, "expected a CodeableConcept with a \"coding\" array");
+    // One result is one ear and frequency: two LOINC codes would read two ways.
+    std::string found;
     for (const json& coding : *codings) {
         const json* system = member(coding, "system");
         const json* code = member(coding, "code");
-        if (system != nullptr && system->is_string() && *system == kLoincSystem &&
-            code != nullptr && code->is_string())
-            return code->get<std::string>();
+        if (system == nullptr || !system->is_string() || *system != kLoincSystem ||
+            code == nullptr || !code->is_string())
+            continue;
+        const std::string text = code->get<std::string>();
+        if (!found.empty() && text != found)
+            throw InputError(path, "two LOINC codes, " + found + " and " + text +
+                                       ": a result is one ear at one frequency");
+        found = text;
     }
-    throw InputError(path, std::string("no LOINC coding (system ") + kLoincSystem + ")");
+    if (found.empty())
+        throw InputError(path, std::string("no LOINC coding (system ") + kLoincSystem + ")");
+    return found;
 }
 
 class Reader {
@@ -149,6 +158,16 @@ class Reader {
                              "missing (and no dataAbsentReason says why)");
         }
         const std::string qpath = child(path, "valueQuantity");
+        // A value beside a reason for none, or a bound ("> 120": no response
+        // up to the audiometer's limit), is no threshold to fit.
+        if (member(item, "dataAbsentReason") != nullptr)
+            throw InputError(child(path, "dataAbsentReason"),
+                             "a reason for no value beside a value: give one of them");
+        if (const json* comparator = member(*quantity, "comparator"))
+            throw InputError(child(qpath, "comparator"),
+                             "a threshold given as " + text_of(*comparator) +
+                                 " a level is a bound, not a threshold (for no response, "
+                                 "leave the value out and give a dataAbsentReason)");
         check_unit(*quantity, qpath);
         const json* value = member(*quantity, "value");
         if (value == nullptr || !value->is_number())

@@ -100,6 +100,12 @@ TEST(FhirAudiogram, ErrorsNameTheEntry) {
     other_system["code"]["coding"][0]["system"] = "http://snomed.info/sct";
     json no_value = threshold_observation("89016-0", 30);
     no_value.erase("valueQuantity");
+    json bound = threshold_observation("89016-0", 120);
+    bound["valueQuantity"]["comparator"] = ">";
+    json value_and_reason = threshold_observation("89016-0", 30);
+    value_and_reason["dataAbsentReason"] = {{"text", "not performed"}};
+    json two_codes = threshold_observation("89016-0", 30);
+    two_codes["code"]["coding"].push_back({{"system", "http://loinc.org"}, {"code", "89017-8"}});
 
     const struct {
         const char* name;
@@ -122,6 +128,13 @@ TEST(FhirAudiogram, ErrorsNameTheEntry) {
          "/entry/0/resource/valueQuantity/value: expected a threshold from -10 to 120 dB HL, got "
          "130"},
         {"no value", no_value, "/valueQuantity: missing (and no dataAbsentReason says why)"},
+        {"no response up to a level", bundle_of({bound}),
+         "/entry/0/resource/valueQuantity/comparator: a threshold given as > a level is a bound, "
+         "not a threshold (for no response, leave the value out and give a dataAbsentReason)"},
+        {"a value and a reason for none", value_and_reason,
+         "/dataAbsentReason: a reason for no value beside a value: give one of them"},
+        {"two LOINC codes", two_codes,
+         "/code: two LOINC codes, 89016-0 and 89017-8: a result is one ear at one frequency"},
         {"empty", bundle_of({{{"resourceType", "Patient"}}}),
          "no pure-tone threshold in the document"},
         {"not a record", json{{"resourceType", "Patient"}},
