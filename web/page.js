@@ -319,7 +319,8 @@ if (typeof document !== 'undefined') {
 
   function drawChart(ear) {
     const unit = unitWord(ear);
-    const key = `${unit} ${ear.cursor} ${ear.mode()} ${['thresholds', 'bone_conduction', 'ucl'].map((k) => gridLevels(ear, k).join(' ')).join('|')}`;
+    const levels = { thresholds: gridLevels(ear, 'thresholds'), bone_conduction: gridLevels(ear, 'bone_conduction'), ucl: gridLevels(ear, 'ucl') };
+    const key = `${unit} ${ear.cursor} ${ear.mode()} ${Object.values(levels).map((l) => l.join(' ')).join('|')}`;
     if (key === ear.chartKey) return;
     ear.chartKey = key;
     if (ear.gridUnit.textContent !== `dB ${unit}`) ear.gridUnit.textContent = `dB ${unit}`;
@@ -345,10 +346,10 @@ if (typeof document !== 'undefined') {
     const cursorF = CHART_FREQUENCIES[ear.cursor];
     parts.push(`<line class="cursor" x1="${xOf(cursorF)}" x2="${xOf(cursorF)}" y1="${CH.y0}" y2="${CH.y1}"/>`);
     const visible = (f) => f >= 125 && f <= 8000;
-    const air = gridLevels(ear, 'thresholds').filter(([f]) => visible(f));
+    const air = levels.thresholds.filter(([f]) => visible(f));
     if (air.length > 1) parts.push(`<path class="${ear.name}" d="${air.map(([f, l], i) => `${i ? 'L' : 'M'}${xOf(f)} ${yOf(Math.max(CH.lo, Math.min(CH.hi, l)))}`).join('')}"/>`);
     for (const key of ['thresholds', 'bone_conduction', 'ucl']) {
-      for (const [f, level] of gridLevels(ear, key)) {
+      for (const [f, level] of levels[key]) {
         if (visible(f)) parts.push(symbol(ear, key, xOf(f), yOf(Math.max(CH.lo, Math.min(CH.hi, level)))));
       }
     }
@@ -781,8 +782,11 @@ if (typeof document !== 'undefined') {
 
   // Every result an ear still shows from its last valid entries is marked alike.
   function markStale(ear, stale) {
-    ear.results.classList.toggle('stale', stale);
-    ear.staleNote.hidden = !stale;
+    // Written only when it changes: an attribute set again, even to its value, costs a style check.
+    if (ear.staleNote.hidden === stale) {
+      ear.results.classList.toggle('stale', stale);
+      ear.staleNote.hidden = !stale;
+    }
     ear.dlSvg.disabled = stale;
   }
 
