@@ -573,13 +573,14 @@ Level_List* fitting_result_tereo(const Fitting_Result* result) {
 
 Level_List* fitting_result_tereo_less_reug(const Fitting_Result* result) {
     if (result == nullptr || result->tereo == nullptr || result->reug == nullptr) return nullptr;
-    Level_List_Ptr open_ear(transform_values(result->reug));
+    Level_List_Ptr open_ear_copy;
+    const Level_List* open_ear = transform_values_read(result->reug, &open_ear_copy);
     Level_List_Ptr list(level_list_create());
     if (!open_ear || !list) return nullptr;
     for (std::uint32_t i = 0; i < result->tereo->count; ++i) {
         const Element& e = result->tereo->elements[i];
         double g = 0.0;
-        if (level_list_get(open_ear.get(), e.frequency, &g) != STATUS_OK) continue;
+        if (level_list_get(open_ear, e.frequency, &g) != STATUS_OK) continue;
         if (level_list_set(list.get(), e.frequency, e.level - g) != STATUS_OK) return nullptr;
     }
     return list.release();

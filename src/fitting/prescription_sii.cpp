@@ -28,13 +28,14 @@ Level_List* sound_field_hearing_levels(const Fitting_Result* result) {
     // The configuration holds the normal threshold in the sound field.
     const Unit_Level_List* normal =
         result->config != nullptr ? result->config->normal_threshold_sf : nullptr;
-    Level_List_Ptr open_ear(transform_values(result->reug));
+    Level_List_Ptr open_ear_copy;
+    const Level_List* open_ear = transform_values_read(result->reug, &open_ear_copy);
     Level_List_Ptr out(level_list_create());
     if (normal == nullptr || !open_ear || !out) return nullptr;
     for (std::uint32_t i = 0; i < spl->list->count; ++i) {
         const Element& e = spl->list->elements[i];
         double gain = 0.0, zero = 0.0;
-        if (!level_at(open_ear.get(), e.frequency, &gain) ||
+        if (!level_at(open_ear, e.frequency, &gain) ||
             !level_at(normal->list, e.frequency, &zero) ||
             level_list_set(out.get(), e.frequency, e.level - gain - zero) != STATUS_OK) {
             return nullptr;

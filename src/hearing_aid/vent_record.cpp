@@ -122,7 +122,8 @@ Status vent_effect(const Target_Record* record, const Vent_Record* vent, const T
     // none only for want of memory.
     if (vent == nullptr || level_list_count(vent->correction) == 0) return STATUS_OK;
     Level_List_Ptr correction(vent_correction_list(vent));
-    Level_List_Ptr gain(transform_values(reug));
+    Level_List_Ptr gain_copy;
+    const Level_List* gain = transform_values_read(reug, &gain_copy);
     Level_List_Ptr effect(level_list_create());
     if (!correction || !gain || !effect) return STATUS_OUT_OF_MEMORY;
     const Level_List* targets = record->targets;
@@ -131,7 +132,7 @@ Status vent_effect(const Target_Record* record, const Vent_Record* vent, const T
         const double target = targets->elements[i].level;
         double v = 0.0;
         double g = 0.0;
-        if (!level_at(correction.get(), f, &v) || !level_at(gain.get(), f, &g)) continue;
+        if (!level_at(correction.get(), f, &v) || !level_at(gain, f, &g)) continue;
         double input = overall;
         if (speech && !level_at(spectrum, f, &input)) continue;
         const double unaided = g + input;

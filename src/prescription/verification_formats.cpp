@@ -116,14 +116,15 @@ Level_List* insertion_gain(const Level_List* targets, const Signal_Record* signa
     Tag azimuth = nullptr;
     if (reug_azimuth(reug, &azimuth) != STATUS_OK || azimuth != azimuth_tag_0()) return nullptr;
     Level_List_Ptr gain(aided_gain(targets, signal));
-    Level_List_Ptr open_ear(transform_values(reug));
+    Level_List_Ptr open_ear_copy;
+    const Level_List* open_ear = transform_values_read(reug, &open_ear_copy);
     if (!gain || !open_ear) return nullptr;
     Level_List_Ptr result(level_list_create());
     if (!result) return nullptr;
     for (std::uint32_t i = 0; i < gain->count; ++i) {
         const std::uint16_t f = gain->elements[i].frequency;
         double g = 0.0;
-        if (!level_at(open_ear.get(), f, &g)) continue;
+        if (!level_at(open_ear, f, &g)) continue;
         if (level_list_set(result.get(), f, gain->elements[i].level - g) != STATUS_OK) {
             return nullptr;
         }

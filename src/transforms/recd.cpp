@@ -70,6 +70,10 @@ class Recd_Record final : public Typed_Record {
 
     Level_List* values() const noexcept override { return ha1_view(); }
 
+    const Level_List* values_held() const noexcept override {
+        return data.coupler == coupler_tag_HA1() ? data.values.get() : nullptr;
+    }
+
     Level_List* ha1_view() const noexcept {
         if (data.coupler == coupler_tag_HA1()) {
             return transform_list_copy_or_empty(data.values.get());

@@ -61,6 +61,8 @@ class Reug_Record final : public Typed_Record {
         return transform_list_copy_or_empty(data.values.get());
     }
 
+    const Level_List* values_held() const noexcept override { return data.values.get(); }
+
     REUG_Data data;
 };
 

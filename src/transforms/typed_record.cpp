@@ -45,6 +45,13 @@ Level_List* transform_values(const Typed_Record* record) {
     return record != nullptr ? record->values() : nullptr;
 }
 
+const Level_List* transform_values_read(const Typed_Record* record, Level_List_Ptr* copy) {
+    if (record == nullptr) return nullptr;
+    if (const Level_List* held = record->values_held()) return held;
+    copy->reset(record->values());
+    return copy->get();
+}
+
 Tag typed_record_type(const Typed_Record* record) {
     return record != nullptr ? record->type() : nullptr;
 }

@@ -56,6 +56,9 @@ class Typed_Record {
     virtual Level_List* to_spl() const noexcept { return nullptr; }
     // values: the transform itself, as reported.
     virtual Level_List* values() const noexcept { return nullptr; }
+    // Those values as the record holds them, when it holds them as they are
+    // reported (read in place, no copy); null otherwise.
+    virtual const Level_List* values_held() const noexcept { return nullptr; }
 
     // Audiogram operations (HL, ABR).
     virtual Unit_Level_List* thresholds() const noexcept { return nullptr; }
@@ -78,6 +81,10 @@ Typed_Record* typed_record_clone(const Typed_Record* record);
 void typed_record_destroy(Typed_Record* record);
 Level_List* transform_to_spl(const Typed_Record* record);
 Level_List* transform_values(const Typed_Record* record);
+// The values to read: the record's own list when it holds them as reported,
+// else a copy from transform_values kept in `copy`. Null as transform_values
+// gives null.
+const Level_List* transform_values_read(const Typed_Record* record, Level_List_Ptr* copy);
 
 // The record's type tag, or null for none.
 Tag typed_record_type(const Typed_Record* record);

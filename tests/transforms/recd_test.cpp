@@ -93,6 +93,11 @@ TEST_F(Recd, PredictedRecordIsReferencedToHa2) {
     EXPECT_TRUE(levels_are(ha1.get(), {{500, 5.0 - 0.5}, {1000, 12.0 - 1.5}}));
     Level_List_Ptr values(transform_values(record.get()));
     EXPECT_TRUE(levels_are(values.get(), pairs_of(ha1.get())));
+    // Referenced to HA2, the values to read are a copy of the HA1 view.
+    Level_List_Ptr copy;
+    const Level_List* read = transform_values_read(record.get(), &copy);
+    EXPECT_EQ(read, copy.get());
+    EXPECT_TRUE(levels_are(read, pairs_of(ha1.get())));
     // to_spl: reference + HA1 view where both hold the frequency.
     Level_List_Ptr spl(transform_to_spl(record.get()));
     EXPECT_TRUE(levels_are(spl.get(), {{500, 2.0 + 4.5}, {1000, 3.0 + 10.5}}));
@@ -130,6 +135,11 @@ TEST_F(Recd, MeasuredHa1ValuesAndValidFrequencies) {
                                        {6000, 40.0},
                                        {6300, 40.0},
                                        {8000, 40.0}}));
+    // Held in HA1, the values are read in place: no copy, the same levels.
+    Level_List_Ptr held_copy;
+    const Level_List* read = transform_values_read(record.get(), &held_copy);
+    EXPECT_FALSE(held_copy);
+    EXPECT_TRUE(levels_are(read, pairs_of(ha1.get())));
     Level_List_Ptr ha2(recd_ha2(record.get()));
     EXPECT_TRUE(levels_are(ha2.get(), {{500, 10.5}, {1000, 21.5}}));
     // The reference holds 250 to 2000 Hz: 250 Hz takes the RECD held flat.

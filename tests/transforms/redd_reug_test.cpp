@@ -96,6 +96,10 @@ TEST_F(Transforms, ReugAgeGroupsAtTheirBoundaries) {
         ASSERT_TRUE(reug);
         Level_List_Ptr values(transform_values(reug.get()));
         EXPECT_TRUE(levels_are(values.get(), {{1000, double(c.group)}}));
+        Level_List_Ptr copy;  // read in place: none made
+        EXPECT_TRUE(
+            levels_are(transform_values_read(reug.get(), &copy), {{1000, double(c.group)}}));
+        EXPECT_FALSE(copy);
         Level_List_Ptr spl(transform_to_spl(reug.get()));
         EXPECT_TRUE(levels_are(spl.get(), {{1000, 100.0 + c.group}}));
     }
@@ -150,6 +154,9 @@ TEST_F(Transforms, GenericEntryPointsRefuseNoneAndAudiogramRecords) {
     EXPECT_FALSE(typed_record_is_transform(hl.get()));
     EXPECT_EQ(transform_to_spl(hl.get()), nullptr);
     EXPECT_EQ(transform_values(hl.get()), nullptr);
+    Level_List_Ptr copy;
+    EXPECT_EQ(transform_values_read(nullptr, &copy), nullptr);
+    EXPECT_EQ(transform_values_read(hl.get(), &copy), nullptr);
 }
 
 TEST_F(Transforms, AllocationFailureGivesNullOrAWholeRecord) {
