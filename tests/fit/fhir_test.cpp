@@ -80,6 +80,14 @@ TEST(KelvraFitFhir, ErrorsNameTheFileAndTheEntry) {
         {"--audiogram-fhir " + kPanel, "--audiogram-fhir without a client file needs --age-months"},
         {"--audiogram-fhir " + kPanel + " --age-months 720 --style behind",
          "--style: unknown style \"behind\""},
+        {"--audiogram-fhir " + kPanel + " --age-months 720 --transducer abr-foamtip",
+         "--transducer: the FHIR document's thresholds are in dB HL; abr-foamtip thresholds are "
+         "in nHL"},
+        {"--audiogram-fhir " + kPanel + " --age-months 720 --transducer ear-canal-spl",
+         "--transducer: the FHIR document's thresholds are in dB HL; ear-canal-spl thresholds "
+         "are in SPL"},
+        {"--audiogram-fhir " + kPanel + " --age-months 720 --vent custom",
+         "--vent: the custom vent takes its correction levels: give it in a client file"},
         {"--audiogram-fhir " + kPanel + " " + dir.path() + "/abr.json",
          "the FHIR document holds both ears and this client file one"},
         {"--audiogram-fhir " + kPanel + " --ear right " + dir.path() + "/abr.json",

@@ -1,5 +1,8 @@
 #include "fhir_input.h"
 
+#include <tarvik/levels.h>
+
+#include "client.h"
 #include "client_json.h"
 #include "fhir_client.h"
 #include "file_input.h"
@@ -16,10 +19,22 @@ using nlohmann::json;
 // The hearing-aid and assessment fields the options give each ear; a word
 // is checked here so its error names the option, not a place in a file.
 void add_options(json& doc, const Fhir_Options& o) {
-    kelvra_client::transducers().value_of(o.transducer, "--transducer");
+    const int transducer = kelvra_client::transducers().value_of(o.transducer, "--transducer");
+    // The record's levels are hearing levels: an ABR or ear-canal assessment
+    // would read them as nHL or SPL.
+    const int unit = kelvra_client::default_unit(transducer);
+    if (unit != Tarvik::DataContainer::HL)
+        throw InputError("--transducer", "the FHIR document's thresholds are in dB HL; " +
+                                             o.transducer + " thresholds are in " +
+                                             kelvra_client::units().word_of(unit));
     if (!o.style.empty()) kelvra_client::styles().value_of(o.style, "--style");
     if (!o.circuit.empty()) kelvra_client::circuits().value_of(o.circuit, "--circuit");
-    if (!o.vent.empty()) kelvra_client::vents().value_of(o.vent, "--vent");
+    if (!o.vent.empty() &&
+        kelvra_client::vent_takes_levels(kelvra_client::vents().value_of(o.vent, "--vent")))
+        throw InputError("--vent", "the " + o.vent +
+                                       " vent takes its correction levels: give it in a client "
+                                       "file (\"hearing_aid\": {\"vent\": {\"type\", "
+                                       "\"levels\"}})");
     for (auto& ear : doc["ears"]) {
         ear["assessment"]["transducer"] = o.transducer;
         json aid = json::object();
