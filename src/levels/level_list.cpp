@@ -92,20 +92,12 @@ bool holds_grid(const Level_List* list, const unsigned short* grid, int grid_cou
     return true;
 }
 
-Status resample_onto(Level_List* list, const unsigned short* grid, int grid_count) {
-    if (list == nullptr || list->count < 2) return STATUS_MISSING;
-    // A list on the grid already interpolates to its own levels.
-    if (holds_grid(list, grid, grid_count)) {
-        list->overall = ENGINE_NO_LEVEL;
-        return STATUS_OK;
-    }
-    Level_List_Ptr source(level_list_copy(list));
-    if (!source) return STATUS_OUT_OF_MEMORY;
-    level_list_clear(list);
-    // The grid ascends, so one walk through the source finds each point's
-    // neighbours; each level is what level_list_get_interpolated gives.
-    const Element* const first = source->elements;
-    const Element* const end = first + source->count;
+// Fills the emptied `list` with the levels at the grid's points of the
+// ascending elements [first, end); the grid ascends, so one walk finds each
+// point's neighbours, and each level is what level_list_get_interpolated
+// gives. When a level cannot be stored, `saved` is put back.
+Status regrid_from(const Element* first, const Element* end, const unsigned short* grid,
+                   int grid_count, Level_List* list, Level_List* saved) {
     const Element* e = first;
     for (int i = 0; i < grid_count; ++i) {
         const std::uint16_t f = grid[i];
@@ -118,9 +110,36 @@ Status resample_onto(Level_List* list, const unsigned short* grid, int grid_coun
         } else {
             level = interpolated(e[-1], *e, f);
         }
-        if (level_list_set(list, f, level) != STATUS_OK) return restore(list, source.get());
+        if (level_list_set(list, f, level) != STATUS_OK) {
+            return saved != nullptr ? restore(list, saved) : STATUS_OUT_OF_MEMORY;
+        }
     }
     return STATUS_OK;
+}
+
+Status resample_onto(Level_List* list, const unsigned short* grid, int grid_count) {
+    if (list == nullptr || list->count < 2) return STATUS_MISSING;
+    // A list on the grid already interpolates to its own levels.
+    if (holds_grid(list, grid, grid_count)) {
+        list->overall = ENGINE_NO_LEVEL;
+        return STATUS_OK;
+    }
+    // A list with room for every point of the grid refills without growing,
+    // so nothing can fail half-way: its levels are kept on the stack instead
+    // of in a copy of the list.
+    if (list->count <= LEVEL_LIST_INLINE && grid_count >= 0 &&
+        static_cast<std::uint32_t>(grid_count) <= list->capacity) {
+        Element saved[LEVEL_LIST_INLINE];
+        const std::uint32_t n = list->count;
+        std::memcpy(saved, list->elements, n * sizeof(Element));
+        level_list_clear(list);
+        return regrid_from(saved, saved + n, grid, grid_count, list, nullptr);
+    }
+    Level_List_Ptr source(level_list_copy(list));
+    if (!source) return STATUS_OUT_OF_MEMORY;
+    level_list_clear(list);
+    return regrid_from(source->elements, source->elements + source->count, grid, grid_count, list,
+                       source.get());
 }
 
 }  // namespace
