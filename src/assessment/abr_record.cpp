@@ -13,7 +13,7 @@ struct ABR_Data {
     Unit_Level_List_Ptr threshold_list;  // nHL, eHL or another unit
     Level_List_Ptr correction;           // nHL minus eHL; null when missing
     Typed_Record_Ptr transform;          // a RECD
-    Level_List_Ptr transform_spl;        // its to_spl() when it was set; null: made when needed
+    Level_List_Ptr transform_spl;        // its to_spl(), made when it was set
 };
 
 class Abr_Record final : public Typed_Record {
@@ -117,11 +117,11 @@ Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
     if (transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    // Made once here for every conversion through it; without it (no values,
-    // or memory ran out while it was made) each conversion makes it again.
-    const Shortage_Watch watch;
-    abr->data.transform_spl.reset(copy->to_spl());
-    if (watch.seen()) abr->data.transform_spl.reset();
+    // Made once here for every conversion through it; without memory for it
+    // the record keeps the transform it had.
+    Level_List_Ptr spl(copy->to_spl());
+    if (!spl) return STATUS_OUT_OF_MEMORY;
+    abr->data.transform_spl = std::move(spl);
     abr->data.transform = std::move(copy);
     return STATUS_OK;
 }

@@ -12,7 +12,7 @@ struct HL_Data {
     Unit_Level_List_Ptr ucl_list;        // measured UCL
     Unit_Level_List_Ptr bone_list;       // bone conduction, read by the UCL prediction
     Typed_Record_Ptr transform;          // any transform type
-    Level_List_Ptr transform_spl;        // its to_spl() when it was set; null: made when needed
+    Level_List_Ptr transform_spl;        // its to_spl(), made when it was set
 };
 
 class Hl_Record final : public Typed_Record {
@@ -101,11 +101,11 @@ Status hl_set_transform(Typed_Record* record, const Typed_Record* transform) {
     if (!typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
     Typed_Record_Ptr copy(transform->clone());
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    // Made once here for every conversion through it; without it (no values,
-    // or memory ran out while it was made) each conversion makes it again.
-    const Shortage_Watch watch;
-    hl->data.transform_spl.reset(copy->to_spl());
-    if (watch.seen()) hl->data.transform_spl.reset();
+    // Made once here for every conversion through it; without memory for it
+    // the record keeps the transform it had.
+    Level_List_Ptr spl(copy->to_spl());
+    if (!spl) return STATUS_OUT_OF_MEMORY;
+    hl->data.transform_spl = std::move(spl);
     hl->data.transform = std::move(copy);
     return STATUS_OK;
 }

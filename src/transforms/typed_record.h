@@ -52,7 +52,8 @@ class Typed_Record {
 
     // Transform operations (RECD, REDD, REUG), each a new list or null.
     // to_spl: added to a level measured with the transducer, gives ear-canal
-    // SPL; holds only frequencies of ALL_VALID_FREQUENCIES.
+    // SPL; holds only frequencies of ALL_VALID_FREQUENCIES. A transform
+    // record gives null only when memory runs out (empty without values).
     virtual Level_List* to_spl() const noexcept { return nullptr; }
     // values: the transform itself, as reported.
     virtual Level_List* values() const noexcept { return nullptr; }

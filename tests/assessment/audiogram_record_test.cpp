@@ -157,6 +157,66 @@ TEST_F(Audiogram, ThresholdConversions) {
     }
 }
 
+// Each allocation of an attachment failing in turn: the call says
+// STATUS_OUT_OF_MEMORY and the record converts through the transform it had
+// (the REUG, or none), never through a part of the new one.
+TEST_F(Audiogram, AttachingDuringAShortageKeepsTheTransformItHad) {
+    struct Case {
+        const char* what;
+        bool hl;
+        const Typed_Record* before;
+        Status status_before;
+        Pairs expected_before;  // {500: 30, 1000: 40} converted by what it had
+    };
+    const Pairs through_recd = {{500, 52.0}, {1000, 73.0}};
+    const Case cases[] = {
+        {"HL record holding a REUG", true, reug.get(), STATUS_OK, {{500, 41.0}, {1000, 62.0}}},
+        {"ABR record holding none",
+         false,
+         nullptr,
+         STATUS_NOT_POSSIBLE,
+         {{500, 30.0}, {1000, 40.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto attach = [&](Typed_Record* record, const Typed_Record* transform) {
+            return c.hl ? hl_set_transform(record, transform)
+                        : abr_set_transform(record, transform);
+        };
+        auto convert = [&](const Typed_Record* record, Status* status) {
+            Unit_Level_List_Ptr list = make_unit_list(unit_tag_eHL(), {{500, 30.0}, {1000, 40.0}});
+            *status = audiogram_thresholds_to_spl(record, list.get());
+            return pairs_of(list->list);
+        };
+        auto make = [&] {
+            Typed_Record_Ptr record(c.hl ? hl_record_create() : abr_record_create());
+            if (record && c.before != nullptr) {
+                EXPECT_EQ(attach(record.get(), c.before), STATUS_OK);
+            }
+            return record;
+        };
+        Typed_Record_Ptr probe(make());
+        ASSERT_TRUE(probe);
+        const long total = count_allocations([&] { attach(probe.get(), recd.get()); });
+        ASSERT_GT(total, 0);
+        for (long k = 0; k < total; ++k) {
+            Typed_Record_Ptr record(make());
+            ASSERT_TRUE(record);
+            kelvra::mem_fail_once(k);
+            const Status attached = attach(record.get(), recd.get());
+            kelvra::mem_fail_reset();
+            EXPECT_EQ(attached, STATUS_OUT_OF_MEMORY) << "allocation " << k + 1 << " failing";
+            Status status = STATUS_OK;
+            EXPECT_EQ(convert(record.get(), &status), c.expected_before);
+            EXPECT_EQ(status, c.status_before);
+        }
+        ASSERT_EQ(attach(probe.get(), recd.get()), STATUS_OK);
+        Status status = STATUS_NOT_POSSIBLE;
+        EXPECT_EQ(convert(probe.get(), &status), through_recd);
+        EXPECT_EQ(status, STATUS_OK);
+    }
+}
+
 TEST_F(Audiogram, ListsAndUclOperations) {
     Typed_Record_Ptr hl(hl_record_create());
     EXPECT_EQ(typed_record_type(hl.get()), type_tag_HL());
