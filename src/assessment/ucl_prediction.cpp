@@ -32,17 +32,20 @@ Unit_Level_List* audiogram_threshold_for_prescription(const Typed_Record* audiog
     return t.release();
 }
 
-double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) {
-    if (bone == nullptr) return 0.0;
-    Unit_Level_List_Ptr air_spl(audiogram_threshold_for_prescription(audiogram));
-    if (!air_spl) return 0.0;
-    Level_List_Ptr adult(find_level_table(Table::HL_TO_SPL));
+Status air_bone_gap(const Unit_Level_List* prepared, const Unit_Level_List* bone, double* gap) {
+    if (gap == nullptr) return STATUS_MISSING;
+    *gap = 0.0;
+    if (prepared == nullptr || bone == nullptr) return STATUS_OK;
+    Level_List* table = nullptr;
+    if (find_level_table(Table::HL_TO_SPL, &table) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
+    Level_List_Ptr adult(table);
+    if (!adult) return STATUS_OK;
     Level_List_Ptr air_hl(level_list_create());
-    if (!adult || !air_hl) return 0.0;
-    if (level_list_combine(level_difference, air_spl->list, adult.get(), air_hl.get()) !=
-        STATUS_OK) {
-        return 0.0;
-    }
+    if (!air_hl) return STATUS_OUT_OF_MEMORY;
+    const Status combined =
+        level_list_combine(level_difference, prepared->list, adult.get(), air_hl.get());
+    if (combined == STATUS_OUT_OF_MEMORY) return STATUS_OUT_OF_MEMORY;
+    if (combined != STATUS_OK) return STATUS_OK;  // a list without levels: no gap
     double sum = 0.0;
     int counted = 0;
     for (int i = 0; i < kelvra::PURETONE_AVERAGE_FREQUENCY_COUNT; ++i) {
@@ -56,8 +59,9 @@ double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone) 
         sum += a - b;
         ++counted;
     }
-    const double gap = counted > 0 ? sum / counted : 0.0;
-    return gap < MIN_AIR_BONE_GAP_DB ? 0.0 : gap;
+    const double mean = counted > 0 ? sum / counted : 0.0;
+    *gap = mean < MIN_AIR_BONE_GAP_DB ? 0.0 : mean;
+    return STATUS_OK;
 }
 
 Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
@@ -87,12 +91,11 @@ Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
 }
 
 Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone) {
-    // A gap lost to a shortage would read as no gap: no prediction then.
-    const Shortage_Watch watch;
-    const double gap = bone != nullptr ? air_bone_gap(audiogram, bone) : 0.0;
-    if (watch.seen()) return nullptr;
     Unit_Level_List_Ptr t(audiogram_threshold_for_prescription(audiogram));
     if (!t) return nullptr;
+    // A gap lost to a shortage would read as no gap: no prediction then.
+    double gap = 0.0;
+    if (air_bone_gap(t.get(), bone, &gap) != STATUS_OK) return nullptr;
     return predict_ucl(t.get(), gap);
 }
 

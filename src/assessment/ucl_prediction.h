@@ -16,10 +16,13 @@ namespace kelvra {
 // conversion or no memory.
 Unit_Level_List* audiogram_threshold_for_prescription(const Typed_Record* audiogram);
 
-// Mean of (prepared air threshold in adult HL - bone level) over the pure-tone
-// average frequencies present in both; 0 when nothing counts or the mean is
-// below 10 dB. Bone levels are taken as given, whatever their unit.
-double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone);
+// In *gap the mean of (prepared air threshold in adult HL - bone level) over
+// the pure-tone average frequencies present in both; 0 when either list is
+// null, the adult table is missing, nothing counts or the mean is below
+// 10 dB. Bone levels are taken as given, whatever their unit. `prepared` is
+// audiogram_threshold_for_prescription's list. STATUS_OUT_OF_MEMORY (and 0)
+// when memory runs out, STATUS_MISSING for a null `gap`.
+Status air_bone_gap(const Unit_Level_List* prepared, const Unit_Level_List* bone, double* gap);
 
 // UCL in ear-canal SPL at each threshold frequency that all three coefficient
 // tables hold; null when a table is missing, the thresholds are null or memory
@@ -27,7 +30,7 @@ double air_bone_gap(const Typed_Record* audiogram, const Unit_Level_List* bone);
 Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap);
 
 // predict_ucl of the prepared threshold, with the air-bone gap of `bone` when
-// given (else 0).
+// given (else 0); null also when memory runs out for the gap.
 Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone);
 
 }  // namespace kelvra

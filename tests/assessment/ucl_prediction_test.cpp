@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "assessment/audiogram_record.h"
+#include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
 
@@ -50,6 +51,14 @@ Typed_Record_Ptr spl_record(const Pairs& thresholds) {
     return record;
 }
 
+// The gap as the prediction reads it: from the record's prepared threshold.
+double gap_of(const Typed_Record* record, const Unit_Level_List* bone) {
+    Unit_Level_List_Ptr prepared(audiogram_threshold_for_prescription(record));
+    double gap = -1.0;
+    EXPECT_EQ(air_bone_gap(prepared.get(), bone, &gap), STATUS_OK);
+    return gap;
+}
+
 class UclPrediction : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(load_tables(ucl_tables())); }
@@ -80,7 +89,7 @@ TEST_F(UclPrediction, AirBoneGapRaisesTheUcl) {
         for (const auto& p : k_adult) air.emplace_back(p.first, p.second + c.air_hl);
         Typed_Record_Ptr record = spl_record(air);
         Unit_Level_List_Ptr bone = make_unit_list(unit_tag_HL(), c.bone);
-        EXPECT_NEAR(air_bone_gap(record.get(), bone.get()), c.gap, 1e-9);
+        EXPECT_NEAR(gap_of(record.get(), bone.get()), c.gap, 1e-9);
 
         ASSERT_EQ(hl_set_bone(record.get(), bone.get()), STATUS_OK);
         Unit_Level_List_Ptr ucl(audiogram_ucl(record.get()));
@@ -88,6 +97,46 @@ TEST_F(UclPrediction, AirBoneGapRaisesTheUcl) {
         EXPECT_EQ(ucl->unit, unit_tag_reSPL());
         EXPECT_NEAR(level_at(ucl->list, 1000), rule_at_1000(5.0 + c.air_hl, c.gap), 1e-9);
     }
+}
+
+// Each allocation failing in turn: the gap is STATUS_OUT_OF_MEMORY or the
+// whole 15 dB, and the prediction none or raised by the whole 3.75 dB, never
+// made as if there were no gap.
+TEST_F(UclPrediction, ShortageGivesNoGapAndNoPrediction) {
+    Pairs air;
+    for (const auto& p : k_adult) air.emplace_back(p.first, p.second + 40.0);
+    Typed_Record_Ptr record = spl_record(air);
+    Unit_Level_List_Ptr bone =
+        make_unit_list(unit_tag_HL(), {{500, 25.0}, {1000, 25.0}, {2000, 25.0}, {4000, 25.0}});
+    Unit_Level_List_Ptr prepared(audiogram_threshold_for_prescription(record.get()));
+    ASSERT_TRUE(prepared);
+    double gap = 0.0;
+    const long gap_allocations =
+        count_allocations([&] { air_bone_gap(prepared.get(), bone.get(), &gap); });
+    ASSERT_GT(gap_allocations, 0);
+    for (long k = 0; k < gap_allocations; ++k) {
+        gap = -1.0;
+        kelvra::mem_fail_once(k);
+        const Status status = air_bone_gap(prepared.get(), bone.get(), &gap);
+        kelvra::mem_fail_reset();
+        EXPECT_EQ(status, STATUS_OUT_OF_MEMORY) << "allocation " << k + 1 << " failing";
+        EXPECT_EQ(gap, 0.0);
+    }
+    const long total = count_allocations(
+        [&] { Unit_Level_List_Ptr ucl(predict_record_ucl(record.get(), bone.get())); });
+    int none = 0;
+    for (long k = 0; k < total; ++k) {
+        kelvra::mem_fail_once(k);
+        Unit_Level_List_Ptr ucl(predict_record_ucl(record.get(), bone.get()));
+        kelvra::mem_fail_reset();
+        if (!ucl) {
+            ++none;
+            continue;
+        }
+        EXPECT_NEAR(level_at(ucl->list, 1000), rule_at_1000(45.0, 15.0), 1e-9)
+            << "allocation " << k + 1 << " failing";
+    }
+    EXPECT_GE(none, gap_allocations);
 }
 
 TEST_F(UclPrediction, PreparedThresholdIsCappedAndNotSmoothedInSpl) {
@@ -119,7 +168,7 @@ TEST_F(UclPrediction, NoPreparedThresholdNoUcl) {
     Unit_Level_List_Ptr bone = make_unit_list(unit_tag_HL(), {{500, 0.0}, {1000, 0.0}});
     for (Typed_Record* record : {single.get(), unconverted.get(), (Typed_Record*)nullptr}) {
         EXPECT_EQ(audiogram_threshold_for_prescription(record), nullptr);
-        EXPECT_EQ(air_bone_gap(record, bone.get()), 0.0);
+        EXPECT_EQ(gap_of(record, bone.get()), 0.0);
         EXPECT_EQ(predict_record_ucl(record, bone.get()), nullptr);
     }
     EXPECT_EQ(predict_ucl(nullptr, 0.0), nullptr);
@@ -153,7 +202,7 @@ TEST_F(UclPrediction, MissingTables) {
     tables.erase(tables.begin());
     ASSERT_TRUE(load_tables(tables));
     Typed_Record_Ptr record = spl_record(air);
-    EXPECT_EQ(air_bone_gap(record.get(), bone.get()), 0.0);
+    EXPECT_EQ(gap_of(record.get(), bone.get()), 0.0);
     Unit_Level_List_Ptr ucl(predict_record_ucl(record.get(), bone.get()));
     ASSERT_TRUE(ucl);
     EXPECT_NEAR(level_at(ucl->list, 1000), rule_at_1000(45.0, 0.0), 1e-9);
