@@ -251,6 +251,8 @@ FieldNames json_field_names() {
                 return "/signal/" + std::to_string(i);
             case Field::ID:
                 return "/id";
+            case Field::UNIT:
+                return "/assessment/unit";
         }
         return "";
     };
@@ -281,13 +283,41 @@ FieldNames keyword_field_names() {
                 return "signals[" + std::to_string(i) + "]";
             case Field::ID:
                 return "id";
+            case Field::UNIT:
+                return "unit";
         }
         return "";
     };
 }
 
+// The units a transducer's levels may come in. The library converts
+// ear-canal SPL as it is and nHL with the ABR correction, and takes every
+// other unit as a hearing level: an insert earphone's "SF" or "none" would be
+// fitted as dB HL without a word, so each transducer takes its own.
+void check_unit(int transducer, int unit, const std::string& where) {
+    using Tarvik::DataContainer;
+    const bool ok = unit == DataContainer::reSPL ||
+                    (is_abr(transducer) ? unit == DataContainer::nHL || unit == DataContainer::eHL
+                     : transducer == Tarvik::TRANSDUCER_EAR_CANAL_SPL ? false
+                     : transducer >= Tarvik::TRANSDUCER_SOUNDFIELD_0 &&
+                             transducer <= Tarvik::TRANSDUCER_SOUNDFIELD_90
+                         ? unit == DataContainer::HL || unit == DataContainer::SF
+                         : unit == DataContainer::HL);
+    if (ok) return;
+    const std::string word = transducers().word_of(transducer);
+    const char* takes = is_abr(transducer)                               ? "nHL, eHL or SPL"
+                        : transducer == Tarvik::TRANSDUCER_EAR_CANAL_SPL ? "SPL"
+                        : transducer >= Tarvik::TRANSDUCER_SOUNDFIELD_0 &&
+                                transducer <= Tarvik::TRANSDUCER_SOUNDFIELD_90
+                            ? "HL, SF or SPL"
+                            : "HL or SPL";
+    throw InputError(where,
+                     word + " thresholds are in " + takes + ", not " + units().word_of(unit));
+}
+
 void check_client(const Client& c, const FieldNames& names) {
     check_id(c.id, names(Field::ID, 0));
+    check_unit(c.transducer, c.unit, names(Field::UNIT, 0));
     if (c.age_months == 0)
         throw InputError(names(Field::AGE, 0),
                          "no targets at age 0: the age is from 1 to 65535 months");

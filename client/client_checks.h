@@ -27,6 +27,7 @@ enum class Field {
     VENT_LEVELS,
     SIGNAL,  // signal `index`
     ID,
+    UNIT,  // the unit of the thresholds, UCL and bone conduction
 };
 
 // The name of a field (and of its entry `index`, for lists of entries) in

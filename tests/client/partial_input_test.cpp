@@ -235,6 +235,23 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
         {"an empty label",
          client_text(plain, R"("signal": {"type": "speech", "level": 60, "label": ""})"),
          "/signal/0", "an empty label"},
+        // The library would take each of these as dB HL without a word.
+        {"insert-earphone thresholds in SF",
+         client_text(R"({"transducer": "insert-foamtip", "unit": "SF", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})"),
+         "/assessment/unit", "insert-foamtip thresholds are in HL or SPL, not SF"},
+        {"headphone thresholds in no unit",
+         client_text(R"({"transducer": "headphone", "unit": "none", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})"),
+         "/assessment/unit", "headphone thresholds are in HL or SPL, not none"},
+        {"ABR thresholds in HL",
+         client_text(R"({"transducer": "abr-earmold", "unit": "HL", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})"),
+         "/assessment/unit", "abr-earmold thresholds are in nHL, eHL or SPL, not HL"},
+        {"ear-canal thresholds in HL",
+         client_text(R"({"transducer": "ear-canal-spl", "unit": "HL", "thresholds": [
+            {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})"),
+         "/assessment/unit", "ear-canal-spl thresholds are in SPL, not HL"},
         {"two signals with one label",
          client_text(plain, R"("signal": [{"type": "speech", "level": 60, "label": "a"},
             {"type": "speech", "level": 70, "label": "a"}])"),
