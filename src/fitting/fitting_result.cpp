@@ -187,6 +187,8 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
                                      const Level_List* ct_override) {
     if (assessment == nullptr || signal == nullptr) return nullptr;
     const std::uint64_t generation = store_generation();
+    // Stays: the configuration and target steps give none for a shortage as
+    // for data not available (an optional list then simply absent).
     const Shortage_Watch watch;
     Fitting_Config_Ptr config(fitting_config_create());
     if (!config) return nullptr;
@@ -261,6 +263,7 @@ bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* as
     }
     Signal_Record_Ptr signal_copy(signal_record_copy(signal));
     if (!signal_copy) return false;
+    // Stays: the target steps give none for a shortage as for data not available.
     const Shortage_Watch watch;
     if (target_record_run(result->target, circuit, binaural, signal) != STATUS_OK) {
         result->whole = false;
@@ -435,6 +438,7 @@ const Level_List* fitting_result_report(const Fitting_Result* result, Result_Rep
         cache.generation = generation;
     }
     if (cache.made[which]) return cache.lists[which];
+    // Stays: a report gives none for a shortage as for a field not available.
     const Shortage_Watch watch;
     Level_List* list = kReportMakers[which](result);
     if (watch.seen()) {

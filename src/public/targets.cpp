@@ -92,7 +92,8 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     // (a vent effect, a depth correction) then simply count as zero, which
     // would leave a plausible but wrong prescription. A call during which
     // any allocation failed therefore keeps no result and writes no targets,
-    // also when it ends with an exception.
+    // also when it ends with an exception. The watch stays: those parts say
+    // none, not STATUS_OUT_OF_MEMORY.
     struct Shortage_Guard {
         const kelvra::Shortage_Watch watch;
         kelvra::Fitting_Result*& result;
