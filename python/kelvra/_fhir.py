@@ -52,7 +52,12 @@ class FhirAudiogram(NamedTuple):
         thresholds = getattr(self, ear)
         if not thresholds:
             raise ValueError(f"FhirAudiogram.client(): the record holds no threshold of the {ear} ear")
-        return Client(thresholds=dict(thresholds), **keywords)
+        # The record's levels are hearing levels: a transducer whose levels are
+        # in another unit (ABR, ear-canal SPL) is refused, not read in it.
+        if keywords.get("unit", "HL") != "HL":
+            raise ValueError(f"FhirAudiogram.client(): the record's thresholds are in dB HL, "
+                             f"not {keywords['unit']}")
+        return Client(thresholds=dict(thresholds), **{**keywords, "unit": "HL"})
 
 
     def session(self, *, right: Optional[Dict[str, Any]] = None, left: Optional[Dict[str, Any]] = None,

@@ -33,6 +33,12 @@ def test_errors_name_the_file_and_entry(tmp_path):
         panel.client(age_months=720)
     with pytest.raises(ValueError, match="give them once"):
         panel.client("left", age_months=720, thresholds={500: 30})
+    # The record's dB HL are never read as nHL or ear-canal SPL.
+    for keywords, message in ((dict(transducer="abr-foamtip"), "abr-foamtip thresholds are in nHL, eHL or SPL, not HL"),
+                              (dict(transducer="ear-canal-spl"), "ear-canal-spl thresholds are in SPL, not HL"),
+                              (dict(unit="SPL"), "the record's thresholds are in dB HL, not SPL")):
+        with pytest.raises(ValueError, match=message):
+            panel.client("left", age_months=720, **keywords).fit()
 
 
 def test_client_from_the_record_fits_as_typed_thresholds():
