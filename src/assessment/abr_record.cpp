@@ -48,7 +48,11 @@ class Abr_Record final : public Typed_Record {
     }
 
     // Evoked responses carry no bone conduction: no air-bone gap.
-    Unit_Level_List* ucl() const noexcept override { return predict_record_ucl(this, nullptr); }
+    Unit_Level_List* ucl() const noexcept override { return ucl_from(nullptr); }
+
+    Unit_Level_List* ucl_from(const Unit_Level_List* prepared) const noexcept override {
+        return predict_record_ucl(this, nullptr, prepared);
+    }
 
     // nHL becomes eHL by subtracting the correction, then ear-canal SPL through
     // the RECD like an insert-earphone hearing level. Without a correction nHL

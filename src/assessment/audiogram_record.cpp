@@ -55,6 +55,10 @@ Unit_Level_List* audiogram_ucl(const Typed_Record* record) {
     return record != nullptr ? record->ucl() : nullptr;
 }
 
+Unit_Level_List* audiogram_ucl_from(const Typed_Record* record, const Unit_Level_List* prepared) {
+    return record != nullptr ? record->ucl_from(prepared) : nullptr;
+}
+
 Status audiogram_thresholds_to_spl(const Typed_Record* record, Unit_Level_List* list) {
     return record != nullptr ? record->thresholds_to_spl(list) : STATUS_NOT_POSSIBLE;
 }

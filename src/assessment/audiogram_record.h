@@ -40,6 +40,9 @@ Unit_Level_List* audiogram_thresholds(const Typed_Record* record);
 // "HL": a copy of the measured UCL, else the UCL predicted with the bone
 // conduction list; "ABR": the UCL predicted with no air-bone gap.
 Unit_Level_List* audiogram_ucl(const Typed_Record* record);
+// The same, a prediction reading the prepared thresholds `prepared` (see
+// Typed_Record::ucl_from).
+Unit_Level_List* audiogram_ucl_from(const Typed_Record* record, const Unit_Level_List* prepared);
 // Converts `list` in place to ear-canal SPL (unit reSPL) through the attached
 // transform; frequencies the transform lacks are dropped. STATUS_NOT_POSSIBLE
 // when no transform is attached (list unchanged) or, for "ABR", nHL levels

@@ -8,7 +8,8 @@ namespace kelvra {
 void ear_canal_audiogram_make(const Typed_Record* audiogram, Ear_Canal_Audiogram* ear) {
     ear->threshold.reset(audiogram_threshold_spl(audiogram));
     ear->prescription.reset(audiogram_threshold_for_prescription(audiogram));
-    ear->ucl.reset(audiogram_ucl_spl(audiogram));
+    // A predicted UCL reads the thresholds prepared just above.
+    ear->ucl.reset(audiogram_ucl_spl(audiogram, ear->prescription.get()));
     ear->regridded.reset();
     ear->has_pta = false;
     ear->pta = 0.0;

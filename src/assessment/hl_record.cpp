@@ -47,9 +47,11 @@ class Hl_Record final : public Typed_Record {
         return unit_level_list_copy(data.threshold_list.get());
     }
 
-    Unit_Level_List* ucl() const noexcept override {
+    Unit_Level_List* ucl() const noexcept override { return ucl_from(nullptr); }
+
+    Unit_Level_List* ucl_from(const Unit_Level_List* prepared) const noexcept override {
         if (data.ucl_list) return unit_level_list_copy(data.ucl_list.get());
-        return predict_record_ucl(this, data.bone_list.get());
+        return predict_record_ucl(this, data.bone_list.get(), prepared);
     }
 
     Status thresholds_to_spl(Unit_Level_List* list) const noexcept override {

@@ -26,9 +26,11 @@ Unit_Level_List* threshold_spl_capped(const Typed_Record* audiogram) {
     return thresholds.release();
 }
 
-// The UCL in ear-canal SPL, capped, optionally re-gridded; or null.
-Unit_Level_List* ucl_spl(const Typed_Record* audiogram, Converter convert, bool regrid) {
-    Unit_Level_List_Ptr ucl(audiogram_ucl(audiogram));
+// The audiogram's UCL `given` in ear-canal SPL, capped, optionally
+// re-gridded; or null.
+Unit_Level_List* ucl_spl(const Typed_Record* audiogram, Unit_Level_List* given, Converter convert,
+                         bool regrid) {
+    Unit_Level_List_Ptr ucl(given);
     if (!ucl) return nullptr;
     if (!ensure_spl(audiogram, ucl.get(), convert)) return nullptr;
     if (regrid && level_list_resample_all(ucl->list) != STATUS_OK) return nullptr;
@@ -43,11 +45,15 @@ Unit_Level_List* audiogram_threshold_spl(const Typed_Record* audiogram) {
 }
 
 Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram) {
-    return ucl_spl(audiogram, audiogram_ucl_to_spl, true);
+    return ucl_spl(audiogram, audiogram_ucl(audiogram), audiogram_ucl_to_spl, true);
+}
+
+Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram, const Unit_Level_List* prepared) {
+    return ucl_spl(audiogram, audiogram_ucl_from(audiogram, prepared), audiogram_ucl_to_spl, true);
 }
 
 Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram) {
-    return ucl_spl(audiogram, audiogram_thresholds_to_spl, false);
+    return ucl_spl(audiogram, audiogram_ucl(audiogram), audiogram_thresholds_to_spl, false);
 }
 
 Status pure_tone_average(const Unit_Level_List* thresholds, double* pta) {

@@ -19,6 +19,9 @@ Unit_Level_List* audiogram_threshold_spl(const Typed_Record* audiogram);
 // UCL (measured or predicted) in reSPL at every valid frequency, or null
 // (also when fewer than two points remain to re-grid).
 Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram);
+// The same, a predicted UCL read from `prepared`, the audiogram's thresholds
+// as audiogram_threshold_for_prescription gives them (null: made here).
+Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram, const Unit_Level_List* prepared);
 // UCL in reSPL at its own frequencies, converted like the thresholds, or null.
 Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram);
 // STATUS_OK with the mean ear-canal threshold over 500/1000/2000/4000 Hz

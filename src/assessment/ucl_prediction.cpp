@@ -91,12 +91,21 @@ Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
 }
 
 Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone) {
-    Unit_Level_List_Ptr t(audiogram_threshold_for_prescription(audiogram));
-    if (!t) return nullptr;
+    return predict_record_ucl(audiogram, bone, nullptr);
+}
+
+Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone,
+                                    const Unit_Level_List* prepared) {
+    Unit_Level_List_Ptr made;
+    if (prepared == nullptr) {
+        made.reset(audiogram_threshold_for_prescription(audiogram));
+        prepared = made.get();
+    }
+    if (prepared == nullptr) return nullptr;
     // A gap lost to a shortage would read as no gap: no prediction then.
     double gap = 0.0;
-    if (air_bone_gap(t.get(), bone, &gap) != STATUS_OK) return nullptr;
-    return predict_ucl(t.get(), gap);
+    if (air_bone_gap(prepared, bone, &gap) != STATUS_OK) return nullptr;
+    return predict_ucl(prepared, gap);
 }
 
 }  // namespace kelvra

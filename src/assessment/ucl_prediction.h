@@ -32,6 +32,10 @@ Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap);
 // predict_ucl of the prepared threshold, with the air-bone gap of `bone` when
 // given (else 0); null also when memory runs out for the gap.
 Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone);
+// The same reading `prepared`, audiogram_threshold_for_prescription of the
+// audiogram made by the caller (null: made here).
+Unit_Level_List* predict_record_ucl(const Typed_Record* audiogram, const Unit_Level_List* bone,
+                                    const Unit_Level_List* prepared);
 
 }  // namespace kelvra
 

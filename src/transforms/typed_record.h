@@ -64,6 +64,10 @@ class Typed_Record {
     // Audiogram operations (HL, ABR).
     virtual Unit_Level_List* thresholds() const noexcept { return nullptr; }
     virtual Unit_Level_List* ucl() const noexcept { return nullptr; }
+    // ucl(), a prediction reading `prepared` (the record's thresholds as
+    // prepared for prescribing) instead of preparing them again; null
+    // `prepared`: prepared here.
+    virtual Unit_Level_List* ucl_from(const Unit_Level_List*) const noexcept { return ucl(); }
     virtual Status thresholds_to_spl(Unit_Level_List*) const noexcept {
         return STATUS_NOT_POSSIBLE;
     }

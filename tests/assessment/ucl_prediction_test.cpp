@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "assessment/audiogram_record.h"
+#include "assessment/ear_canal_audiogram.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
@@ -96,6 +97,14 @@ TEST_F(UclPrediction, AirBoneGapRaisesTheUcl) {
         ASSERT_TRUE(ucl);
         EXPECT_EQ(ucl->unit, unit_tag_reSPL());
         EXPECT_NEAR(level_at(ucl->list, 1000), rule_at_1000(5.0 + c.air_hl, c.gap), 1e-9);
+
+        // The ear-canal audiogram predicts from the thresholds it prepared,
+        // with the same gap; its UCL is capped at 140 dB.
+        Ear_Canal_Audiogram ear;
+        ear_canal_audiogram_make(record.get(), &ear);
+        ASSERT_TRUE(ear.ucl && ear.prescription);
+        EXPECT_NEAR(level_at(ear.ucl->list, 1000),
+                    std::min(140.0, rule_at_1000(5.0 + c.air_hl, c.gap)), 1e-9);
     }
 }
 
