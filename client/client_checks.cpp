@@ -65,6 +65,33 @@ int reug_azimuth(int procedure) {
                                                        : 0;
 }
 
+// A procedure says how a transform was measured: a coupler and a coupling
+// for a RECD, an azimuth for a REUG, nothing for a REDD. One that names
+// nothing of its type would be taken as the default in silence.
+void check_procedure(const Transform& t, const std::string& values_where) {
+    const int p = t.procedure;
+    const bool azimuth = p == Tarvik::PROCEDURE_AZIMUTH_0 || p == Tarvik::PROCEDURE_AZIMUTH_45 ||
+                         p == Tarvik::PROCEDURE_AZIMUTH_90;
+    const bool fits =
+        p == Tarvik::PROCEDURE_DEFAULT || (t.type == Tarvik::TRANSFORM_REUG   ? azimuth
+                                           : t.type == Tarvik::TRANSFORM_REDD ? false
+                                                                              : !azimuth);
+    if (fits) return;
+    const char* takes = t.type == Tarvik::TRANSFORM_REUG
+                            ? "default, azimuth-0, azimuth-45 or azimuth-90"
+                        : t.type == Tarvik::TRANSFORM_REDD
+                            ? "default only"
+                            : "default, ha1-foamtip, ha2-foamtip, ha1-earmold or ha2-earmold";
+    std::string where = values_where;
+    const std::string values = "/values";
+    if (where.size() > values.size() &&
+        where.compare(where.size() - values.size(), values.size(), values) == 0)
+        where.replace(where.size() - values.size(), values.size(), "/procedure");
+    throw InputError(where, std::string("the procedure ") + procedures().word_of(p) +
+                                " says nothing of a " + transform_types().word_of(t.type) +
+                                "; it takes " + takes);
+}
+
 // Every measured transform must take part in the fitting, and one type is
 // measured once: a second of a type would replace the first.
 void check_transforms(const Client& c, const FieldNames& names) {
@@ -78,6 +105,7 @@ void check_transforms(const Client& c, const FieldNames& names) {
                                         " transform: give each type once (a later one would "
                                         "replace the earlier)");
         check_measured_list(t.values, where, ("a measured " + type).c_str());
+        check_procedure(t, where);
         const std::string transducer = transducers().word_of(c.transducer);
         if (t.type == Tarvik::TRANSFORM_REDD && c.transducer != Tarvik::TRANSDUCER_HEADPHONE)
             throw InputError(

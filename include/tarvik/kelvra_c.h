@@ -390,10 +390,10 @@ TARVIK_API kelvra_status kelvra_report_targets_with_options(kelvra_fitting* fitt
 
 /* ---- Reports: each as the Kelvra method of the same name, with its unit
  * and levels (kelvra.h); NULL outputs are skipped, and a report with nothing
- * to give returns KELVRA_OK with count 0. per_channel is 0 or 1. The style
- * of kelvra_report_mic_location_effect and the type and procedure of
- * kelvra_report_predicted_transform are checked as in C++
- * (KELVRA_INVALID_HEARING_AID_STYLE, KELVRA_INVALID_TRANSFORM_TYPE,
+ * to give returns KELVRA_OK with count 0. per_channel is a truth value, as binaural: 0 the overall
+ * mean, any other value (1, or -1 from Delphi and Visual Basic) per channel. The style of
+ * kelvra_report_mic_location_effect and the type and procedure of kelvra_report_predicted_transform
+ * are checked as in C++ (KELVRA_INVALID_HEARING_AID_STYLE, KELVRA_INVALID_TRANSFORM_TYPE,
  * KELVRA_INVALID_METHOD). ------------------------------------------------ */
 /* Thresholds in dB SPL in the style's 2cc coupler, every valid frequency (unit NONE). */
 TARVIK_API kelvra_status kelvra_report_2cc_threshold(const kelvra_fitting* f, kelvra_levels* out);

@@ -252,6 +252,17 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
          client_text(R"({"transducer": "ear-canal-spl", "unit": "HL", "thresholds": [
             {"frequency": 500, "level": 35}, {"frequency": 1000, "level": 40}]})"),
          "/assessment/unit", "ear-canal-spl thresholds are in SPL, not HL"},
+        // Each would be measured the default way in silence.
+        {"a RECD at an azimuth",
+         client_text(plain, R"("transforms": [{"type": "recd", "procedure": "azimuth-45",
+            "values": [{"frequency": 500, "level": 5}, {"frequency": 1000, "level": 7}]}])"),
+         "/transforms/0/procedure",
+         "the procedure azimuth-45 says nothing of a recd; it takes default, ha1-foamtip"},
+        {"a REUG in a coupler",
+         client_text(plain, R"("transforms": [{"type": "reug", "procedure": "ha2-earmold",
+            "values": [{"frequency": 500, "level": 5}, {"frequency": 1000, "level": 7}]}])"),
+         "/transforms/0/procedure",
+         "the procedure ha2-earmold says nothing of a reug; it takes default, azimuth-0"},
         {"two signals with one label",
          client_text(plain, R"("signal": [{"type": "speech", "level": 60, "label": "a"},
             {"type": "speech", "level": 70, "label": "a"}])"),
