@@ -79,17 +79,16 @@ Fitting_Config* fitting_config_create() {
     return config;
 }
 
-Status fitting_config_load_audiogram(Fitting_Config* config, const Ear_Canal_Audiogram* ear) {
+Status fitting_config_load_audiogram(Fitting_Config* config, Ear_Canal_Audiogram* ear) {
     if (config == nullptr || ear == nullptr) return STATUS_MISSING;
     if (!ear->prescription || !ear->ucl) return STATUS_OK;
-    Unit_Level_List_Ptr threshold(unit_level_list_copy(ear->prescription.get()));
+    // The UCL stays with the audiogram too (the result reports it).
     Unit_Level_List_Ptr ucl(unit_level_list_copy(ear->ucl.get()));
-    if (!threshold || !ucl) return STATUS_OK;
+    if (!ucl) return STATUS_OK;
 
-    replace(config->threshold_spl, threshold.release());
+    replace(config->threshold_spl, ear->prescription.release());
     replace(config->ucl_spl, ucl.release());
-    replace(config->threshold_spl_unsmoothed,
-            ear->regridded ? unit_level_list_copy(ear->regridded.get()) : nullptr);
+    replace(config->threshold_spl_unsmoothed, ear->regridded.release());
 
     replace(config->dynamic_range,
             range_between(config->threshold_spl, config->ucl_spl, 1.0, true));

@@ -45,10 +45,11 @@ struct Fitting_Config {
 
 // Normal-hearing references and defaults; null when memory runs out.
 Fitting_Config* fitting_config_create();
-// Client data from the ear-canal audiogram. STATUS_MISSING when either is
-// null; STATUS_OK otherwise, also when it has no threshold or UCL (client data then stays
-// absent).
-Status fitting_config_load_audiogram(Fitting_Config* config, const Ear_Canal_Audiogram* ear);
+// Client data from the ear-canal audiogram, which hands over its prepared
+// and re-gridded thresholds (they are none there afterwards) and keeps the
+// rest. STATUS_MISSING when either is null; STATUS_OK otherwise, also when it
+// has no threshold or UCL (client data then stays absent, `ear` unchanged).
+Status fitting_config_load_audiogram(Fitting_Config* config, Ear_Canal_Audiogram* ear);
 // The same from the assessment, its audiogram converted here.
 Status fitting_config_load_assessment(Fitting_Config* config, Assessment_Record* assessment);
 // 1 means adult; every other value behaves as a child. STATUS_MISSING for null.
