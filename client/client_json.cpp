@@ -292,6 +292,11 @@ Client client_from_json(const json& doc, const std::string& default_id) {
     if (doc.contains("id")) {
         if (!doc["id"].is_string()) throw InputError("/id", "expected a string");
         c.id = doc["id"].get<std::string>();
+        // An empty id would name the client "" in every output.
+        if (c.id.empty())
+            throw InputError("/id",
+                             "an empty id: name the client, or leave id out (the file's "
+                             "name is then its id)");
     }
     if (!doc.contains("age_months")) throw InputError("/age_months", "missing");
     c.age_months = static_cast<unsigned>(integer_in(doc["age_months"], "/age_months", 1, 65535));

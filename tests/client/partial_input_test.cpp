@@ -465,6 +465,7 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
          "/id: an id may not begin with ="},
         {"an id with a line break", base + R"(, "id": "a\nb"})",
          "/id: an id may not hold control characters"},
+        {"an empty id", base + R"(, "id": ""})", "/id: an empty id: name the client"},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.name);
