@@ -278,6 +278,29 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
             EXPECT_NE(e.message().find(c.range), std::string::npos) << e.what();
         }
     }
+    // A measured response out of what a probe or a coupler measures.
+    const struct {
+        const char* name;
+        const char* more;
+        const char* message;
+    } measured[] = {
+        {"real-ear SPL of -200 dB", R"("measured": {"average speech": [
+            {"frequency": 500, "level": -200}]})",
+         "a measured level is from 0 to 140 dB; got -200 dB at 500 Hz"},
+        {"coupler gain of 150 dB", R"("format": "coupler-gain", "measured": {"average speech": [
+            {"frequency": 1000, "level": 150.25}]})",
+         "a measured gain is from -40 to 100 dB; got 150.25 dB at 1000 Hz"},
+    };
+    for (const auto& m : measured) {
+        SCOPED_TRACE(m.name);
+        try {
+            fit_client(client_from_json_text(client_text(plain, m.more), "x"));
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.where(), "/measured/average speech");
+            EXPECT_NE(e.message().find(m.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 // Legal but unusual input fits, and says what the library made of it: the
