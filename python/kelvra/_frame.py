@@ -10,7 +10,7 @@ import numpy as np
 from . import _core
 from ._data import ensure_data
 from ._many import report_names, single_precision, workers
-from ._results import ManyFit, _pandas
+from ._results import ManyFit, _pandas, warn_of_clients
 
 if TYPE_CHECKING:
     import pandas
@@ -151,6 +151,7 @@ def fit_frame(frame: "pandas.DataFrame", *, on_error: str = "stop", reports: Any
             # The frame's own label beside the row number of the batch file.
             text = f"{row} (index {index[position]!r})" + text[len(row):]
         raise ValueError(f"{text} (use on_error=\"skip\" to leave bad rows out)")
+    warn_of_clients(result, lambda i: f"row {first_row + i}", stacklevel=2)
     tidy = ManyFit(result, result["ids"]).to_frame(signal_column=signal_column)
     if on_error == "stop":
         return tidy

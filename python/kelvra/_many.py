@@ -8,7 +8,7 @@ import numpy as np
 
 from . import _core, _options
 from ._data import ensure_data
-from ._results import CATALOGUE, ManyFit, RowIds
+from ._results import CATALOGUE, ManyFit, RowIds, warn_of_clients
 
 
 def _frame_matrix(frame: Any, axis: np.ndarray) -> Any:
@@ -113,6 +113,7 @@ def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequen
                                 "thresholds": np.column_stack([axis, np.zeros(len(axis))])}, "fit_many()")
         ensure_data()
         result = _core.fit_matrix(base, axis.tolist(), matrix, names, threads, single, first)
+        warn_of_clients(result, lambda i: f"client {first + i}", stacklevel=3)
         return ManyFit(result, RowIds(first, n))
     if isinstance(per_client, Mapping) or len(per_client) != n:
         raise ValueError(f"per_client: expected a sequence of {n} dicts, one per client")
@@ -131,6 +132,7 @@ def _fit_block(axis: np.ndarray, matrix: np.ndarray, per_client: Optional[Sequen
             raise type(e)(f"client {first + i}: {e}") from None
     ensure_data()
     result = _core.fit_records(records, names, threads, single, first)
+    warn_of_clients(result, lambda i: f"client {records[i].id}", stacklevel=3)
     return ManyFit(result, tuple(r.id for r in records))
 
 
@@ -138,6 +140,10 @@ def fit_many(frequencies: Sequence[int], thresholds: Any, *, reports: Any = None
              dtype: Any = np.float64, per_client: Optional[Sequence[Mapping[str, Any]]] = None,
              threads: Optional[int] = None, **options: Any) -> ManyFit:
     """The chosen reports for each row of an array of thresholds, on all cores.
+
+    What a client that fits holds unusual is raised with ``warnings.warn``
+    (UserWarning) as ``Client.fit()`` raises it, one warning per text naming
+    the clients it concerns; ``fit_frame`` names them by row.
 
     Parameters
     ----------

@@ -1,6 +1,7 @@
 """Fitting results as NumPy arrays: one client's reports, and many clients'
 reports on one frequency grid."""
 
+import warnings
 from typing import TYPE_CHECKING, Any, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple
 
 import numpy as np
@@ -382,6 +383,18 @@ class RowIds(Sequence[str]):
 
     def __repr__(self) -> str:
         return f"RowIds({self.first}..{self.first + self.count - 1})"
+
+
+def warn_of_clients(result: dict, name_of: Any, stacklevel: int) -> None:
+    """Raises the warnings of the clients that fitted (``result["warnings"]``,
+    (position, text) pairs) with ``warnings.warn``, as ``Client.fit()`` does:
+    one per text, naming the clients (``name_of(position)``) it concerns."""
+    by_text: Dict[str, List[str]] = {}
+    for position, text in result.get("warnings", ()):
+        by_text.setdefault(text, []).append(name_of(position))
+    for text, names in by_text.items():
+        shown = ", ".join(names[:5]) + (f" and {len(names) - 5} more" if len(names) > 5 else "")
+        warnings.warn(f"{shown}: {text}", UserWarning, stacklevel=stacklevel + 1)
 
 
 class ManyFit:

@@ -306,6 +306,7 @@ struct Outcome {
     std::mutex mutex;
     std::atomic<std::size_t> first_failure;  // lowest failed client when stopping
     std::vector<std::pair<std::size_t, std::string>> failures;
+    std::vector<std::pair<std::size_t, std::string>> warnings;  // of clients that fitted
     std::atomic<bool> out_of_memory{false};
     std::atomic<bool> off_grid{false};
     std::atomic<bool> interrupted{false};  // Ctrl-C: the rest are not reached
@@ -404,6 +405,11 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
                     formats[i] = static_cast<std::uint8_t>(c.format);
                     if (ids != nullptr) (*ids)[i] = c.id;
                     status[i] = kFitted;
+                    if (!fit.warnings.empty()) {
+                        std::lock_guard<std::mutex> lock(outcome.mutex);
+                        for (const std::string& w : fit.warnings)
+                            outcome.warnings.emplace_back(i, w);
+                    }
                 } catch (const InputError& e) {
                     blank(i, signal_count, slots);
                     status[i] = kFailed;
@@ -510,6 +516,9 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     std::sort(outcome.failures.begin(), outcome.failures.end());
     py::list failures;
     for (const auto& [i, text] : outcome.failures) failures.append(py::make_tuple(i, text));
+    std::sort(outcome.warnings.begin(), outcome.warnings.end());
+    py::list warnings;
+    for (const auto& [i, text] : outcome.warnings) warnings.append(py::make_tuple(i, text));
 
     py::array_t<unsigned short> frequencies(sg);
     for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
@@ -523,6 +532,7 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     out["formats"] = formats;
     out["status"] = status;
     out["failures"] = failures;
+    out["warnings"] = warnings;
     out["ids"] = source.reports_ids() ? py::cast(ids) : py::none();
     out["ears"] = source.ears() != nullptr ? py::cast(*source.ears()) : py::none();
     return out;

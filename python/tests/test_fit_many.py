@@ -236,3 +236,22 @@ def test_an_unnamed_client_is_named_by_the_row_number_its_errors_give():
         kelvra.fit_many(FREQUENCIES, th, per_client=[{}] * 4 + [{"style": "nonesuch"}], age_months=600)
     chunks = kelvra.fit_iter(FREQUENCIES, th, chunk_size=2, age_months=600)
     assert [list(c.ids) for c in chunks] == [["0", "1"], ["2", "3"], ["4"]]
+
+
+@pytest.mark.parametrize("call, names", [
+    (lambda: kelvra.fit_many([125, 1000, 2000, 4000], np.array([[30, 40, 50, 60], [35, 45, 55, 65]]),
+                             age_months=720), "client 0, client 1"),
+    (lambda: kelvra.fit_many([125, 1000, 2000, 4000], np.array([[30, 40, 50, 60], [35, 45, 55, 65]]),
+                             per_client=[{"id": "a"}, {"id": "b"}], age_months=720), "client a, client b"),
+    (lambda: kelvra.fit_frame(__import__("pandas").DataFrame(
+        {"id": ["a", "b"], "age_months": [720, 720], "hl_125": [30, 35], "hl_1000": [40, 45],
+         "hl_2000": [50, 55], "hl_4000": [60, 65]})), "row 2, row 3"),
+])
+def test_many_clients_warn_as_one_client_does(call, names):
+    # One warning for the clients it concerns, in the words Client.fit() gives each.
+    with pytest.warns(UserWarning) as one:
+        kelvra.Client(age_months=720, thresholds={125: 30, 1000: 40, 2000: 50, 4000: 60}).fit()
+    text = str(one[0].message).split(": ", 1)[1]
+    with pytest.warns(UserWarning) as many:
+        call()
+    assert [str(w.message) for w in many] == [f"{names}: {text}"]
