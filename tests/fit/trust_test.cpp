@@ -435,9 +435,10 @@ TEST(KelvraFitTrust, NoWriterReplacesItsInput) {
         {"-o " + dir + "/link.json", "link.json: is the input file; name another output (-o)"},
         {"-o ''", "-o: an empty file name"},
         {"--plot ''", "--plot: an empty file name"},
+        {"-o -", "-o: \"-\" names no file (leave -o out to write to standard output)"},
+        {"--plot -", "--plot: \"-\" names no file"},
         {"--plot " + dir + "/out.png", "out.png: --plot writes an SVG image: name the file .svg"},
-        {"-o " + dir + "/out.svg --plot " + dir + "/./out.svg",
-         "-o and --plot name the same file"},
+        {"-o " + dir + "/out.svg --plot " + dir + "/./out.svg", "-o and --plot name the same file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -450,4 +451,8 @@ TEST(KelvraFitTrust, NoWriterReplacesItsInput) {
     const CommandResult batch = run_fit("batch " + dir + "/in.csv -o ''");
     EXPECT_EQ(batch.exit_code, 2);
     EXPECT_NE(batch.err.find("-o: an empty file name"), std::string::npos) << batch.err;
+    const CommandResult dash = run_fit("batch " + dir + "/in.csv -o -");
+    EXPECT_EQ(dash.exit_code, 2);
+    EXPECT_NE(dash.err.find("-o: \"-\" names no file (a batch writes a file)"), std::string::npos)
+        << dash.err;
 }

@@ -38,7 +38,8 @@ using namespace kelvra_fit;
 using namespace kelvra_client;
 
 int fail(const std::string& file, const std::string& message) {
-    std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible_path(file) + ": ") << message << '\n';
+    std::cerr << "kelvra-fit: " << (file.empty() ? "" : visible_path(file) + ": ") << message
+              << '\n';
     return 2;
 }
 
@@ -356,6 +357,14 @@ int run(int argc, char** argv) {
     }
     if (single && *plot_option && plot.empty())
         return fail("--plot", "an empty file name; name the SVG file to write");
+    // "-" is standard output by habit: as a file name it would be a file
+    // named "-" beside the caller, the output nowhere they look.
+    if ((single ? output : batch_output) == "-")
+        return fail("-o", single ? "\"-\" names no file (leave -o out to write to standard "
+                                   "output); name the file to write"
+                                 : "\"-\" names no file (a batch writes a file); name it");
+    if (single && plot == "-")
+        return fail("--plot", "\"-\" names no file; name the SVG file to write");
     if (single) {
         if (const int bad = check_outputs(output, plot, {client_file, fhir.file})) return bad;
     }
