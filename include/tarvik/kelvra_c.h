@@ -243,10 +243,14 @@ typedef struct kelvra_signal kelvra_signal;
  * (child spectra below 216 months), of type KELVRA_SIGNAL_*; the new handle
  * in *out, to be released with kelvra_signal_free. An effort or a type of
  * no KELVRA_EFFORT_* or KELVRA_SIGNAL_* value is KELVRA_INVALID_INPUT_SIGNAL,
- * in every signal call. */
+ * in every signal call. A signal made from the library's spectra (this call
+ * and kelvra_signal_create_level) before kelvra_load_data has none and is
+ * KELVRA_ERROR_NO_DATA. */
 TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                                      int signal_type, kelvra_signal** out);
-/* A speech-shaped signal of the given type at an overall level in dB SPL. */
+/* A speech-shaped signal of the given type at an overall level in dB SPL,
+ * above 40 up to 85 dB (the library's spectra; KELVRA_INVALID_INPUT_SIGNAL
+ * otherwise). */
 TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
                                                     int signal_type, kelvra_signal** out);
 /* A signal from the caller's sound-field levels in dB SPL (count pairs, at

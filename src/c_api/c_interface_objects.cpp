@@ -76,6 +76,28 @@ void check_added_cutoff(const Tarvik::Channel_Array& a, unsigned short frequency
                          "(above the highest cut-off)"};
 }
 
+// A signal made from the library's spectra has levels once the data is
+// loaded and its level is one the spectra cover; without them it would give
+// every targets call nothing. A soft speech signal of the same age and type
+// tells the two apart.
+bool has_levels(const Tarvik::Input_Signal& signal) {
+    Tarvik::DataContainer levels;
+    signal.soundfield_level(&levels);
+    return levels.size() > 0;
+}
+
+kelvra_signal* with_levels(kelvra_signal* signal, unsigned short age_months,
+                           Tarvik::Verification_Signal type) {
+    if (has_levels(signal->object)) return signal;
+    kelvra_c::destroy(signal);
+    const Tarvik::Input_Signal probe(age_months, Tarvik::Soft, type);
+    if (!has_levels(probe))
+        throw Call_Error{KELVRA_ERROR_NO_DATA,
+                         "the signal's spectrum (call kelvra_load_data first)"};
+    throw Call_Error{KELVRA_INVALID_INPUT_SIGNAL, "level",
+                     "(the library's spectra are for levels above 40 up to 85 dB)"};
+}
+
 }  // namespace
 
 extern "C" {
@@ -83,8 +105,9 @@ extern "C" {
 kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort, int signal_type,
                                           kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
-        return kelvra_c::create<kelvra_signal>(age_months, effort_of(effort),
-                                               signal_type_of(signal_type));
+        const Tarvik::Verification_Signal type = signal_type_of(signal_type);
+        return with_levels(kelvra_c::create<kelvra_signal>(age_months, effort_of(effort), type),
+                           age_months, type);
     });
 }
 
@@ -94,7 +117,9 @@ kelvra_status kelvra_signal_create_level(unsigned short age_months, double level
         kelvra_c::check_level(level, "level");
         if (level == KELVRA_NO_LEVEL)
             throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "level", "(no level)"};
-        return kelvra_c::create<kelvra_signal>(age_months, level, signal_type_of(signal_type));
+        const Tarvik::Verification_Signal type = signal_type_of(signal_type);
+        return with_levels(kelvra_c::create<kelvra_signal>(age_months, level, type), age_months,
+                           type);
     });
 }
 

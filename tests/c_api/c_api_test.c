@@ -74,10 +74,20 @@ static void errors_and_messages(const char* folder) {
         EXPECT(kelvra_check_data("no-such-folder", &state, NULL, 0, &count) == KELVRA_OK);
         EXPECT(state == KELVRA_DATA_FILE_UNREADABLE && count == 0);
         EXPECT(kelvra_check_data(folder, NULL, NULL, 0, &count) == KELVRA_ERROR_INVALID_ARGUMENT);
-        EXPECT(kelvra_check_data(folder, &state, NULL, 2, &count) ==
-               KELVRA_ERROR_INVALID_ARGUMENT);
+        EXPECT(kelvra_check_data(folder, &state, NULL, 2, &count) == KELVRA_ERROR_INVALID_ARGUMENT);
     }
 
+    /* Before any data a speech signal would have no spectrum, and every
+     * targets call with it nothing: refused, no handle made. */
+    {
+        kelvra_signal* early = NULL;
+        EXPECT(kelvra_signal_create_effort(720, KELVRA_EFFORT_SOFT, KELVRA_SIGNAL_SPEECH, &early) ==
+               KELVRA_ERROR_NO_DATA);
+        EXPECT(kelvra_signal_create_level(720, 60.0, KELVRA_SIGNAL_COMPOSITE, &early) ==
+               KELVRA_ERROR_NO_DATA);
+        EXPECT(early == NULL);
+        EXPECT(strstr(kelvra_last_error(), "call kelvra_load_data first") != NULL);
+    }
     /* A folder without the data file, before any data: nothing is loaded. */
     EXPECT(kelvra_load_data("no-such-folder") == KELVRA_ERROR_NO_DATA);
     EXPECT(strstr(kelvra_last_error(), "kelvra_load_data") != NULL);

@@ -116,6 +116,12 @@ static void arguments_are_checked(void) {
              KELVRA_ERROR_INVALID_ARGUMENT},
             {"level 1e6", kelvra_signal_create_level(720, 1e6, KELVRA_SIGNAL_PURETONE, &none),
              KELVRA_ERROR_INVALID_ARGUMENT},
+            /* No spectrum of the library's covers them: the signal would be empty. */
+            {"speech at 40 dB", kelvra_signal_create_level(720, 40.0, KELVRA_SIGNAL_SPEECH, &none),
+             KELVRA_INVALID_INPUT_SIGNAL},
+            {"composite at 100 dB",
+             kelvra_signal_create_level(720, 100.0, KELVRA_SIGNAL_COMPOSITE, &none),
+             KELVRA_INVALID_INPUT_SIGNAL},
             {"band NaN", kelvra_signal_create_levels(nan_level, 2, KELVRA_SIGNAL_SPEECH, &none),
              KELVRA_ERROR_INVALID_ARGUMENT},
             {"bands of type 7", kelvra_signal_create_levels(kHl, 5, 7, &none),
