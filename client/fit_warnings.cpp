@@ -15,9 +15,8 @@ std::string hz_list(const std::vector<unsigned>& frequencies) {
     return out + " Hz";
 }
 
-bool at_cap(const Quantity* q, std::vector<unsigned>& where) {
-    if (q == nullptr) return false;
-    for (const auto& e : q->levels)
+bool at_cap(const Quantity& q, std::vector<unsigned>& where) {
+    for (const auto& e : q.levels)
         if (e.level >= kSplCap) where.push_back(e.frequency);
     return !where.empty();
 }
@@ -55,7 +54,8 @@ bool earmold_procedure(int procedure) {
 
 }  // namespace
 
-std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
+std::vector<std::string> fit_warnings(const Client& c, const Fit& fit, const Quantity& threshold,
+                                      const Quantity& ucl) {
     std::vector<std::string> out;
     warn_unused(c.thresholds, "thresholds", kBeyond, out);
     warn_unused(c.ucl, "ucl", kDropped, out);
@@ -68,8 +68,6 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
         warn_unused(c.compression_override->levels, "compression_threshold", kDropped, out);
     if (c.expansion_override)
         warn_unused(c.expansion_override->levels, "expansion_threshold", kDropped, out);
-    const Quantity* threshold = find_quantity(fit.assessment, "threshold");
-    const Quantity* ucl = find_quantity(fit.assessment, "ucl");
     std::vector<unsigned> capped;
     if (at_cap(threshold, capped))
         out.push_back("thresholds: above 140 dB SPL in the ear canal at " + hz_list(capped) +
@@ -78,10 +76,10 @@ std::vector<std::string> fit_warnings(const Client& c, const Fit& fit) {
     if (!c.ucl.empty() && at_cap(ucl, capped))
         out.push_back("ucl: above 140 dB SPL in the ear canal at " + hz_list(capped) +
                       "; the library fits it as 140 dB SPL");
-    if (!c.ucl.empty() && threshold != nullptr && ucl != nullptr) {
+    if (!c.ucl.empty()) {
         std::vector<unsigned> below;
-        for (const auto& u : ucl->levels)
-            for (const auto& h : threshold->levels)
+        for (const auto& u : ucl.levels)
+            for (const auto& h : threshold.levels)
                 if (h.frequency == u.frequency && u.level <= h.level) below.push_back(u.frequency);
         if (!below.empty())
             out.push_back("ucl: at or below the threshold at " + hz_list(below) +

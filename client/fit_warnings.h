@@ -14,8 +14,10 @@
 namespace kelvra_client {
 
 // The warnings of `fit`, the fitting of `client`, each one sentence naming
-// the field and the frequencies.
-std::vector<std::string> fit_warnings(const Client& client, const Fit& fit);
+// the field and the frequencies; `threshold` and `ucl` are the assessment's
+// levels in ear-canal SPL (read apart from the reports chosen for `fit`).
+std::vector<std::string> fit_warnings(const Client& client, const Fit& fit,
+                                      const Quantity& threshold, const Quantity& ucl);
 
 }  // namespace kelvra_client
 

@@ -412,10 +412,14 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
             if (has_result && with_result == nullptr) reference = fit.signals.size() - 1;
             if (reference != kNone) with_result = &fit.signals[reference];
         }
+        // The warnings read the threshold and UCL whichever reports were chosen.
+        DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
+        k.report_assessment_data(&a, &b);
+        fit.warnings =
+            fit_warnings(c, fit, read("threshold", c.format, a), read("ucl", c.format, b));
     } catch (const Exception::io& e) {
         throw InputError("", std::string("the library rejected the client: ") + e.what());
     }
-    fit.warnings = fit_warnings(c, fit);
     return fit;
 }
 

@@ -366,6 +366,16 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
         const auto json = fit_to_json(fit);
         ASSERT_TRUE(json.contains("warnings"));
         EXPECT_EQ(json["warnings"].size(), fit.warnings.size());
+        // A batch reads the main reports and a population only the chosen
+        // ones: the warnings are the same.
+        for (const ReportSelection& chosen :
+             {ReportSelection(Reports::MAIN), ReportSelection(std::vector<std::string>{"bolt"})}) {
+            std::string some;
+            for (const std::string& w :
+                 fit_client(client_from_json_text(c.text, "x"), chosen).warnings)
+                some += w + "\n";
+            EXPECT_EQ(some, all);
+        }
     }
     // A compression threshold the output limit leaves no room above: the
     // compression circuit gets the linear circuit's targets where it is warned
