@@ -516,7 +516,9 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     std::sort(outcome.failures.begin(), outcome.failures.end());
     py::list failures;
     for (const auto& [i, text] : outcome.failures) failures.append(py::make_tuple(i, text));
-    std::sort(outcome.warnings.begin(), outcome.warnings.end());
+    // By client, each client's in the order its fitting gives them (as Client.fit raises them).
+    std::stable_sort(outcome.warnings.begin(), outcome.warnings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     py::list warnings;
     for (const auto& [i, text] : outcome.warnings) warnings.append(py::make_tuple(i, text));
 

@@ -255,3 +255,39 @@ def test_many_clients_warn_as_one_client_does(call, names):
     with pytest.warns(UserWarning) as many:
         call()
     assert [str(w.message) for w in many] == [f"{names}: {text}"]
+
+
+# Warnings read from the threshold and the UCL, whichever reports are chosen
+# (fit_many reads none of them by default, fit_frame the batch's main ones).
+CAPPED = ("thresholds: above 140 dB SPL in the ear canal at 6000, 8000 Hz; the library fits them "
+          "as 140 dB SPL")
+LOW_UCL = "ucl: at or below the threshold at 1000 Hz; the dynamic range there is taken as 1 dB"
+INFANT = dict(age_months=3, transducer="soundfield-0")
+LOUD = np.array([[60, 60, 60], [60, 120, 120], [60, 120, 120]])  # at 1000, 6000, 8000 Hz
+LOW = {250: 100, 1000: 35, 4000: 110}
+
+
+def low_ucl_frame():
+    pd = pytest.importorskip("pandas", reason="pandas is not installed (Debian: python3-pandas)")
+    return pd.DataFrame({"age_months": [600, 600], "hl_250": [30, 30], "hl_1000": [40, 40],
+                         "hl_4000": [60, 60], **{f"ucl_{f}": [np.nan, level] for f, level in LOW.items()}})
+
+
+@pytest.mark.parametrize("call, single, names, sentence", [
+    (lambda: kelvra.fit_many([1000, 6000, 8000], LOUD, **INFANT),
+     dict(frequencies=[1000, 6000, 8000], thresholds=LOUD[1], **INFANT), "client 1, client 2", CAPPED),
+    (lambda: kelvra.fit_many([1000, 6000, 8000], LOUD, reports=["bolt"], **INFANT),
+     dict(frequencies=[1000, 6000, 8000], thresholds=LOUD[1], **INFANT), "client 1, client 2", CAPPED),
+    (lambda: kelvra.fit_many([250, 1000, 4000], [[30, 40, 60]] * 2, age_months=600, per_client=[{}, {"ucl": LOW}]),
+     dict(thresholds={250: 30, 1000: 40, 4000: 60}, ucl=LOW, age_months=600), "client 1", LOW_UCL),
+    (lambda: kelvra.fit_frame(low_ucl_frame()),
+     dict(thresholds={250: 30, 1000: 40, 4000: 60}, ucl=LOW, age_months=600), "row 3", LOW_UCL),
+], ids=["capped", "capped-one-report", "per-client-ucl", "frame-ucl"])
+def test_many_clients_warn_of_levels_whatever_the_reports(call, single, names, sentence):
+    with pytest.warns(UserWarning) as one:
+        kelvra.Client(**single).fit()
+    texts = [str(w.message).split(": ", 1)[1] for w in one]  # without "client: "
+    assert sentence in texts
+    with pytest.warns(UserWarning) as many:
+        call()
+    assert [str(w.message) for w in many] == [f"{names}: {text}" for text in texts]
