@@ -288,6 +288,8 @@ FieldNames json_field_names() {
                 return "/id";
             case Field::UNIT:
                 return "/assessment/unit";
+            case Field::CHANNELS:
+                return "/hearing_aid/channels";
         }
         return "";
     };
@@ -320,6 +322,8 @@ FieldNames keyword_field_names() {
                 return "id";
             case Field::UNIT:
                 return "unit";
+            case Field::CHANNELS:
+                return "channels";
         }
         return "";
     };
@@ -353,6 +357,14 @@ void check_unit(int transducer, int unit, const std::string& where) {
 void check_client(const Client& c, const FieldNames& names) {
     check_id(c.id, names(Field::ID, 0));
     check_unit(c.transducer, c.unit, names(Field::UNIT, 0));
+    // The last cut-off is the top of the range: below the library's lowest
+    // frequency every channel is empty and nothing is fitted.
+    const unsigned low = Tarvik::ALL_VALID_FREQUENCIES[0];
+    if (!c.cutoffs.empty() && c.cutoffs.back() < low)
+        throw InputError(names(Field::CHANNELS, 0),
+                         "the last cut-off is the top of the range: it is from " +
+                             std::to_string(low) + " to 8000 Hz, not " +
+                             std::to_string(c.cutoffs.back()) + " Hz");
     if (c.age_months == 0)
         throw InputError(names(Field::AGE, 0),
                          "no targets at age 0: the age is from 1 to 65535 months");

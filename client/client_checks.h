@@ -27,7 +27,8 @@ enum class Field {
     VENT_LEVELS,
     SIGNAL,  // signal `index`
     ID,
-    UNIT,  // the unit of the thresholds, UCL and bone conduction
+    UNIT,      // the unit of the thresholds, UCL and bone conduction
+    CHANNELS,  // the hearing aid's channels (a count or cut-offs)
 };
 
 // The name of a field (and of its entry `index`, for lists of entries) in

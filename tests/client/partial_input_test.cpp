@@ -266,6 +266,10 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
         {"speech of one band off the library's frequencies",
          client_text(plain, R"("signal": {"levels": [{"frequency": 3500, "level": 60}]})"),
          "/signal/0", "a signal given by its bands needs a band at a frequency the library uses"},
+        // Every channel would lie below the library's frequencies: no targets.
+        {"cut-offs all below 200 Hz",
+         client_text(plain, R"("hearing_aid": {"channels": [100, 150]})"), "/hearing_aid/channels",
+         "the last cut-off is the top of the range: it is from 200 to 8000 Hz"},
         {"two signals with one label",
          client_text(plain, R"("signal": [{"type": "speech", "level": 60, "label": "a"},
             {"type": "speech", "level": 70, "label": "a"}])"),
