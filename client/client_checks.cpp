@@ -196,11 +196,16 @@ void check_signals(const Client& c, const FieldNames& names) {
             check_range(s.bands, kBandRange, where);
             // Targets come at the bands only: with none on the library's
             // frequencies the signal gets none.
-            if (used_count(s.bands) == 0)
+            if (used_count(s.bands) == 0) {
+                std::string given;
+                for (const Tarvik::element& e : s.bands)
+                    given += (given.empty() ? "" : ", ") + std::to_string(e.frequency);
                 throw InputError(where,
                                  "a signal given by its bands needs a band at a frequency the "
                                  "library uses (200, 250, 315, ... 8000 Hz; see "
-                                 "docs/client-format.md): it has targets at its bands only");
+                                 "docs/client-format.md), not only at " +
+                                     given + " Hz: it has targets at its bands only");
+            }
             // A tone's or a composite's overall level leaves out the bands at
             // 750, 1500 and 3000 Hz: with only those it has none, and no targets.
             bool overall = s.type == Tarvik::SPEECH;

@@ -270,6 +270,12 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
         {"cut-offs all below 200 Hz",
          client_text(plain, R"("hearing_aid": {"channels": [100, 150]})"), "/hearing_aid/channels",
          "the last cut-off is the top of the range: it is from 200 to 8000 Hz"},
+        {"a second signal of bands off the library's frequencies only",
+         client_text(plain, R"("signal": [{"type": "speech", "level": 60}, {"levels": [
+            {"frequency": 3500, "level": 60}, {"frequency": 9000, "level": 50}]}])"),
+         "/signal/1",
+         "8000 Hz; see docs/client-format.md), not only at 3500, 9000 Hz: it has "
+         "targets at its bands only"},
         {"two signals with one label",
          client_text(plain, R"("signal": [{"type": "speech", "level": 60, "label": "a"},
             {"type": "speech", "level": 70, "label": "a"}])"),
