@@ -257,7 +257,7 @@ Client client_from_row(const BatchHeader& h, const std::vector<std::string>& fie
             c.program = programs().value_of(v, where);
         else if (col == "binaural") {
             if (v != "yes" && v != "no" && v != "true" && v != "false")
-                throw InputError(where, "expected yes or no, got \"" + v + "\"");
+                throw InputError(where, "expected yes or no, got \"" + visible(v) + "\"");
             c.binaural = v == "yes" || v == "true";
         } else if (col == "format")
             c.format = formats().value_of(v, where);

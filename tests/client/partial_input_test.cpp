@@ -558,6 +558,14 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
             EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
         }
     }
+    // A word cell is shown as the other cells are, invisible bytes escaped.
+    try {
+        client_from_row(parse_batch_header("id,age_months,hl_500,hl_1000,binaural"),
+                        {"a", "600", "30", "40", "y\x1b[2Jes"}, 2);
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.message(), "expected yes or no, got \"y\\x1B[2Jes\"");
+    }
     // A spreadsheet's forms stay numbers: spaces around, a sign, an exponent.
     const Client c = client_from_row(header, {"a", "600", " +30.5 ", "4e1"}, 2);
     EXPECT_EQ(c.thresholds.at(0).level, 30.5);
