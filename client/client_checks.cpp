@@ -174,6 +174,9 @@ constexpr Range kSpeechRange{40.5, 85, "speech is prescribed for levels"};
 constexpr Range kCompositeRange{50, 85, "a composite signal is prescribed for levels"};
 constexpr Range kToneRange{50, 120, "a pure tone is prescribed for levels"};
 constexpr Range kBandRange{-10, 120, "a signal's band level is"};
+// What a probe or coupler measures: a level up to the library's ceiling, a gain.
+constexpr Range kMeasuredSplRange{0, 140, "a measured level is"};
+constexpr Range kMeasuredGainRange{-40, 100, "a measured gain is"};
 
 void check_override(const std::optional<Override>& o, const std::string& where) {
     if (!o) return;
@@ -260,6 +263,11 @@ void check_id(const std::string& id, const std::string& where) {
 }
 
 }  // namespace
+
+void check_measured_range(const Levels& levels, int format, const std::string& where) {
+    const bool spl = format == Tarvik::FORMAT_REAL_EAR_SPL || format == Tarvik::FORMAT_COUPLER_SPL;
+    check_range(levels, spl ? kMeasuredSplRange : kMeasuredGainRange, where);
+}
 
 Threshold_Range threshold_range_in(int unit) {
     const Range r = threshold_range(unit);

@@ -47,6 +47,11 @@ struct Threshold_Range {
 };
 Threshold_Range threshold_range_in(int unit);
 
+// Throws InputError at `where` for a measured response's level outside what a
+// probe or coupler measures in `format` (a Verification_Format): a level in
+// an SPL format, a gain in the others.
+void check_measured_range(const Levels& levels, int format, const std::string& where);
+
 // Throws InputError at the field when the client cannot be fitted as given.
 void check_client(const Client& client, const FieldNames& names);
 

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "client_checks.h"
 #include "input_error.h"
 
 namespace kelvra_client {
@@ -80,25 +79,6 @@ double measured_sii(const Prescription_Speech_Levels& p, const Levels& dev) {
     return speech_intelligibility_index(aided, nullptr, p.threshold);
 }
 
-// What a probe or coupler measures: a level from 0 to 140 dB SPL (the
-// library's ceiling), a gain from -40 to 100 dB.
-void check_measured_levels(const Client& c, const Measured& m, const std::string& at) {
-    const bool spl = c.format == FORMAT_REAL_EAR_SPL || c.format == FORMAT_COUPLER_SPL;
-    const double low = spl ? 0 : -40, high = spl ? 140 : 100;
-    for (const auto& e : m.levels) {
-        if (e.level >= low && e.level <= high) continue;
-        char level[32];
-        for (int digits = 6; digits <= 17; ++digits) {
-            std::snprintf(level, sizeof level, "%.*g", digits, e.level);
-            if (std::strtod(level, nullptr) == e.level) break;
-        }
-        char text[128];
-        std::snprintf(text, sizeof text, "a measured %s is from %g to %g dB; got %s dB at %u Hz",
-                      spl ? "level" : "gain", low, high, level, static_cast<unsigned>(e.frequency));
-        throw InputError(at, text);
-    }
-}
-
 }  // namespace
 
 void check_measured_signals(const Client& c) {
@@ -121,7 +101,7 @@ void check_measured_signals(const Client& c) {
             if (c.measured[j].signal == name)
                 throw InputError(at, "a second measured response for \"" + name + "\"");
         }
-        check_measured_levels(c, c.measured[i], at);
+        check_measured_range(c.measured[i].levels, c.format, at);
     }
 }
 

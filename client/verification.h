@@ -17,7 +17,8 @@ constexpr unsigned short kDeviationLow = 500, kDeviationHigh = 4000;
 constexpr double kDeviationTolerance = 5.0;
 
 // Throws InputError at "/measured/<name>" for a measured response whose name
-// is the label of no signal of the client, or of two.
+// is the label of no signal of the client, or of two, or whose levels are
+// out of the range of the format (check_measured_range).
 void check_measured_signals(const Client& client);
 
 // The measured response of the client for the signal of that label, or null.

@@ -303,6 +303,12 @@ TEST_F(PartialInput, ImplausibleOrAmbiguousInputIsRefused) {
         {"coupler gain of 150 dB", R"("format": "coupler-gain", "measured": {"average speech": [
             {"frequency": 1000, "level": 150.25}]})",
          "a measured gain is from -40 to 100 dB; got 150.25 dB at 1000 Hz"},
+        {"coupler SPL of 200 dB", R"("format": "coupler-spl", "measured": {"average speech": [
+            {"frequency": 500, "level": 60}, {"frequency": 2000, "level": 200}]})",
+         "a measured level is from 0 to 140 dB; got 200 dB at 2000 Hz"},
+        {"insertion gain of -45 dB", R"("format": "real-ear-insertion-gain", "measured": {
+            "average speech": [{"frequency": 4000, "level": -45}]})",
+         "a measured gain is from -40 to 100 dB; got -45 dB at 4000 Hz"},
     };
     for (const auto& m : measured) {
         SCOPED_TRACE(m.name);
