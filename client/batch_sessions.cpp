@@ -1,6 +1,7 @@
 #include "batch_sessions.h"
 
 #include "session.h"
+#include "text.h"
 
 namespace kelvra_client {
 namespace {
@@ -38,7 +39,8 @@ void Session_Grouper::add(std::size_t row, const std::vector<std::string>* field
         for (const auto& s : shared_) held.shared.push_back((*fields)[s.second]);
     }
     if (!held.ear.empty() && !ear_of_word(held.ear))
-        held.error = at(row) + ", column ear: expected left or right, got \"" + held.ear + "\"";
+        held.error =
+            at(row) + ", column ear: expected left or right, got \"" + visible(held.ear) + "\"";
     const auto earlier = id.empty() ? closed_.end() : closed_.find(id);
     if (held.error.empty() && earlier != closed_.end()) {
         const auto [first, last] = earlier->second;

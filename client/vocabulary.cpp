@@ -5,6 +5,7 @@
 #include <tarvik/venting_correction.h>
 
 #include "input_error.h"
+#include "text.h"
 
 namespace kelvra_client {
 
@@ -18,8 +19,8 @@ std::optional<int> Vocabulary::find(const std::string& word) const {
 int Vocabulary::value_of(const std::string& word, const std::string& where) const {
     const auto value = find(word);
     if (!value)
-        throw InputError(where, "unknown " + std::string(what) + " \"" + word + "\" (expected " +
-                                    choices() + ")");
+        throw InputError(where, "unknown " + std::string(what) + " \"" + visible(word) +
+                                    "\" (expected " + choices() + ")");
     return *value;
 }
 

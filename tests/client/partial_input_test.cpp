@@ -565,12 +565,23 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
         }
     }
     // A word cell is shown as the other cells are, invisible bytes escaped.
-    try {
-        client_from_row(parse_batch_header("id,age_months,hl_500,hl_1000,binaural"),
-                        {"a", "600", "30", "40", "y\x1b[2Jes"}, 2);
-        ADD_FAILURE() << "accepted";
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.message(), "expected yes or no, got \"y\\x1B[2Jes\"");
+    const struct {
+        const char* column;
+        const char* message;
+    } words[] = {
+        {"binaural", "expected yes or no, got \"y\\x1B[2Jes\""},
+        {"style", "unknown style \"y\\x1B[2Jes\""},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.column);
+        try {
+            client_from_row(
+                parse_batch_header(std::string("id,age_months,hl_500,hl_1000,") + w.column),
+                {"a", "600", "30", "40", "y\x1b[2Jes"}, 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.message().rfind(w.message, 0), 0u) << e.message();
+        }
     }
     // A spreadsheet's forms stay numbers: spaces around, a sign, an exponent.
     const Client c = client_from_row(header, {"a", "600", " +30.5 ", "4e1"}, 2);
