@@ -387,13 +387,13 @@ class RowIds(Sequence[str]):
 
 def warn_of_clients(result: dict, name_of: Any, stacklevel: int) -> None:
     """Raises the warnings of the clients that fitted (``result["warnings"]``,
-    (position, text) pairs) with ``warnings.warn``, as ``Client.fit()`` does:
-    one per text, naming the clients (``name_of(position)``) it concerns."""
-    by_text: Dict[str, List[str]] = {}
-    for position, text in result.get("warnings", ()):
-        by_text.setdefault(text, []).append(name_of(position))
-    for text, names in by_text.items():
-        shown = ", ".join(names[:5]) + (f" and {len(names) - 5} more" if len(names) > 5 else "")
+    (text, positions of its clients) pairs) with ``warnings.warn``, as
+    ``Client.fit()`` does: one per text, naming the first clients
+    (``name_of(position)``) it concerns and counting the rest."""
+    for text, positions in result.get("warnings", ()):
+        shown = ", ".join(name_of(int(p)) for p in positions[:5])
+        if len(positions) > 5:
+            shown += f" and {len(positions) - 5} more"
         warnings.warn(f"{shown}: {text}", UserWarning, stacklevel=stacklevel + 1)
 
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -306,12 +307,41 @@ struct Outcome {
     std::mutex mutex;
     std::atomic<std::size_t> first_failure;  // lowest failed client when stopping
     std::vector<std::pair<std::size_t, std::string>> failures;
-    std::vector<std::pair<std::size_t, std::string>> warnings;  // of clients that fitted
+    // Each text a fitted client warned of, once: the clients it concerns, and
+    // its place among the warnings of the first of them (a population of one
+    // warning each keeps a position per client, not a text).
+    struct Warned {
+        std::vector<std::size_t> clients;
+        std::size_t first = std::numeric_limits<std::size_t>::max(), place = 0;
+    };
+    std::map<std::string, Warned> warnings;
     std::atomic<bool> out_of_memory{false};
     std::atomic<bool> off_grid{false};
     std::atomic<bool> interrupted{false};  // Ctrl-C: the rest are not reached
     std::string internal;                  // an unexpected error's text
 };
+
+// (text, positions of its clients ascending) for each warning, in the order
+// of the first client it concerns and of that client's warnings (as
+// Client.fit raises them).
+py::list warning_list(Outcome& outcome) {
+    using Entry = std::pair<const std::string, Outcome::Warned>;
+    std::vector<Entry*> order;
+    for (Entry& entry : outcome.warnings) order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
+        return std::pair(a->second.first, a->second.place) <
+               std::pair(b->second.first, b->second.place);
+    });
+    py::list out;
+    for (Entry* entry : order) {
+        std::vector<std::size_t>& clients = entry->second.clients;
+        std::sort(clients.begin(), clients.end());
+        py::array_t<std::uint64_t> positions(static_cast<py::ssize_t>(clients.size()));
+        std::copy(clients.begin(), clients.end(), positions.mutable_data());
+        out.append(py::make_tuple(entry->first, positions));
+    }
+    return out;
+}
 
 // Client i's rows: no level and no unit.
 template <class T>
@@ -407,8 +437,14 @@ void fit_range(const Source& source, const kelvra_client::ReportSelection& selec
                     status[i] = kFitted;
                     if (!fit.warnings.empty()) {
                         std::lock_guard<std::mutex> lock(outcome.mutex);
-                        for (const std::string& w : fit.warnings)
-                            outcome.warnings.emplace_back(i, w);
+                        for (std::size_t k = 0; k < fit.warnings.size(); ++k) {
+                            Outcome::Warned& w = outcome.warnings[fit.warnings[k]];
+                            w.clients.push_back(i);
+                            if (i < w.first) {
+                                w.first = i;
+                                w.place = k;
+                            }
+                        }
                     }
                 } catch (const InputError& e) {
                     blank(i, signal_count, slots);
@@ -516,11 +552,7 @@ py::dict run(const Source& source, const std::vector<std::string>& names, bool s
     std::sort(outcome.failures.begin(), outcome.failures.end());
     py::list failures;
     for (const auto& [i, text] : outcome.failures) failures.append(py::make_tuple(i, text));
-    // By client, each client's in the order its fitting gives them (as Client.fit raises them).
-    std::stable_sort(outcome.warnings.begin(), outcome.warnings.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    py::list warnings;
-    for (const auto& [i, text] : outcome.warnings) warnings.append(py::make_tuple(i, text));
+    py::list warnings = warning_list(outcome);
 
     py::array_t<unsigned short> frequencies(sg);
     for (int i = 0; i < Tarvik::NUMBER_OF_ALL_VALID_FREQUENCIES; ++i)
