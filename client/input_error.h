@@ -7,11 +7,30 @@
 
 namespace kelvra_client {
 
+// A place as a message shows it: a control character of a key the user
+// gave (a JSON pointer holds the keys as they are) as \xHH, never raw on a
+// terminal.
+inline std::string shown_place(const std::string& where) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : where) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 class InputError : public std::runtime_error {
   public:
     // `where` is a JSON pointer, a "row N" / "row N, column c" position, or empty.
     InputError(std::string where, const std::string& message)
-        : std::runtime_error(where.empty() ? message : where + ": " + message),
+        : std::runtime_error(where.empty() ? message : shown_place(where) + ": " + message),
           m_where(std::move(where)),
           m_message(message) {}
     const std::string& where() const { return m_where; }

@@ -8,6 +8,7 @@
 
 #include "client_checks.h"
 #include "input_error.h"
+#include "text.h"
 
 namespace kelvra_client {
 namespace {
@@ -93,7 +94,8 @@ void check_measured_signals(const Client& c) {
             names += (names.empty() ? "\"" : ", \"") + s.label + "\"";
         }
         if (count == 0)
-            throw InputError(at, "no signal named \"" + name + "\" (signals: " + names + ")");
+            throw InputError(at,
+                             "no signal named \"" + visible(name) + "\" (signals: " + names + ")");
         if (count > 1)
             throw InputError(at,
                              "two signals are named \"" + name + "\"; give them different labels");

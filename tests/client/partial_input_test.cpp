@@ -518,6 +518,12 @@ TEST_F(PartialInput, AmbiguousOrOversizedInputIsRefused) {
         {"an id with a line break", base + R"(, "id": "a\nb"})",
          "/id: an id may not hold control characters"},
         {"an empty id", base + R"(, "id": ""})", "/id: an empty id: name the client"},
+        // Keys are shown with their control characters escaped, never raw.
+        {"a key with an escape sequence", base + R"(, "x\u001b[2J": 1})",
+         "/x\\x1B[2J: unknown field"},
+        {"a measured signal name with an escape sequence",
+         base + R"(, "measured": {"a\u001bb": [{"frequency": 500, "level": 60}]}})",
+         "no signal named \"a\\x1Bb\""},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.name);
