@@ -37,9 +37,15 @@ void warn_unused(const Levels& levels, const std::string& field, const char* eff
     std::vector<unsigned> unused;
     for (const auto& e : levels)
         if (!library_frequency(e.frequency)) unused.push_back(e.frequency);
+    // A list is named by its first frequencies: a file may hold thousands.
+    constexpr std::size_t kShown = 10;
+    const std::size_t more = unused.size() > kShown ? unused.size() - kShown : 0;
+    const std::size_t count = unused.size();
+    if (more > 0) unused.resize(kShown);
     if (!unused.empty())
         out.push_back(field + ": " + hz_list(unused) +
-                      (unused.size() == 1 ? " is not a frequency" : " are not frequencies") +
+                      (more > 0 ? " and " + std::to_string(more) + " more" : "") +
+                      (count == 1 ? " is not a frequency" : " are not frequencies") +
                       " the library uses (200, 250, 315, ... 8000 Hz); " + effect);
 }
 

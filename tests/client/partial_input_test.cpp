@@ -362,6 +362,17 @@ TEST_F(PartialInput, UnusualInputFitsWithAWarning) {
             {"frequency": 4000, "level": 60}]})"),
          "thresholds: 125 Hz is not a frequency the library uses (200, 250, 315, ... 8000 Hz); "
          "no target and no report there"},
+        {"thresholds at hundreds of frequencies the library does not use",
+         [] {
+             std::string levels =
+                 R"({"frequency": 1000, "level": 40}, {"frequency": 4000, "level": 60})";
+             for (int f = 8001; f <= 8300; ++f)
+                 levels += R"(, {"frequency": )" + std::to_string(f) + R"(, "level": 60})";
+             return client_text(R"({"transducer": "insert-foamtip", "thresholds": [)" + levels +
+                                "]}");
+         }(),
+         "thresholds: 8001, 8002, 8003, 8004, 8005, 8006, 8007, 8008, 8009, 8010 Hz and 290 more "
+         "are not frequencies the library uses"},
         {"a UCL between the library's frequencies",
          client_text(to_4k + R"(, "ucl": [{"frequency": 1000, "level": 100},
             {"frequency": 3500, "level": 70}, {"frequency": 4000, "level": 110}]})"),
