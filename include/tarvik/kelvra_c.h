@@ -249,8 +249,9 @@ typedef struct kelvra_signal kelvra_signal;
 TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                                      int signal_type, kelvra_signal** out);
 /* A speech-shaped signal of the given type at an overall level in dB SPL,
- * above 40 up to 85 dB (the library's spectra; KELVRA_INVALID_INPUT_SIGNAL
- * otherwise). */
+ * above 40 up to 85 dB (the library's spectra), or a pure tone above 85 dB,
+ * which carries only its overall level and is prescribed for from it;
+ * KELVRA_INVALID_INPUT_SIGNAL otherwise. */
 TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
                                                     int signal_type, kelvra_signal** out);
 /* A signal from the caller's sound-field levels in dB SPL (count pairs, at

@@ -80,22 +80,31 @@ void check_added_cutoff(const Tarvik::Channel_Array& a, unsigned short frequency
 // loaded and its level is one the spectra cover; without them it would give
 // every targets call nothing. A soft speech signal of the same age and type
 // tells the two apart.
+// The loudest level the speech spectra are given for.
+constexpr double kSpectraTop = 85.0;
+
 bool has_levels(const Tarvik::Input_Signal& signal) {
     Tarvik::DataContainer levels;
     signal.soundfield_level(&levels);
     return levels.size() > 0;
 }
 
+// A pure tone above 85 dB is the exception: it carries only its overall
+// level, from which the library prescribes.
 kelvra_signal* with_levels(kelvra_signal* signal, unsigned short age_months,
-                           Tarvik::Verification_Signal type) {
+                           Tarvik::Verification_Signal type, double level) {
     if (has_levels(signal->object)) return signal;
-    kelvra_c::destroy(signal);
     const Tarvik::Input_Signal probe(age_months, Tarvik::Soft, type);
-    if (!has_levels(probe))
+    if (!has_levels(probe)) {
+        kelvra_c::destroy(signal);
         throw Call_Error{KELVRA_ERROR_NO_DATA,
                          "the signal's spectrum (call kelvra_load_data first)"};
+    }
+    if (type == Tarvik::PURETONE && level > kSpectraTop) return signal;
+    kelvra_c::destroy(signal);
     throw Call_Error{KELVRA_INVALID_INPUT_SIGNAL, "level",
-                     "(the library's spectra are for levels above 40 up to 85 dB)"};
+                     "(the library's spectra are for levels above 40 up to 85 dB; a pure "
+                     "tone may also be louder)"};
 }
 
 }  // namespace
@@ -106,8 +115,9 @@ kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                           kelvra_signal** out) {
     return make_handle(__func__, out, [&] {
         const Tarvik::Verification_Signal type = signal_type_of(signal_type);
-        return with_levels(kelvra_c::create<kelvra_signal>(age_months, effort_of(effort), type),
-                           age_months, type);
+        const Tarvik::Signal_Level level = effort_of(effort);
+        return with_levels(kelvra_c::create<kelvra_signal>(age_months, level, type), age_months,
+                           type, level);
     });
 }
 
@@ -119,7 +129,7 @@ kelvra_status kelvra_signal_create_level(unsigned short age_months, double level
             throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "level", "(no level)"};
         const Tarvik::Verification_Signal type = signal_type_of(signal_type);
         return with_levels(kelvra_c::create<kelvra_signal>(age_months, level, type), age_months,
-                           type);
+                           type, level);
     });
 }
 

@@ -113,6 +113,38 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
+// Fits `client` through kelvra-fit's C++ fitting and through the C calls and
+// compares every report; `speech` when the client has a speech signal to rate.
+void expect_same_reports(const Client& client, bool speech = true) {
+    const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
+
+    std::vector<c_fit_transform> transforms;
+    std::vector<c_fit_signal> signals;
+    const c_fit_client c = to_c(client, transforms, signals);
+    std::vector<Reported> got;
+    ASSERT_EQ(c_fit_run(&c, collect, &got), KELVRA_OK) << kelvra_last_error();
+
+    ASSERT_EQ(got.size(), expected.size());
+    std::size_t targets_levels = 0, sii_values = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(expected[i].name + " of signal " + std::to_string(expected[i].signal));
+        EXPECT_EQ(got[i].name, expected[i].name);
+        EXPECT_EQ(got[i].signal, expected[i].signal);
+        EXPECT_EQ(got[i].unit, expected[i].unit);
+        ASSERT_EQ(got[i].levels.size(), expected[i].levels.size());
+        for (std::size_t j = 0; j < got[i].levels.size(); ++j) {
+            EXPECT_EQ(got[i].levels[j].frequency, expected[i].levels[j].frequency);
+            EXPECT_EQ(got[i].levels[j].level, expected[i].levels[j].level);
+        }
+        if (got[i].name == "targets") targets_levels += got[i].levels.size();
+        if (got[i].name == "sii_aided") ++sii_values;
+    }
+    EXPECT_GT(targets_levels, 0u) << "the client has targets to compare";
+    if (speech) {
+        EXPECT_GT(sii_values, 0u) << "the client has a speech signal to rate";
+    }
+}
+
 TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
     ASSERT_EQ(kelvra_load_data(KELVRA_DATA_DIR), KELVRA_OK) << kelvra_last_error();
     int examples = 0;
@@ -130,34 +162,27 @@ TEST(CInterface, EveryExampleClientGivesTheReportsOfTheCppClasses) {
         }
         for (const auto& [ear, client] : clients) {
             SCOPED_TRACE(entry.path().filename().string() + " " + ear);
-            const std::vector<Reported> expected = flatten(kelvra_client::fit_client(client));
-
-            std::vector<c_fit_transform> transforms;
-            std::vector<c_fit_signal> signals;
-            const c_fit_client c = to_c(client, transforms, signals);
-            std::vector<Reported> got;
-            ASSERT_EQ(c_fit_run(&c, collect, &got), KELVRA_OK) << kelvra_last_error();
-
-            ASSERT_EQ(got.size(), expected.size());
-            std::size_t targets_levels = 0, sii_values = 0;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                SCOPED_TRACE(expected[i].name + " of signal " + std::to_string(expected[i].signal));
-                EXPECT_EQ(got[i].name, expected[i].name);
-                EXPECT_EQ(got[i].signal, expected[i].signal);
-                EXPECT_EQ(got[i].unit, expected[i].unit);
-                ASSERT_EQ(got[i].levels.size(), expected[i].levels.size());
-                for (std::size_t j = 0; j < got[i].levels.size(); ++j) {
-                    EXPECT_EQ(got[i].levels[j].frequency, expected[i].levels[j].frequency);
-                    EXPECT_EQ(got[i].levels[j].level, expected[i].levels[j].level);
-                }
-                if (got[i].name == "targets") targets_levels += got[i].levels.size();
-                if (got[i].name == "sii_aided") ++sii_values;
-            }
-            EXPECT_GT(targets_levels, 0u) << "the client has targets to compare";
-            EXPECT_GT(sii_values, 0u) << "the client has a speech signal to rate";
+            expect_same_reports(client);
         }
     }
     EXPECT_GE(examples, 6);
+}
+
+// A pure tone louder than the speech spectra carries only its overall level,
+// from which the library prescribes: the C interface hands it over as well.
+TEST(CInterface, ALoudPureToneGivesTheReportsOfTheCppClasses) {
+    ASSERT_EQ(kelvra_load_data(KELVRA_DATA_DIR), KELVRA_OK) << kelvra_last_error();
+    for (const char* level : {"90", "110"}) {
+        SCOPED_TRACE(level);
+        const Client client = kelvra_client::client_from_json_text(
+            std::string(R"({"age_months": 600, "assessment": {"transducer": "insert-foamtip",
+              "thresholds": [{"frequency": 500, "level": 40}, {"frequency": 1000, "level": 50},
+              {"frequency": 2000, "level": 60}, {"frequency": 4000, "level": 70}]},
+              "signal": [{"type": "pure-tone", "level": )") +
+                level + "}]}",
+            "tone");
+        expect_same_reports(client, false);
+    }
 }
 
 }  // namespace
