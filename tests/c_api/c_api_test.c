@@ -6,27 +6,9 @@
 #include <tarvik/kelvra_c.h>
 
 #include "expect.h"
+#include "levels_buffer.h"
 
-typedef struct buffer {
-    kelvra_level items[32];
-    kelvra_levels levels;
-} buffer;
-
-static kelvra_levels* empty(buffer* b, int unit) {
-    b->levels.items = b->items;
-    b->levels.capacity = sizeof b->items / sizeof b->items[0];
-    b->levels.count = 0;
-    b->levels.unit = unit;
-    return &b->levels;
-}
-
-static double level_at(const kelvra_levels* l, unsigned short frequency) {
-    size_t i;
-    for (i = 0; i < l->count; ++i) {
-        if (l->items[i].frequency == frequency) return l->items[i].level;
-    }
-    return KELVRA_NO_LEVEL;
-}
+static kelvra_levels* empty(buffer* b, int unit) { return empty_in(b, unit); }
 
 /* Targets for speech at a vocal effort; the fitting keeps the result. */
 static kelvra_status targets_for(kelvra_fitting* k, int effort, int format, int circuit,

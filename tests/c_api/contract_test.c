@@ -12,27 +12,9 @@
 #include <tarvik/kelvra_c.h>
 
 #include "expect.h"
+#include "levels_buffer.h"
 
-typedef struct buffer {
-    kelvra_level items[32];
-    kelvra_levels levels;
-} buffer;
-
-static kelvra_levels* empty(buffer* b) {
-    b->levels.items = b->items;
-    b->levels.capacity = sizeof b->items / sizeof b->items[0];
-    b->levels.count = 0;
-    b->levels.unit = KELVRA_UNIT_NONE;
-    return &b->levels;
-}
-
-static double level_at(const kelvra_levels* l, unsigned short frequency) {
-    size_t i;
-    for (i = 0; i < l->count; ++i) {
-        if (l->items[i].frequency == frequency) return l->items[i].level;
-    }
-    return KELVRA_NO_LEVEL;
-}
+static kelvra_levels* empty(buffer* b) { return empty_in(b, KELVRA_UNIT_NONE); }
 
 static int same_levels(const kelvra_levels* a, const kelvra_levels* b) {
     size_t i;
