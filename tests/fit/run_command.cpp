@@ -33,12 +33,9 @@ CommandResult run_fit_after(const std::string& before, const std::string& argume
     for (char& c : program) c = c == '/' ? '\\' : c;
     const int status =
         std::system((before + program + " " + arguments + redirects + " <NUL").c_str());
-    // Standard error is a text stream on Windows (CRLF line ends); standard
-    // output is binary, so its bytes equal the Linux build's.
-    std::string text = read_text(err), lines;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
-    return {status, read_text(out), lines};
+    // kelvra-fit writes both streams in binary mode: their bytes are compared
+    // as they are, the line ends of the Linux build included.
+    return {status, read_text(out), read_text(err)};
 #else
     const std::string command =
         before + " " + KELVRA_FIT_EXE + " " + arguments + redirects + " </dev/null";
