@@ -47,6 +47,18 @@ struct Thread_State {
 };
 thread_local Thread_State t_state = {-1, -1, 0, 0, {}, 0, false, false};
 
+// A library's thread-locals are reached through a call into the dynamic
+// linker at each use, twice per allocation and free. The thread's state is
+// found that way once; after that a pointer in the static TLS block, read in
+// one instruction, gives it. The pointer is only 8 bytes, so a library loaded
+// with dlopen still finds room for it there.
+#if defined(__ELF__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define KELVRA_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define KELVRA_STATIC_TLS
+#endif
+thread_local Thread_State* t_current KELVRA_STATIC_TLS = nullptr;
+
 constexpr std::size_t class_of(std::size_t size) {
     const std::size_t k = size == 0 ? 1 : (size + kGranule - 1) / kGranule;
     return k <= kClasses ? k : 0;
@@ -133,7 +145,11 @@ namespace {
 // The thread's state, looked up once per call: compilers otherwise look a
 // thread-local up again after each branch and call.
 Thread_State& thread_state() {
-    Thread_State* s = &t_state;
+    Thread_State* s = t_current;
+    if (s == nullptr) {
+        s = &t_state;
+        t_current = s;
+    }
 #if defined(__GNUC__)
     __asm__("" : "+r"(s));  // the address as an opaque value, kept in a register
 #endif
@@ -187,15 +203,18 @@ void mem_unload() noexcept {
 }
 
 void mem_fail_after(long successes) noexcept {
-    t_state.fail_after = successes < 0 ? -1 : successes;
+    thread_state().fail_after = successes < 0 ? -1 : successes;
 }
-void mem_fail_once(long successes) noexcept { t_state.fail_once = successes < 0 ? -1 : successes; }
+void mem_fail_once(long successes) noexcept {
+    thread_state().fail_once = successes < 0 ? -1 : successes;
+}
 void mem_fail_reset() noexcept {
-    t_state.fail_after = -1;
-    t_state.fail_once = -1;
+    Thread_State& s = thread_state();
+    s.fail_after = -1;
+    s.fail_once = -1;
 }
-long mem_failures() noexcept { return t_state.failures; }
-long mem_count() noexcept { return t_state.count; }
-void mem_count_reset() noexcept { t_state.count = 0; }
+long mem_failures() noexcept { return thread_state().failures; }
+long mem_count() noexcept { return thread_state().count; }
+void mem_count_reset() noexcept { thread_state().count = 0; }
 
 }  // namespace kelvra
