@@ -93,7 +93,7 @@ Status spl_to_hl(Unit_Level_List* list) {
 
     Level_List_Ptr spl(level_list_copy(list->list));
     if (!spl) return STATUS_OUT_OF_MEMORY;
-    Level_List_Ptr table(find_level_table(Table::HL_TO_SPL));
+    const Level_Table table(Table::HL_TO_SPL);
     level_list_clear(list->list);
     if (!table) return STATUS_NOT_POSSIBLE;  // left empty, still reSPL
     if (level_list_combine(level_difference, spl.get(), table.get(), list->list) != STATUS_OK) {
@@ -106,7 +106,7 @@ Status spl_to_hl(Unit_Level_List* list) {
 
 Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list) {
     if (list == nullptr || unit_level_list_unit(list) != unit_tag_reSPL()) return nullptr;
-    Level_List_Ptr table(find_level_table(Table::SOUND_FIELD_0));
+    const Level_Table table(Table::SOUND_FIELD_0);
     if (!table) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_create(unit_tag_SF()));
     if (!out) return nullptr;
@@ -120,7 +120,7 @@ namespace {
 
 // The average-adult ear-canal SPL of 0 dB HL as a reSPL list, or null.
 Unit_Level_List* normal_threshold_spl() {
-    Level_List_Ptr table(find_level_table(Table::HL_TO_SPL));
+    const Level_Table table(Table::HL_TO_SPL);
     if (!table) return nullptr;
     return unit_level_list_make(unit_tag_reSPL(), table.get());
 }

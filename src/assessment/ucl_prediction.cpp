@@ -36,9 +36,7 @@ Status air_bone_gap(const Unit_Level_List* prepared, const Unit_Level_List* bone
     if (gap == nullptr) return STATUS_MISSING;
     *gap = 0.0;
     if (prepared == nullptr || bone == nullptr) return STATUS_OK;
-    Level_List* table = nullptr;
-    if (find_level_table(Table::HL_TO_SPL, &table) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
-    Level_List_Ptr adult(table);
+    const Level_Table adult(Table::HL_TO_SPL);
     if (!adult) return STATUS_OK;
     Level_List_Ptr air_hl(level_list_create());
     if (!air_hl) return STATUS_OUT_OF_MEMORY;
@@ -66,9 +64,9 @@ Status air_bone_gap(const Unit_Level_List* prepared, const Unit_Level_List* bone
 
 Unit_Level_List* predict_ucl(const Unit_Level_List* thresholds, double gap) {
     if (thresholds == nullptr) return nullptr;
-    Level_List_Ptr c0(find_level_table(Table::UCL_CONSTANT));
-    Level_List_Ptr c1(find_level_table(Table::UCL_COEFF1));
-    Level_List_Ptr c2(find_level_table(Table::UCL_COEFF2));
+    const Level_Table c0(Table::UCL_CONSTANT);
+    const Level_Table c1(Table::UCL_COEFF1);
+    const Level_Table c2(Table::UCL_COEFF2);
     if (!c0 || !c1 || !c2) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_create(unit_tag_reSPL()));
     if (!out) return nullptr;

@@ -7,6 +7,7 @@
 #include "hearing_aid/style_data.h"
 #include "hearing_aid/vent_record.h"
 #include "prescription/target_record.h"
+#include "store/named_tables.h"
 #include "transforms/recd.h"
 #include "transforms/typed_record.h"
 
@@ -41,17 +42,13 @@ Level_List* coupler_correction(const Target_Record* record, Style style, const T
         recd_tip != coupling) {
         return nullptr;
     }
-    Level_List_Ptr mle(style_mle(style));
+    const Level_Table mle(style_mle(style));
     Level_List_Ptr coupler(style_recd_coupler(recd, style));
     if (!mle || !coupler) return nullptr;
     // A single point stays as it is; a re-grid that runs out of memory
     // gives no correction rather than one at the measured points only.
     if (coupler->count >= 2 && level_list_resample_all(coupler.get()) != STATUS_OK) return nullptr;
-    // A depth correction lost to a shortage is not a missing one (zero).
-    Level_List* found = nullptr;
-    const Status lookup = style_depth_correction(style, &found);
-    Level_List_Ptr depth(found);
-    if (lookup != STATUS_OK) return nullptr;
+    const Level_Table depth(style_depth_correction(style));
 
     Level_List_Ptr result(level_list_create());
     if (!result) return nullptr;

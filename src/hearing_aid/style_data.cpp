@@ -48,16 +48,16 @@ Tag style_coupler(Style style) {
     return r->coupler == Coupler::HA2 ? coupler_tag_HA2() : coupler_tag_HA1();
 }
 
-Level_List* style_mle(Style style) {
+Level_Table style_mle(Style style) {
     const Style_Row* r = row(style);
-    return r != nullptr ? find_level_table(r->mle_table) : nullptr;
+    if (r == nullptr) return Level_Table();
+    return Level_Table(r->mle_table);
 }
 
-Status style_depth_correction(Style style, Level_List** depth) {
-    *depth = nullptr;
+Level_Table style_depth_correction(Style style) {
     const Style_Row* r = row(style);
-    if (r == nullptr || !r->depth) return STATUS_OK;
-    return find_level_table(Table::CIC_DEPTH_CORRECTION, depth);
+    if (r == nullptr || !r->depth) return Level_Table();
+    return Level_Table(Table::CIC_DEPTH_CORRECTION);
 }
 
 Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Record* recd) {

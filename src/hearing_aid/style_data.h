@@ -14,18 +14,18 @@
 namespace kelvra {
 
 class Typed_Record;
+class Level_Table;  // store/named_tables.h
 
 // Row fields: coupling tag ("EARMOLD"/"FOAMTIP") and coupler tag
 // ("HA1"/"HA2"); none (null) for a style without a row.
 Tag style_coupling(Style style);
 Tag style_coupler(Style style);
 
-// The style's MLE table, or none.
-Level_List* style_mle(Style style);
-// The style's depth correction table in *depth, or none (also for styles
-// without one): STATUS_OK either way, STATUS_OUT_OF_MEMORY (and none) when
-// memory runs out.
-Status style_depth_correction(Style style, Level_List** depth);
+// The style's MLE table read in place, or none.
+Level_Table style_mle(Style style);
+// The style's depth correction table read in place, or none (also for
+// styles without one).
+Level_Table style_depth_correction(Style style);
 // A RECD record with the style's coupling: a clone of `recd` when it is a RECD
 // of that coupling, otherwise the one predicted for `age`. None on failure.
 Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Record* recd);

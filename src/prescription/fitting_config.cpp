@@ -23,7 +23,7 @@ void replace(Unit_Level_List*& field, Unit_Level_List* value) {
 
 // Overall level of a speech table, or no value when it is missing or empty.
 double table_overall(Table speech) {
-    Level_List_Ptr table(find_level_table(speech));
+    const Level_Table table(speech);
     double overall = ENGINE_NO_LEVEL;
     if (!table || level_list_count(table.get()) == 0) return ENGINE_NO_LEVEL;
     if (level_list_overall(table.get(), &overall) != STATUS_OK) return ENGINE_NO_LEVEL;

@@ -21,7 +21,7 @@ Level_List* linear_gain(const Fitting_Config* config) {
         normal_range == nullptr || range == nullptr) {
         return nullptr;
     }
-    Level_List_Ptr speech70(find_level_table(Table::LTASS_70));
+    const Level_Table speech70(Table::LTASS_70);
     if (!speech70) return nullptr;
     Level_List_Ptr gain(level_list_create());
     if (!gain) return nullptr;
@@ -61,7 +61,7 @@ Level_List* tone_target(const Fitting_Config* config, double tone_level) {
         normal_range == nullptr || range == nullptr) {
         return nullptr;
     }
-    Level_List_Ptr sound_field(find_level_table(Table::SOUND_FIELD_0));
+    const Level_Table sound_field(Table::SOUND_FIELD_0);
     if (!sound_field) return nullptr;
     Level_List_Ptr targets(level_list_create());
     if (!targets) return nullptr;

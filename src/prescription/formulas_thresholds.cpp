@@ -37,11 +37,11 @@ Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age) {
     const Level_List* threshold = list_of(config->threshold_spl);
     const Level_List* normal = list_of(config->normal_threshold_sf);
     if (threshold == nullptr || normal == nullptr) return nullptr;
-    Level_List_Ptr speech(speech_spectrum(age, speech_level_tag_Conversation()));
-    Level_List_Ptr constant(find_level_table(Table::CT_CONSTANT));
-    Level_List_Ptr x1(find_level_table(Table::CT_X));
-    Level_List_Ptr x2(find_level_table(Table::CT_X2));
-    Level_List_Ptr x3(find_level_table(Table::CT_X3));
+    const Level_Table speech(speech_spectrum(age, speech_level_tag_Conversation()));
+    const Level_Table constant(Table::CT_CONSTANT);
+    const Level_Table x1(Table::CT_X);
+    const Level_Table x2(Table::CT_X2);
+    const Level_Table x3(Table::CT_X3);
     if (!speech || !constant || !x1 || !x2 || !x3) return nullptr;
     const double boost = config->band_importance != nullptr ? 10.0 : 0.0;
     Level_List_Ptr ct(level_list_create());
@@ -83,7 +83,7 @@ Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t
     if (config->et_list != nullptr) return level_list_copy(config->et_list);
     Level_List_Ptr et(level_list_create());
     if (!et) return nullptr;
-    Level_List_Ptr soft(speech_spectrum(age, speech_level_tag_Soft()));
+    const Level_Table soft(speech_spectrum(age, speech_level_tag_Soft()));
     Level_List_Ptr computed(compression == nullptr ? compression_threshold(config, age) : nullptr);
     const Level_List* ct = compression != nullptr ? compression : computed.get();
     if (ct && soft) {

@@ -47,6 +47,12 @@ Level_List* moved_targets(const Target_Record* record, double overall, const Lev
     return result.release();
 }
 
+// The band shape of a composite signal; none for any other signal.
+Level_Table composite_shape(Tag type) {
+    if (type != signal_tag_COMPOSITE()) return Level_Table();
+    return Level_Table(Table::AVERAGE_SHAPE_CN);
+}
+
 }  // namespace
 
 Level_List* real_ear_targets(const Target_Record* record) {
@@ -67,7 +73,7 @@ Level_List* real_ear_targets(const Target_Record* record) {
     }
     if (type == signal_tag_COMPOSITE()) {
         if (p < TONE_FLOOR_DB || p > SPEECH_LIMIT_DB) return nullptr;
-        Level_List_Ptr shape(find_level_table(Table::AVERAGE_SHAPE_CN));
+        const Level_Table shape(Table::AVERAGE_SHAPE_CN);
         if (!shape) return nullptr;
         return moved_targets(record, p, shape.get());
     }
@@ -78,17 +84,14 @@ Level_List* aided_gain(const Level_List* targets, const Signal_Record* signal) {
     if (targets == nullptr || signal == nullptr) return nullptr;
     const Tag type = signal_record_type(signal);
     Unit_Level_List_Ptr spectrum;
-    Level_List_Ptr shape;
+    const Level_Table shape(composite_shape(type));
     double p = 0.0;
     if (type == signal_tag_SPEECH()) {
         spectrum.reset(signal_record_sound_field(signal));
         if (!spectrum) return nullptr;
     } else if (type == signal_tag_PURETONE() || type == signal_tag_COMPOSITE()) {
         if (signal_record_overall(signal, &p) != STATUS_OK) return nullptr;
-        if (type == signal_tag_COMPOSITE()) {
-            shape.reset(find_level_table(Table::AVERAGE_SHAPE_CN));
-            if (!shape) return nullptr;
-        }
+        if (type == signal_tag_COMPOSITE() && !shape) return nullptr;
     } else {
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "assessment/hl_to_spl.h"
 #include "hearing_aid/style_data.h"
 #include "public/facade.h"
+#include "store/named_tables.h"
 #include "transforms/recd.h"
 #include "transforms/redd.h"
 #include "transforms/reug.h"
@@ -112,7 +113,7 @@ void Kelvra::report_input_signal(DataContainer* real_ear, DataContainer* sound_f
 void Kelvra::report_mic_location_effect(DataContainer* out, Hearing_Aid_Style style) const {
     const auto engine_style = kelvra::check_style(style);
     if (!kelvra::report_open(out)) return;
-    Level_List_Ptr mle(kelvra::style_mle(engine_style));
+    const kelvra::Level_Table mle(kelvra::style_mle(engine_style));
     kelvra::copy_to_container(mle.get(), out);
 }
 

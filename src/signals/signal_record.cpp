@@ -123,10 +123,10 @@ double spectrum_overall(std::uint64_t generation, bool adult, unsigned index,
 
 }  // namespace
 
-Level_List* speech_spectrum(std::uint16_t age, Tag speech_level) {
+Level_Table speech_spectrum(std::uint16_t age, Tag speech_level) {
     const int i = speech_index(speech_level);
-    if (i < 0) return nullptr;
-    return find_level_table(ltass_table(age >= ADULT_AGE_MONTHS, static_cast<unsigned>(i)));
+    if (i < 0) return Level_Table();
+    return Level_Table(ltass_table(age >= ADULT_AGE_MONTHS, static_cast<unsigned>(i)));
 }
 
 Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag speech_level) {
@@ -157,7 +157,7 @@ Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, doubl
         double base = 0.0;
         const Tag band = band_for_level(level, &base);
         if (band == nullptr) return STATUS_NOT_POSSIBLE;
-        Level_List_Ptr table(speech_spectrum(age, band));
+        Level_List_Ptr table(level_list_copy(speech_spectrum(age, band).get()));
         if (!table) return STATUS_NOT_POSSIBLE;
         level_list_add_offset(table.get(), level - base);
         if (level_list_count(table.get()) > 0) record->levels = table.release();
@@ -200,7 +200,7 @@ Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
     if (record == nullptr || record->levels == nullptr) return nullptr;
     // The table is the adult open-ear gain at 0 degrees (ear canal minus sound
     // field): it carries a sound-field signal to the eardrum, so it is added.
-    Level_List_Ptr table(find_level_table(Table::SOUND_FIELD_0));
+    const Level_Table table(Table::SOUND_FIELD_0);
     if (!table) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_make(unit_tag_reSPL(), record->levels));
     if (!out) return nullptr;

@@ -13,6 +13,8 @@
 
 namespace kelvra {
 
+class Level_Table;  // store/named_tables.h
+
 // Signal-type tags.
 Tag signal_tag_SPEECH();
 Tag signal_tag_PURETONE();
@@ -46,9 +48,9 @@ Tag signal_record_type(const Signal_Record* record);
 const Level_List* signal_record_levels(const Signal_Record* record);
 
 // The long-term average speech spectrum at a speech level (a speech-level
-// tag): the child's below 216 months, the adult's from 216 on. None for
-// another tag, a missing table or when memory runs out.
-Level_List* speech_spectrum(std::uint16_t age, Tag speech_level);
+// tag), read in place: the child's below 216 months, the adult's from 216
+// on. Empty for another tag or a missing table.
+Level_Table speech_spectrum(std::uint16_t age, Tag speech_level);
 
 // Speech at a vocal effort: STATUS_MISSING for none, STATUS_NOT_POSSIBLE
 // when the table is missing (or memory runs out).

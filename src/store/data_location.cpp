@@ -109,8 +109,11 @@ Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
         Byte_Blob key{static_cast<std::uint32_t>(std::strlen(name)),
                       reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
         std::uint32_t number = 0;
-        store->library_record[i] =
-            record_table_lookup(store->table, &key, &number) ? number + 1 : 0;
+        if (!record_table_lookup(store->table, &key, &number)) continue;
+        store->library_table[i] =
+            level_list_from_elements(record_table_value_bytes(store->table, number),
+                                     store->table->entries[number].value_length);
+        if (store->library_table[i] == nullptr) return nullptr;
     }
     return store.release();
 }
@@ -197,6 +200,7 @@ std::uint64_t store_generation() { return g_generation.load(std::memory_order_ac
 
 void store_close(Reference_Store* store) {
     if (store == nullptr) return;
+    for (Level_List* table : store->library_table) level_list_free(table);
     record_table_free(store->table);
     mem_delete(store);
 }

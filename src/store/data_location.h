@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "levels/level_list.h"
 #include "store/record_table.h"
 #include "store/table_names.h"
 
@@ -17,9 +18,9 @@ namespace kelvra {
 struct Reference_Store {
     Record_Table* table;
     Reference_Store* retired;  // the store this one replaced, or null
-    // The record of each library table, found once at the load (1 + its
-    // number; 0: the file has none), so a lookup by table needs no name.
-    std::uint32_t library_record[TABLE_COUNT];
+    // Each library table decoded once at the load (owned; null when the file
+    // has none), so a lookup by table reads it in place and needs no memory.
+    Level_List* library_table[TABLE_COUNT];
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.
@@ -58,7 +59,9 @@ Reference_Store* current_store();
 
 // A lookup's hold on the current store: while it lives, loads on other
 // threads may retire that store but do not release it. Lookups are short;
-// hold one only while reading the store.
+// hold one only while reading the store. Holds nest: each counts itself in
+// on its own, and one taken later on the same thread may see a newer store
+// (each reads its own store whole).
 class Store_Read {
   public:
     Store_Read() noexcept;
@@ -80,8 +83,8 @@ std::size_t store_retired_count();
 // what a lookup would give now. Never 0.
 std::uint64_t store_generation();
 
-// Releases a store and its record table (not the stores it retired); null is
-// ignored.
+// Releases a store, its decoded tables and its record table (not the stores
+// it retired); null is ignored.
 void store_close(Reference_Store* store);
 
 // Releases the current store and every store it retired, and leaves none

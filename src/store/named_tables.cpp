@@ -2,22 +2,15 @@
 
 #include <cstring>
 
-#include "store/data_location.h"
 #include "store/record_table.h"
 
 namespace kelvra {
 
-namespace {
-
-// The list of record `number`, decoded straight from its deciphered value.
-Status decode_record(const Record_Table* records, std::uint32_t number, Level_List** table) {
-    const std::uint8_t* value = record_table_value_bytes(records, number);
-    if (value == nullptr) return STATUS_NOT_POSSIBLE;
-    *table = level_list_from_elements(value, records->entries[number].value_length);
-    return *table != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+Level_Table::Level_Table(Table which) noexcept : list_(nullptr) {
+    const auto i = static_cast<std::size_t>(which);
+    const Reference_Store* store = read_.store();
+    if (store != nullptr && i < TABLE_COUNT) list_ = store->library_table[i];
 }
-
-}  // namespace
 
 Status find_named_table(const char* name, Level_List** table) {
     *table = nullptr;
@@ -30,19 +23,17 @@ Status find_named_table(const char* name, Level_List** table) {
                   reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
     std::uint32_t number = 0;
     if (!record_table_lookup(store->table, &key, &number)) return STATUS_OK;
-    return decode_record(store->table, number, table);
+    *table = level_list_from_elements(record_table_value_bytes(store->table, number),
+                                      store->table->entries[number].value_length);
+    return *table != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 Status find_level_table(Table which, Level_List** table) {
     *table = nullptr;
-    const auto i = static_cast<std::size_t>(which);
-    if (i >= TABLE_COUNT) return STATUS_OK;
-    const Store_Read read;  // a load meanwhile does not release the store read here
-    const Reference_Store* store = read.store();
-    if (store == nullptr || store->table == nullptr || store->library_record[i] == 0) {
-        return STATUS_OK;
-    }
-    return decode_record(store->table, store->library_record[i] - 1, table);
+    const Level_Table found(which);
+    if (!found) return STATUS_OK;
+    *table = level_list_copy(found.get());
+    return *table != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 Level_List* find_named_table(const char* name) {

@@ -25,8 +25,7 @@ struct RECD_Data {
 Level_List* shift_coupler(const Level_List* values, double sign) {
     Level_List_Ptr out(level_list_create());
     if (!out) return nullptr;
-    Level_List_Ptr difference;
-    if (!load_level_table(Table::HA1_TO_HA2, &difference)) return nullptr;
+    const Level_Table difference(Table::HA1_TO_HA2);
     if (!difference || values == nullptr) return out.release();
     // Both lists ascend: one walk through each finds the common frequencies.
     const Level_List* d = difference.get();
@@ -106,13 +105,9 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
         return out.release();
     }
     const bool earmold = coupling == coupling_tag_EARMOLD();
-    Level_List_Ptr slope, constant, adult;
-    if (!load_level_table(recd_regression_table(earmold, Recd_Regression::IN_COEFFICIENT),
-                          &slope) ||
-        !load_level_table(recd_regression_table(earmold, Recd_Regression::CONSTANT), &constant) ||
-        !load_level_table(recd_regression_table(earmold, Recd_Regression::AVERAGE_ADULT), &adult)) {
-        return nullptr;
-    }
+    const Level_Table slope(recd_regression_table(earmold, Recd_Regression::IN_COEFFICIENT));
+    const Level_Table constant(recd_regression_table(earmold, Recd_Regression::CONSTANT));
+    const Level_Table adult(recd_regression_table(earmold, Recd_Regression::AVERAGE_ADULT));
     if (!slope || !constant || !adult) return out.release();
 
     // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "signals/signal_tables.h"
+#include "store/named_tables.h"
 #include "support/alloc_failure.h"
 #include "transforms/recd.h"
 #include "transforms/typed_record.h"
@@ -13,7 +14,7 @@ using namespace kelvra_test;
 namespace {
 
 // Each MLE table holds one distinct level, so a result names its table.
-const std::vector<Table> k_tables = {
+const std::vector<kelvra_test::Table> k_tables = {
     {"BTE_MLE", {{1000, 1.0}}},
     {"ITC_MLE", {{1000, 2.0}}},
     {"ITE_MLE", {{1000, 3.0}}},
@@ -57,39 +58,31 @@ TEST_F(StyleData, StyleTableRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        Level_List_Ptr mle(style_mle(Style{c.style}));
+        const Level_Table mle(style_mle(Style{c.style}));
         EXPECT_EQ(pairs_of(mle.get()), (Pairs{{1000, c.mle}}));
         EXPECT_EQ(style_coupling(Style{c.style}), c.coupling);
         EXPECT_EQ(style_coupler(Style{c.style}), c.coupler);
-        Level_List* found = nullptr;
-        EXPECT_EQ(style_depth_correction(Style{c.style}, &found), STATUS_OK);
-        Level_List_Ptr depth(found);
-        EXPECT_EQ(depth != nullptr, c.depth);
-        // A depth table lost to a shortage is told from a style without one.
-        {
-            kelvra_test::FailAfter fail(0);
-            EXPECT_EQ(style_depth_correction(Style{c.style}, &found),
-                      c.depth ? STATUS_OUT_OF_MEMORY : STATUS_OK);
-        }
-        EXPECT_EQ(found, nullptr);
+        const Pairs depth = c.depth ? Pairs{{1000, 9.0}} : Pairs{};
+        EXPECT_EQ(pairs_of(style_depth_correction(Style{c.style}).get()), depth);
+        // The tables are read in place: a shortage loses neither of them.
+        kelvra_test::FailAfter fail(0);
+        EXPECT_EQ(pairs_of(style_mle(Style{c.style}).get()), (Pairs{{1000, c.mle}}));
+        EXPECT_EQ(pairs_of(style_depth_correction(Style{c.style}).get()), depth);
     }
 }
 
 TEST_F(StyleData, StyleWithoutRowGivesNone) {
     Typed_Record_Ptr recd(recd_predicted(240, coupling_tag_FOAMTIP()));
     for (Style style : {Style{8}, Style{0xFFFFFFFFu}}) {
-        EXPECT_EQ(style_mle(style), nullptr);
-        const Level_List_Ptr sentinel(level_list_create());
-        Level_List* depth = sentinel.get();  // overwritten with none
-        EXPECT_EQ(style_depth_correction(style, &depth), STATUS_OK);
-        EXPECT_EQ(depth, nullptr);
+        EXPECT_EQ(style_mle(style).get(), nullptr);
+        EXPECT_EQ(style_depth_correction(style).get(), nullptr);
         EXPECT_EQ(style_coupling(style), nullptr);
         EXPECT_EQ(style_recd_record(240, style, recd.get()), nullptr);
         EXPECT_EQ(style_recd_record(240, style, nullptr), nullptr);
         EXPECT_EQ(style_recd_coupler(recd.get(), style), nullptr);
     }
     unload_store();
-    EXPECT_EQ(style_mle(Style::BTE), nullptr);
+    EXPECT_EQ(style_mle(Style::BTE).get(), nullptr);
 }
 
 TEST_F(StyleData, RecdRecordReusedOnlyForTheStylesCoupling) {

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "store/data_location.h"
+#include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "support/level_pairs.h"
 
 namespace {
 
 using kelvra::Level_List_Ptr;
+using kelvra::Level_Table;
 using kelvra_test::Pairs;
 using kelvra_test::pairs_of;
 using kelvra_test::Raw_Record;
@@ -72,6 +75,77 @@ TEST_F(NamedTables, EveryLookupReadsTheStoreCurrentNow) {
     EXPECT_EQ((Pairs{{1000, 2.0}}), pairs_of(second.get()));
     // The list handed out earlier is the caller's own.
     EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(first.get()));
+}
+
+// A library table is decoded once at the load, as a lookup by name decodes
+// it, and then read in place: sorted with the later duplicate winning, the
+// file's reserved bytes and every free slot zero, one list for every view,
+// and no memory taken by a view (a shortage does not empty it).
+TEST_F(NamedTables, LibraryTableIsReadInPlaceAsDecodedAtTheLoad) {
+    std::vector<std::uint8_t> mixed =
+        kelvra_test::table_value({"", {{1000, 5.0}, {250, 3.0}, {1000, 7.0}}});
+    for (std::size_t at = 0; at < mixed.size(); at += 16) {
+        std::fill(mixed.begin() + at + 2, mixed.begin() + at + 8, 0xAB);  // reserved bytes
+    }
+    kelvra_test::Table descending{"", {}};
+    Pairs ascending;
+    for (std::uint16_t f = 3000; f >= 100; f -= 100) {
+        descending.elements.push_back({f, f / 100.0});
+        ascending.insert(ascending.begin(), {f, f / 100.0});
+    }
+    kelvra_test::TempDataFolder folder;
+    folder.write_bytes(kelvra_test::data_file_bytes(
+        std::vector<Raw_Record>{
+            {kelvra::table_name(kelvra::Table::UCL_CONSTANT), mixed},
+            {kelvra::table_name(kelvra::Table::UCL_COEFF2), kelvra_test::table_value(descending)}},
+        kelvra_test::data_key()));
+    ASSERT_EQ(0, kelvra::load_reference_data(folder.path().c_str()));
+
+    const Level_Table view(kelvra::Table::UCL_CONSTANT);
+    ASSERT_TRUE(view);
+    const kelvra::Level_List* list = view.get();
+    EXPECT_EQ((Pairs{{250, 3.0}, {1000, 7.0}}), pairs_of(list));
+    EXPECT_EQ(kelvra::ENGINE_NO_LEVEL, list->overall);
+    const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(list->elements);
+    for (std::uint32_t i = 0; i < list->capacity; ++i) {
+        const std::uint8_t* e = bytes + i * sizeof(kelvra::Element);
+        const std::size_t zero_from = i < list->count ? 2 : 0;  // past the count: all of it
+        const std::size_t zero_to = i < list->count ? 8 : sizeof(kelvra::Element);
+        EXPECT_TRUE(std::all_of(e + zero_from, e + zero_to, [](std::uint8_t b) { return b == 0; }))
+            << "slot " << i;
+    }
+    const Level_Table longer(kelvra::Table::UCL_COEFF2);  // beyond the list's own elements
+    EXPECT_EQ(ascending, pairs_of(longer.get()));
+    {
+        kelvra_test::FailAfter fail(0);
+        const Level_Table again(kelvra::Table::UCL_CONSTANT);
+        EXPECT_EQ(list, again.get());
+        EXPECT_EQ(ascending, pairs_of(Level_Table(kelvra::Table::UCL_COEFF2).get()));
+    }
+    EXPECT_FALSE(Level_Table(kelvra::Table::UCL_COEFF1));  // not in the file
+    kelvra_test::unload_store();
+    EXPECT_FALSE(Level_Table(kelvra::Table::UCL_CONSTANT));
+}
+
+// A view keeps reading its own store while a load replaces it; a view taken
+// after the load (nested on the same thread) reads the new one, and the
+// replaced store is released by the first load after the view ends.
+TEST_F(NamedTables, ViewKeepsItsStoreThroughALoad) {
+    const std::string name = kelvra::table_name(kelvra::Table::HL_TO_SPL);
+    kelvra_test::TempDataFolder one({{name, {{1000, 1.0}}}});
+    kelvra_test::TempDataFolder two({{name, {{1000, 2.0}}}});
+    ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
+    {
+        const Level_Table held(kelvra::Table::HL_TO_SPL);
+        ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
+        const Level_Table now(kelvra::Table::HL_TO_SPL);
+        EXPECT_EQ((Pairs{{1000, 2.0}}), pairs_of(now.get()));
+        EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(held.get()));
+        EXPECT_EQ(1u, kelvra::store_retired_count());
+    }
+    ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
+    EXPECT_EQ(0u, kelvra::store_retired_count());
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(Level_Table(kelvra::Table::HL_TO_SPL).get()));
 }
 
 }  // namespace
