@@ -35,6 +35,54 @@ struct Container_List : Tarvik::Container {
     }
 };
 
+// A data container's explicit overall level.
+struct Container_Overall : DataContainer {
+    static double& of(DataContainer* container) {
+        return container->*(&Container_Overall::m_overallLevel);
+    }
+};
+
+// What inserting a level does to a container filled in ascending order:
+// the no-level value erases, so it is not stored.
+bool not_the_no_level(double level) { return level != Tarvik::CONTAINER_NO_LEVEL; }
+
+// A container of exactly this library's type takes the levels `keep` lets
+// through straight into its list, which is what clearing it and inserting
+// them one by one in ascending order gives; its levels are overwritten in
+// place and the slots they leave are zeroed, as clearing would. False (the
+// container untouched) for a caller's own container type, which gets its
+// virtual clear and inserts, for a list larger than the container's, and
+// for the container's own list (clearing it empties the source).
+template <class Keep>
+bool fill_in_place(const Level_List* list, DataContainer* container, Keep keep) {
+    if (typeid(*container) != typeid(DataContainer)) return false;
+    Level_List* own = Container_List::of(container);
+    if (own == nullptr || own == list || (list != nullptr && list->count > own->capacity)) {
+        return false;
+    }
+    const std::uint32_t before = own->count;
+    const std::uint32_t count = level_list_count(list);
+    // The leading levels that are kept go over as one block; after the
+    // first that is not, the rest one by one.
+    std::uint32_t kept = 0;
+    while (kept < count && keep(list->elements[kept].level)) ++kept;
+    if (kept > 0) std::memcpy(own->elements, list->elements, kept * sizeof(Element));
+    std::uint32_t n = kept;
+    for (std::uint32_t i = kept; i < count; ++i) {
+        const Element& e = list->elements[i];
+        if (!keep(e.level)) continue;
+        Element& slot = own->elements[n++];
+        slot = Element{};
+        slot.frequency = e.frequency;
+        slot.level = e.level;
+    }
+    if (n < before) std::memset(own->elements + n, 0, (before - n) * sizeof(Element));
+    own->count = n;
+    own->overall = ENGINE_NO_LEVEL;
+    Container_Overall::of(container) = Tarvik::CONTAINER_NO_LEVEL;
+    return true;
+}
+
 }  // namespace
 
 void throw_io(io::Codes code) { throw io(code, nullptr); }
@@ -133,36 +181,16 @@ Unit_Level_List* container_to_unit_list(const DataContainer* container) {
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
     if (container == nullptr) return;
+    if (fill_in_place(list, container, stored_as_is)) return;
     container->clear();
-    // A container of exactly this library's type takes the levels into its
-    // list in one pass, which is what inserting them one by one in ascending
-    // order gives; a caller's own container type gets each insert.
-    if (list != nullptr && typeid(*container) == typeid(DataContainer)) {
-        Level_List* own = Container_List::of(container);
-        if (own != nullptr && own->count == 0 && list->count <= own->capacity) {
-            // The leading levels that are stored as they are go over as one
-            // block; after the first that is not, the rest one by one.
-            std::uint32_t kept = 0;
-            while (kept < list->count && stored_as_is(list->elements[kept].level)) ++kept;
-            std::memcpy(own->elements, list->elements, kept * sizeof(Element));
-            std::uint32_t n = kept;
-            for (std::uint32_t i = kept; i < list->count; ++i) {
-                const Element& e = list->elements[i];
-                if (!stored_as_is(e.level)) continue;
-                Element& slot = own->elements[n++];
-                slot = Element{};
-                slot.frequency = e.frequency;
-                slot.level = e.level;
-            }
-            own->count = n;
-            own->overall = ENGINE_NO_LEVEL;
-            return;
-        }
-    }
     for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
         // A computation that overflowed has no level there.
         if (std::isfinite(e->level)) container->insert(e->frequency, e->level);
     }
+}
+
+bool insert_in_place(const Level_List* list, DataContainer* container) {
+    return container != nullptr && fill_in_place(list, container, not_the_no_level);
 }
 
 void copy_to_container(const Unit_Level_List* list, DataContainer* container) {
@@ -177,6 +205,13 @@ bool report_open(DataContainer* out) {
 
 bool report_open(DataContainer* out, DataContainer::Units unit) {
     if (!report_open(out)) return false;
+    out->set_unit(unit);
+    return true;
+}
+
+bool report_open_for_copy(DataContainer* out, DataContainer::Units unit) {
+    if (out == nullptr) return false;
+    if (typeid(*out) != typeid(DataContainer)) return report_open(out, unit);
     out->set_unit(unit);
     return true;
 }

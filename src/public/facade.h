@@ -65,11 +65,20 @@ Unit_Level_List* container_to_unit_list(const Tarvik::DataContainer* container);
 // inserts every element in ascending frequency. A null list leaves it cleared.
 void copy_to_container(const Level_List* list, Tarvik::DataContainer* container);
 void copy_to_container(const Unit_Level_List* list, Tarvik::DataContainer* container);
+// What clearing the container and inserting the list's levels one by one
+// gives (every level as it is, a NaN too, except the no-level value, which
+// erases), done in one pass for a container of this library's own type;
+// false, with the container untouched, for any other type or a null one.
+bool insert_in_place(const Level_List* list, Tarvik::DataContainer* container);
 
 // Steps 1-2 of a report: false for a null container; otherwise clears it,
 // sets `unit` (the overload without one leaves the unit) and returns true.
 bool report_open(Tarvik::DataContainer* out);
 bool report_open(Tarvik::DataContainer* out, Tarvik::DataContainer::Units unit);
+// The same for a report whose copy_to_container always follows: a container
+// of this library's own type is left to that copy to clear (it overwrites
+// the levels in place).
+bool report_open_for_copy(Tarvik::DataContainer* out, Tarvik::DataContainer::Units unit);
 
 }  // namespace kelvra
 

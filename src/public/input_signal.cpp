@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "public/facade.h"
 #include "signals/signal_record.h"
 
 using kelvra::Level_List;
@@ -49,22 +50,24 @@ void replace_record_levels(Signal_Record* record, Level_List* levels) {
     record->levels = owned.release();
 }
 
-// Writes `levels` into `out` through its virtual interface.
-void write_levels(DataContainer* out, DataContainer::Units unit,
-                  const kelvra::Unit_Level_List* levels) {
+// Writes `levels` into `out` as clearing it, setting the unit and inserting
+// each level would.
+void write_levels(DataContainer* out, DataContainer::Units unit, const Level_List* levels) {
+    if (kelvra::insert_in_place(levels, out)) {
+        out->set_unit(unit);
+        return;
+    }
     out->clear();
     out->set_unit(unit);
-    if (levels == nullptr) return;
-    const Level_List* list = levels->list;
-    for (std::uint32_t i = 0; i < kelvra::level_list_count(list); ++i) {
-        out->insert(list->elements[i].frequency, list->elements[i].level);
+    for (std::uint32_t i = 0; i < kelvra::level_list_count(levels); ++i) {
+        out->insert(levels->elements[i].frequency, levels->elements[i].level);
     }
 }
 
-double level_at(const kelvra::Unit_Level_List* levels, unsigned short frequency) {
+double level_at(const Level_List* levels, unsigned short frequency) {
     double level = 0.0;
     if (levels == nullptr ||
-        kelvra::level_list_get(levels->list, frequency, &level) != kelvra::STATUS_OK) {
+        kelvra::level_list_get(levels, frequency, &level) != kelvra::STATUS_OK) {
         return CONTAINER_NO_LEVEL;
     }
     return level;
@@ -264,23 +267,30 @@ const void* Input_Signal::get_object() const { return m_record; }
 void Input_Signal::real_ear_level(DataContainer* out) const {
     if (out == nullptr) return;
     Unit_Level_List_Ptr levels(kelvra::signal_record_real_ear(as_record(m_record)));
-    write_levels(out, reSPL, levels.get());
+    write_levels(out, reSPL, levels ? levels->list : nullptr);
 }
 
 double Input_Signal::real_ear_level(unsigned short frequency) const {
     Unit_Level_List_Ptr levels(kelvra::signal_record_real_ear(as_record(m_record)));
-    return level_at(levels.get(), frequency);
+    return level_at(levels ? levels->list : nullptr, frequency);
 }
 
 void Input_Signal::soundfield_level(DataContainer* out) const {
     if (out == nullptr) return;
-    Unit_Level_List_Ptr levels(kelvra::signal_record_sound_field(as_record(m_record)));
-    write_levels(out, SF, levels.get());
+    // The sound-field levels are the record's own, read in place, unless
+    // they are written into this very signal, which changes them.
+    if (out == static_cast<const DataContainer*>(this)) {
+        Unit_Level_List_Ptr levels(kelvra::signal_record_sound_field(as_record(m_record)));
+        write_levels(out, SF, levels ? levels->list : nullptr);
+        return;
+    }
+    const Signal_Record* record = as_record(m_record);
+    write_levels(out, SF, record != nullptr ? record->levels : nullptr);
 }
 
 double Input_Signal::soundfield_level(unsigned short frequency) const {
-    Unit_Level_List_Ptr levels(kelvra::signal_record_sound_field(as_record(m_record)));
-    return level_at(levels.get(), frequency);
+    const Signal_Record* record = as_record(m_record);
+    return level_at(record != nullptr ? record->levels : nullptr, frequency);
 }
 
 Verification_Signal Input_Signal::get_type() const { return m_signalType; }

@@ -14,9 +14,10 @@ using kelvra::Result_Report;
 // write the engine's list when there is a result.
 void write_report(DataContainer* out, DataContainer::Units unit,
                   const kelvra::Fitting_Result* result, Result_Report report) {
-    if (!kelvra::report_open(out, unit) || result == nullptr) return;
+    if (!kelvra::report_open_for_copy(out, unit)) return;
     kelvra::Level_List_Ptr scratch;
-    kelvra::copy_to_container(kelvra::fitting_result_report(result, report, &scratch), out);
+    kelvra::copy_to_container(
+        result != nullptr ? kelvra::fitting_result_report(result, report, &scratch) : nullptr, out);
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST(Facade, WritesAndReadsThroughTheCallersVirtualSlots) {
 // A container of the library's own type is filled in one pass; it must hold
 // what a caller's container that takes each insert holds: non-finite levels
 // and the no-level value left out, a longer list than the inline storage, a
-// list that grew before, and an explicit overall level cleared.
+// container that held a few levels or grew before, and an explicit overall
+// level cleared. The slots past its levels are zero bytes, as in every list.
 TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::vector<element>> cases = {
@@ -225,19 +226,17 @@ TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
             return many;
         }(),
     };
-    for (bool grown_before : {false, true}) {
+    for (unsigned short held_before : {0, 3, 40}) {
         for (const std::vector<element>& levels : cases) {
-            SCOPED_TRACE(levels.size());
+            SCOPED_TRACE(testing::Message() << held_before << " held, " << levels.size());
             kelvra::Level_List_Ptr list(kelvra::level_list_create());
             for (const element& e : levels)
                 kelvra::level_list_set(list.get(), e.frequency, e.level);
             DataContainer own(72.0, DataContainer::SF);
             Logging_Container each(72.0, DataContainer::SF);
-            if (grown_before) {
-                for (unsigned short f = 1; f <= 40; ++f) {
-                    own.insert(f, 1.0);
-                    each.insert(f, 1.0);
-                }
+            for (unsigned short f = 1; f <= held_before; ++f) {
+                own.insert(f, 1.0);
+                each.insert(f, 1.0);
             }
             kelvra::copy_to_container(list.get(), &own);
             kelvra::copy_to_container(list.get(), &each);
@@ -251,6 +250,14 @@ TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
             const double expected = each.overall_level();
             EXPECT_TRUE(overall == expected || (std::isnan(overall) && std::isnan(expected)));
             EXPECT_EQ(own.get_unit(), DataContainer::SF);
+            const auto* held = static_cast<const kelvra::Level_List*>(own.get_object());
+            if (held != nullptr) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(held->elements);
+                for (std::size_t i = held->count * sizeof(kelvra::Element);
+                     i < held->capacity * sizeof(kelvra::Element); ++i) {
+                    ASSERT_EQ(bytes[i], 0) << "byte " << i;
+                }
+            }
         }
     }
 }

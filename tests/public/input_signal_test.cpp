@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <tarvik/input_signal.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "signals/signal_record.h"
@@ -54,6 +56,27 @@ class Recorder : public DataContainer {
     std::vector<std::pair<unsigned short, Units>> inserts;
     int clears = 0;
 };
+
+// Whether every slot of the container's list past its levels is zero bytes.
+bool free_slots_zero(const DataContainer& c) {
+    const auto* list = static_cast<const kelvra::Level_List*>(c.Container::get_object());
+    if (list == nullptr) return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(list->elements + list->count);
+    const std::size_t n = (list->capacity - list->count) * sizeof(kelvra::Element);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+// Same frequencies, and levels the same bit for bit (a NaN equals a NaN).
+void expect_same_levels(const Container& a, const Container& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].frequency, b[i].frequency);
+        EXPECT_EQ(std::memcmp(&a[i].level, &b[i].level, sizeof(double)), 0) << a[i].frequency;
+    }
+}
 
 class InputSignal : public ::testing::Test {
   protected:
@@ -164,6 +187,46 @@ TEST_F(InputSignal, ClearKeepsTypeTagAndUnit) {
     EXPECT_EQ(kelvra::signal_record_type(record_of(s)), kelvra::signal_tag_PURETONE());
     EXPECT_EQ(record_of(s)->levels, nullptr);
     EXPECT_EQ(record_overall(s), kelvra::ENGINE_NO_LEVEL);
+}
+
+// A container of the library's own type that held levels and an overall
+// level before (a few, or more than its inline storage) ends as a container
+// that takes each insert ends: the signal's levels, a NaN among them kept as
+// it is, no overall level, the unit set, and zero slots past the levels.
+TEST_F(InputSignal, OwnContainersHoldWhatInsertingEachLevelGives) {
+    Input_Signal s(240, 60.0, SPEECH);
+    s.insert(630, NAN);
+    ASSERT_TRUE(std::isnan(s.level(630)));
+    for (unsigned short held : {3, 80}) {
+        for (bool real_ear : {false, true}) {
+            SCOPED_TRACE(testing::Message() << held << (real_ear ? " real ear" : " sound field"));
+            DataContainer own(75.0, DataContainer::HL);
+            Recorder each;
+            for (unsigned short f = 1; f <= held; ++f) {
+                own.insert(f * 100, 1.0);
+                each.insert(f * 100, 1.0);
+            }
+            if (real_ear) {
+                s.real_ear_level(&own);
+                s.real_ear_level(&each);
+            } else {
+                s.soundfield_level(&own);
+                s.soundfield_level(&each);
+            }
+            expect_same_levels(own, each);
+            EXPECT_EQ(own.size(), s.size());
+            EXPECT_TRUE(std::isnan(own.level(630)));
+            EXPECT_NE(own.overall_level(), 75.0);
+            EXPECT_EQ(own.get_unit(), real_ear ? DataContainer::reSPL : DataContainer::SF);
+            EXPECT_TRUE(free_slots_zero(own));
+        }
+    }
+    // Written into the signal itself, the sound-field levels are its own again.
+    const int size = s.size();
+    const double at_1000 = s.level(1000);
+    s.soundfield_level(&s);
+    EXPECT_EQ(s.size(), size);
+    EXPECT_EQ(s.level(1000), at_1000);
 }
 
 TEST_F(InputSignal, RealEarAndSoundFieldLevels) {
