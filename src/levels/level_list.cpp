@@ -155,25 +155,48 @@ Level_List* new_list_record() {
 
 }  // namespace
 
-Level_List* level_list_create() {
+namespace {
+
+// Makes the zero-filled record `list` an empty list; false when storage of
+// its own cannot be had.
+bool start_list(Level_List* list) {
     const int initial =
         kelvra::ALL_VALID_FREQUENCY_COUNT > 0 ? kelvra::ALL_VALID_FREQUENCY_COUNT : 1;
-    Level_List* list = new_list_record();
-    if (list == nullptr) return nullptr;
     if (static_cast<std::uint32_t>(initial) <= LEVEL_LIST_INLINE) {
         list->elements = list->inline_elements;
         list->capacity = LEVEL_LIST_INLINE;
     } else {
         list->elements = mem_new_array<Element>(static_cast<std::size_t>(initial));
-        if (list->elements == nullptr) {
-            mem_delete(list);
-            return nullptr;
-        }
+        if (list->elements == nullptr) return false;
         list->capacity = static_cast<std::uint32_t>(initial);
     }
     list->count = 0;
     list->overall = ENGINE_NO_LEVEL;
+    return true;
+}
+
+}  // namespace
+
+Level_List* level_list_create() {
+    Level_List* list = new_list_record();
+    if (list == nullptr) return nullptr;
+    if (!start_list(list)) {
+        mem_delete(list);
+        return nullptr;
+    }
     return list;
+}
+
+Status level_list_init(Level_List* list) {
+    if (list == nullptr) return STATUS_MISSING;
+    std::memset(list, 0, sizeof(Level_List));
+    return start_list(list) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+}
+
+void level_list_release(Level_List* list) {
+    if (list == nullptr) return;
+    if (list->elements != nullptr && !uses_inline(list)) mem_free(list->elements);
+    std::memset(list, 0, sizeof(Level_List));
 }
 
 Level_List* level_list_from_elements(const void* records, std::size_t length_bytes) {

@@ -50,6 +50,12 @@ Level_List* level_list_create();
 Level_List* level_list_from_elements(const void* records, std::size_t length_bytes);
 Level_List* level_list_copy(const Level_List* list);
 void level_list_free(Level_List* list);
+// A list record inside another record: level_list_init makes it an empty
+// list as level_list_create makes one (STATUS_OUT_OF_MEMORY when storage of
+// its own cannot be had), level_list_release frees the storage it has of its
+// own and zeroes the record (a zeroed record may be released again).
+Status level_list_init(Level_List* list);
+void level_list_release(Level_List* list);
 Status level_list_clear(Level_List* list);
 Status level_list_set_overall_only(Level_List* list, double level);
 inline Status level_list_set(Level_List* list, std::uint16_t frequency, double level);

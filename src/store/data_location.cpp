@@ -84,6 +84,19 @@ void release_retired(Reference_Store* store) {
 
 using Store_Ptr = Owned<Reference_Store, store_close>;
 
+// Decodes a table's 16-byte elements into the list record `list` as setting
+// them one by one stores them (ascending, the later of two at one frequency,
+// reserved bytes zero); false when memory runs out.
+bool decode_table(const std::uint8_t* value, std::uint32_t length, Level_List* list) {
+    if (level_list_init(list) != STATUS_OK) return false;
+    for (std::uint32_t at = 0; length - at >= sizeof(Element); at += sizeof(Element)) {
+        Element e;
+        std::memcpy(&e, value + at, sizeof e);
+        if (level_list_set(list, e.frequency, e.level) != STATUS_OK) return false;
+    }
+    return true;
+}
+
 void close_file(std::FILE* f) { std::fclose(f); }
 struct File_Closer {
     void operator()(std::FILE* f) const noexcept { close_file(f); }
@@ -110,10 +123,11 @@ Reference_Store* store_from_bytes(const std::uint8_t* bytes, std::size_t size) {
                       reinterpret_cast<std::uint8_t*>(const_cast<char*>(name))};
         std::uint32_t number = 0;
         if (!record_table_lookup(store->table, &key, &number)) continue;
-        store->library_table[i] =
-            level_list_from_elements(record_table_value_bytes(store->table, number),
-                                     store->table->entries[number].value_length);
-        if (store->library_table[i] == nullptr) return nullptr;
+        if (!decode_table(record_table_value_bytes(store->table, number),
+                          store->table->entries[number].value_length, &store->decoded[i])) {
+            return nullptr;
+        }
+        store->library_table[i] = &store->decoded[i];
     }
     return store.release();
 }
@@ -200,7 +214,7 @@ std::uint64_t store_generation() { return g_generation.load(std::memory_order_ac
 
 void store_close(Reference_Store* store) {
     if (store == nullptr) return;
-    for (Level_List* table : store->library_table) level_list_free(table);
+    for (Level_List& table : store->decoded) level_list_release(&table);
     record_table_free(store->table);
     mem_delete(store);
 }

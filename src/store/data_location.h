@@ -18,9 +18,11 @@ namespace kelvra {
 struct Reference_Store {
     Record_Table* table;
     Reference_Store* retired;  // the store this one replaced, or null
-    // Each library table decoded once at the load (owned; null when the file
-    // has none), so a lookup by table reads it in place and needs no memory.
-    Level_List* library_table[TABLE_COUNT];
+    // Each library table decoded once at the load, so that a lookup by table
+    // reads it in place and needs no memory: the list in `decoded`, or null
+    // when the file has none.
+    const Level_List* library_table[TABLE_COUNT];
+    Level_List decoded[TABLE_COUNT];
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.
