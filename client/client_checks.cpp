@@ -2,6 +2,7 @@
 
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
+#include <tarvik/level_ranges.h>
 #include <tarvik/levels.h>
 
 #include <cstdio>
@@ -125,11 +126,9 @@ void check_transforms(const Client& c, const FieldNames& names) {
     }
 }
 
-// The range a level field takes, in dB: what an audiometer presents, what a
-// transform or correction measures, what the library prescribes for. Each
-// field's range is here once; docs/client-format.md lists the same.
+// A level field's range and how its messages name it.
 struct Range {
-    double low, high;
+    Tarvik::Level_Range levels;
     const char* what;
 };
 
@@ -144,47 +143,52 @@ std::string db(double v) {
     return buf;
 }
 
+// "from -10 to 120 dB", "from above 40 to 85 dB".
+std::string span(const Tarvik::Level_Range& r) {
+    return std::string("from ") + (r.above_low ? "above " : "") + db(r.low) + " to " + db(r.high) +
+           " dB";
+}
+
 void check_range(const Levels& levels, const Range& r, const std::string& where) {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double l = levels[i].level;
-        if (l >= r.low && l <= r.high) continue;
-        throw InputError(where, std::string(r.what) + " from " + db(r.low) + " to " + db(r.high) +
-                                    " dB; got " + db(l) + " dB at " +
-                                    std::to_string(levels[i].frequency) + " Hz");
+        if (r.levels.holds(l)) continue;
+        throw InputError(where, std::string(r.what) + " " + span(r.levels) + "; got " + db(l) +
+                                    " dB at " + std::to_string(levels[i].frequency) + " Hz");
     }
 }
 
 // Thresholds and UCLs in ear-canal SPL reach higher than on an audiometer dial.
 Range threshold_range(int unit) {
-    return unit == Tarvik::DataContainer::reSPL ? Range{-10, 140, "a threshold in ear-canal SPL is"}
-                                                : Range{-10, 120, "a threshold is"};
+    const auto u = static_cast<Tarvik::DataContainer::Units>(unit);
+    return {Tarvik::threshold_range(u), u == Tarvik::DataContainer::reSPL
+                                            ? "a threshold in ear-canal SPL is"
+                                            : "a threshold is"};
 }
 Range ucl_range(int unit) {
-    return unit == Tarvik::DataContainer::reSPL ? Range{0, 140, "a UCL in ear-canal SPL is"}
-                                                : Range{0, 140, "a UCL is"};
+    return {Tarvik::UCL_RANGE,
+            unit == Tarvik::DataContainer::reSPL ? "a UCL in ear-canal SPL is" : "a UCL is"};
 }
-constexpr Range kBoneRange{-10, 80, "a bone-conduction threshold is"};
-constexpr Range kCorrectionRange{-40, 40, "an nHL-to-eHL correction is"};
-constexpr Range kTransformRange{-40, 40, "a measured transform is"};
-constexpr Range kVentRange{-60, 20, "a vent's correction is"};
-constexpr Range kOverrideRange{0, 120, "a threshold override is"};
-// The library prescribes speech above 40 dB (the softest speech band) and
-// up to 85 dB (the loudest speech spectrum); pure tones from 50 dB.
-constexpr Range kSpeechRange{40.5, 85, "speech is prescribed for levels"};
-constexpr Range kCompositeRange{50, 85, "a composite signal is prescribed for levels"};
-constexpr Range kToneRange{50, 120, "a pure tone is prescribed for levels"};
-constexpr Range kBandRange{-10, 120, "a signal's band level is"};
-// What a probe or coupler measures: a level up to the library's ceiling, a gain.
-constexpr Range kMeasuredSplRange{0, 140, "a measured level is"};
-constexpr Range kMeasuredGainRange{-40, 100, "a measured gain is"};
+constexpr Range kBoneRange{Tarvik::BONE_CONDUCTION_RANGE, "a bone-conduction threshold is"};
+constexpr Range kCorrectionRange{Tarvik::ABR_CORRECTION_RANGE, "an nHL-to-eHL correction is"};
+constexpr Range kTransformRange{Tarvik::TRANSFORM_RANGE, "a measured transform is"};
+constexpr Range kVentRange{Tarvik::VENT_RANGE, "a vent's correction is"};
+constexpr Range kOverrideRange{Tarvik::OVERRIDE_RANGE, "a threshold override is"};
+constexpr Range kSpeechRange{Tarvik::SPEECH_LEVEL_RANGE, "speech is prescribed for levels"};
+constexpr Range kCompositeRange{Tarvik::COMPOSITE_LEVEL_RANGE,
+                                "a composite signal is prescribed for levels"};
+constexpr Range kToneRange{Tarvik::TONE_LEVEL_RANGE, "a pure tone is prescribed for levels"};
+constexpr Range kBandRange{Tarvik::BAND_LEVEL_RANGE, "a signal's band level is"};
+constexpr Range kMeasuredSplRange{Tarvik::MEASURED_SPL_RANGE, "a measured level is"};
+constexpr Range kMeasuredGainRange{Tarvik::MEASURED_GAIN_RANGE, "a measured gain is"};
 
 void check_override(const std::optional<Override>& o, const std::string& where) {
     if (!o) return;
     if (o->overall) {
-        if (*o->overall < kOverrideRange.low || *o->overall > kOverrideRange.high)
-            throw InputError(where, std::string(kOverrideRange.what) + " from " +
-                                        db(kOverrideRange.low) + " to " + db(kOverrideRange.high) +
-                                        " dB SPL; got " + db(*o->overall));
+        if (!kOverrideRange.levels.holds(*o->overall))
+            throw InputError(where, std::string(kOverrideRange.what) + " " +
+                                        span(kOverrideRange.levels) + " SPL; got " +
+                                        db(*o->overall));
         return;
     }
     check_range(o->levels, kOverrideRange, where);
@@ -223,11 +227,9 @@ void check_signals(const Client& c, const FieldNames& names) {
             const Range& r = s.kind == Signal::PURE_TONE   ? kToneRange
                              : s.kind == Signal::COMPOSITE ? kCompositeRange
                                                            : kSpeechRange;
-            if (s.level < r.low || s.level > r.high)
+            if (!r.levels.holds(s.level))
                 throw InputError(
-                    where, std::string(r.what) + " from " +
-                               (s.kind == Signal::SPEECH_LEVEL ? "above 40" : db(r.low)) + " to " +
-                               db(r.high) + " dB; got " + db(s.level));
+                    where, std::string(r.what) + " " + span(r.levels) + "; got " + db(s.level));
         }
         // A label names the signal in every output, as an id names the client.
         if (s.label.empty())
@@ -267,11 +269,6 @@ void check_id(const std::string& id, const std::string& where) {
 void check_measured_range(const Levels& levels, int format, const std::string& where) {
     const bool spl = format == Tarvik::FORMAT_REAL_EAR_SPL || format == Tarvik::FORMAT_COUPLER_SPL;
     check_range(levels, spl ? kMeasuredSplRange : kMeasuredGainRange, where);
-}
-
-Threshold_Range threshold_range_in(int unit) {
-    const Range r = threshold_range(unit);
-    return {r.low, r.high};
 }
 
 FieldNames json_field_names() {

@@ -40,13 +40,6 @@ FieldNames json_field_names();
 // Python keywords of kelvra.Client ("ucl", "transforms[0]").
 FieldNames keyword_field_names();
 
-// The thresholds a client may give in `unit` (DataContainer::Units), in dB:
-// what every reader of thresholds (client files, rows, health records) takes.
-struct Threshold_Range {
-    double low, high;
-};
-Threshold_Range threshold_range_in(int unit);
-
 // Throws InputError at `where` for a measured response's level outside what a
 // probe or coupler measures in `format` (a Verification_Format): a level in
 // an SPL format, a gain in the others.

@@ -1,5 +1,7 @@
 #include "fhir_audiogram.h"
 
+#include <tarvik/level_ranges.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <map>
 #include <utility>
 
-#include "client_checks.h"
 #include "input_error.h"
 #include "json_text.h"
 
@@ -173,8 +174,8 @@ class Reader {
         if (value == nullptr || !value->is_number())
             throw InputError(child(qpath, "value"), "expected a number in dB HL");
         const double level = value->get<double>();
-        const Threshold_Range range = threshold_range_in(Tarvik::DataContainer::HL);
-        if (!std::isfinite(level) || level < range.low || level > range.high)
+        const Tarvik::Level_Range range = Tarvik::threshold_range(Tarvik::DataContainer::HL);
+        if (!std::isfinite(level) || !range.holds(level))
             throw InputError(child(qpath, "value"),
                              "expected a threshold from " + number_text(range.low) + " to " +
                                  number_text(range.high) + " dB HL, got " + number_text(level));

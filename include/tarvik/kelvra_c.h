@@ -16,7 +16,19 @@
  * "no level", passes in arrays and as an override's overall level);
  * KELVRA_ERROR_OUT_OF_MEMORY when memory runs out; the codes 1 to 21 where
  * the C++ call throws Tarvik::Exception::io with that code (the objects are
- * then as the C++ call leaves them). */
+ * then as the C++ call leaves them).
+ *
+ * A level of a field with a plausible range of its own lies within it, or
+ * the call is KELVRA_ERROR_INVALID_ARGUMENT and changes nothing (its message
+ * names the argument, the range, the level and its frequency): the
+ * thresholds (by their unit), the UCL, the bone-conduction thresholds and the
+ * nHL-to-eHL correction of kelvra_define_assessment, the values of
+ * kelvra_define_transform, the band levels of kelvra_signal_create_levels, a
+ * custom or open vent's correction, and the overrides of the targets call.
+ * The ranges are the constants of tarvik/level_ranges.h, which the client
+ * files hold their fields to as well; docs/client-format.md lists them
+ * ("Levels"). An argument of an enumeration out of its values keeps its own
+ * code before the range of its levels. */
 #ifndef TARVIK_KELVRA_C_H
 #define TARVIK_KELVRA_C_H
 
@@ -56,7 +68,8 @@ enum {
     KELVRA_CHANNEL_ARRAY_BOUND_LIMITS = 21,
     KELVRA_ERROR_UNSPECIFIED = 100,      /* a failure without a code of its own */
     KELVRA_ERROR_OUT_OF_MEMORY = 101,    /* nothing was changed */
-    KELVRA_ERROR_INVALID_ARGUMENT = 102, /* a null handle or array, or count > capacity */
+    KELVRA_ERROR_INVALID_ARGUMENT = 102, /* a null handle or array, count > capacity, a level
+                                            out of range */
     KELVRA_ERROR_BUFFER_TOO_SMALL = 103, /* count tells how many levels the report has */
     KELVRA_ERROR_NO_DATA = 104,          /* no reference data is loaded */
     KELVRA_ERROR_NO_RESULT = 105         /* the last targets call gave nothing to rate */
@@ -243,19 +256,23 @@ typedef struct kelvra_signal kelvra_signal;
  * (child spectra below 216 months), of type KELVRA_SIGNAL_*; the new handle
  * in *out, to be released with kelvra_signal_free. An effort or a type of
  * no KELVRA_EFFORT_* or KELVRA_SIGNAL_* value is KELVRA_INVALID_INPUT_SIGNAL,
- * in every signal call. A signal made from the library's spectra (this call
- * and kelvra_signal_create_level) before kelvra_load_data has none and is
- * KELVRA_ERROR_NO_DATA. */
+ * in every signal call. A signal made before kelvra_load_data is
+ * KELVRA_ERROR_NO_DATA in every signal call: from the library's spectra (this
+ * call and kelvra_signal_create_level) it would have no levels, from the
+ * caller's bands (kelvra_signal_create_levels) no levels in the ear canal,
+ * and either would give every targets call nothing. */
 TARVIK_API kelvra_status kelvra_signal_create_effort(unsigned short age_months, int effort,
                                                      int signal_type, kelvra_signal** out);
-/* A speech-shaped signal of the given type at an overall level in dB SPL,
- * above 40 up to 85 dB (the library's spectra), or a pure tone above 85 dB,
- * which carries only its overall level and is prescribed for from it;
- * KELVRA_INVALID_INPUT_SIGNAL otherwise. */
+/* A speech-shaped signal of the given type at an overall level in dB SPL
+ * within its type's range (speech, composite or pure-tone level in the list
+ * of docs/client-format.md; Tarvik::signal_level_range), and
+ * KELVRA_INVALID_INPUT_SIGNAL outside it. Speech and composites take the
+ * library's spectra; a pure tone louder than the spectra carries only its
+ * overall level and is prescribed for from it. */
 TARVIK_API kelvra_status kelvra_signal_create_level(unsigned short age_months, double level,
                                                     int signal_type, kelvra_signal** out);
-/* A signal from the caller's sound-field levels in dB SPL (count pairs, at
- * least one). */
+/* A signal from the caller's sound-field band levels in dB SPL (count pairs,
+ * at least one that is not KELVRA_NO_LEVEL). */
 TARVIK_API kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t count,
                                                      int signal_type, kelvra_signal** out);
 /* Releases a signal; NULL is ignored. */
@@ -355,6 +372,8 @@ TARVIK_API kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int ty
  * thresholds in dB SPL) may be NULL. Keeps the result for the result
  * reports. Targets come back empty (KELVRA_OK) when nothing can be
  * prescribed; the status codes and their order are those of the C++ call.
+ * No signal can be made before kelvra_load_data, so no targets call runs
+ * without reference data.
  * `binaural` is a truth value: 0 is monaural and any other value binaural
  * (Delphi and Visual Basic pass -1 for true). A NULL signal or targets is
  * KELVRA_ERROR_INVALID_ARGUMENT, and the result of the previous call stays

@@ -6,6 +6,7 @@
 #include <tarvik/exceptions.h>
 #include <tarvik/input_signal.h>
 #include <tarvik/kelvra.h>
+#include <tarvik/level_ranges.h>
 #include <tarvik/levels.h>
 #include <tarvik/speech_intelligibility.h>
 #include <tarvik/venting_correction.h>

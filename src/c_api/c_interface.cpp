@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -69,13 +70,41 @@ void set_last_error(const char* call, kelvra_status status, const char* message)
 void clear_last_error() { t_last_error[0] = '\0'; }
 
 void check_level(double level, const char* name) {
-    if (level == KELVRA_NO_LEVEL || (std::isfinite(level) && level >= -200.0 && level <= 200.0))
+    if (level == KELVRA_NO_LEVEL || (std::isfinite(level) && Tarvik::ANY_LEVEL_RANGE.holds(level)))
         return;
     throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, name,
                      "(a level that is not finite or beyond -200 to 200 dB)"};
 }
 
-Elements::Elements(const kelvra_level* levels, std::size_t count, const char* name)
+namespace {
+
+// A level as given: the fewest digits that read back as the same number, so
+// that 120.0000001 is never shown as the limit it exceeds.
+void format_db(char (&out)[32], double v) {
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(out, sizeof out, "%.*g", digits, v);
+        if (std::strtod(out, nullptr) == v) break;
+    }
+}
+
+}  // namespace
+
+void check_in_range(double level, int frequency, const Tarvik::Level_Range& range, const char* name,
+                    kelvra_status status) {
+    if (level == KELVRA_NO_LEVEL || range.holds(level)) return;
+    char low[32], high[32], got[32], at[24] = "";
+    format_db(low, range.low);
+    format_db(high, range.high);
+    format_db(got, level);
+    if (frequency >= 0) std::snprintf(at, sizeof at, " at %d Hz", frequency);
+    Call_Error e{status, name};
+    std::snprintf(e.made, sizeof e.made, "(a level from %s%s to %s dB; got %s dB%s)",
+                  range.above_low ? "above " : "", low, high, got, at);
+    throw e;
+}
+
+Elements::Elements(const kelvra_level* levels, std::size_t count, const char* name,
+                   const Tarvik::Level_Range* range)
     : m_elements(nullptr), m_count(0) {
     if (count == 0) return;
     if (levels == nullptr) throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, name};
@@ -84,6 +113,10 @@ Elements::Elements(const kelvra_level* levels, std::size_t count, const char* na
     }
     // Checked before anything is allocated: a throw here leaks nothing.
     for (std::size_t i = 0; i < count; ++i) check_level(levels[i].level, name);
+    if (range != nullptr) {
+        for (std::size_t i = 0; i < count; ++i)
+            check_in_range(levels[i].level, levels[i].frequency, *range, name);
+    }
     // A frequency given twice reads two ways (the container keeps the later
     // level), so it is refused as the client files refuse it.
     std::bitset<65536> seen;
@@ -103,10 +136,11 @@ Elements::Elements(const kelvra_level* levels, std::size_t count, const char* na
 
 Elements::~Elements() { kelvra::mem_free(m_elements); }
 
-Input_Container::Input_Container(const kelvra_input* input, const char* name)
+Input_Container::Input_Container(const kelvra_input* input, const char* name,
+                                 const Tarvik::Level_Range* range)
     : m_container(nullptr) {
     if (input == nullptr) return;
-    const Elements elements(input->levels, input->count, name);
+    const Elements elements(input->levels, input->count, name, range);
     m_container = create<Tarvik::DataContainer>(
         elements.data(), elements.size(), static_cast<Tarvik::DataContainer::Units>(input->unit));
 }

@@ -42,6 +42,7 @@ struct Call_Error {
     kelvra_status status;
     const char* detail;         // static text naming the argument
     const char* why = nullptr;  // static text of what is wrong with it, if more than its name
+    char made[160] = {};        // what is wrong, written for this failure (when `why` is null)
 };
 
 // Records the outcome of a call for kelvra_last_error on this thread.
@@ -64,8 +65,9 @@ kelvra_status guard(const char* call, Body&& body) noexcept {
         return status;
     } catch (const Call_Error& e) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s%s%s", e.detail, e.why != nullptr ? " " : "",
-                      e.why != nullptr ? e.why : "");
+        const char* why = e.why != nullptr ? e.why : e.made[0] != '\0' ? e.made : nullptr;
+        std::snprintf(text, sizeof text, "%s%s%s", e.detail, why != nullptr ? " " : "",
+                      why != nullptr ? why : "");
         set_last_error(call, e.status, text);
         return e.status;
     } catch (const std::bad_alloc&) {
@@ -102,17 +104,26 @@ void destroy(T* p) noexcept {
     kelvra::mem_delete(p);
 }
 
-// A level the caller gives: finite and from -200 to 200 dB, or the
+// A level the caller gives: finite and within Tarvik::ANY_LEVEL_RANGE, or the
 // containers' "no level"; throws Call_Error(KELVRA_ERROR_INVALID_ARGUMENT,
 // name) otherwise.
 void check_level(double level, const char* name);
 
+// A level of a field with a range of its own (tarvik/level_ranges.h), at a
+// frequency in Hz (-1 for an overall level); throws Call_Error(status, name) with
+// the range and the level when the range does not hold it. "No level" is
+// left to the call, as check_level leaves it.
+void check_in_range(double level, int frequency, const Tarvik::Level_Range& range, const char* name,
+                    kelvra_status status = KELVRA_ERROR_INVALID_ARGUMENT);
+
 // The caller's (frequency, level) pairs as public elements; throws
 // Call_Error for a null array with a non-zero count, more than INT_MAX pairs,
-// a level check_level refuses or a frequency given twice.
+// a level check_level refuses or `range` (when given) does not hold, or a
+// frequency given twice.
 class Elements {
   public:
-    Elements(const kelvra_level* levels, std::size_t count, const char* name);
+    Elements(const kelvra_level* levels, std::size_t count, const char* name,
+             const Tarvik::Level_Range* range = nullptr);
     ~Elements();
     Elements(const Elements&) = delete;
     Elements& operator=(const Elements&) = delete;
@@ -124,10 +135,12 @@ class Elements {
     int m_count;
 };
 
-// The container a kelvra_input stands for (null for a null input).
+// The container a kelvra_input stands for (null for a null input), its
+// levels held to `range` when one is given.
 class Input_Container {
   public:
-    Input_Container(const kelvra_input* input, const char* name);
+    Input_Container(const kelvra_input* input, const char* name,
+                    const Tarvik::Level_Range* range = nullptr);
     ~Input_Container();
     Input_Container(const Input_Container&) = delete;
     Input_Container& operator=(const Input_Container&) = delete;

@@ -30,17 +30,20 @@ kelvra_status report(const char* call, Fitting* fitting, std::initializer_list<k
 const char* const ONE[] = {"out"};
 const char* const ASSESSMENT[] = {"threshold", "ucl"};
 
-// The override container of the targets call: its levels, or its overall level.
+// The override container of the targets call: its levels, or its overall
+// level, held to `range` when one is given.
 class Override_Container {
   public:
-    Override_Container(const kelvra_override* o, const char* name) : m_container(nullptr) {
+    Override_Container(const kelvra_override* o, const char* name, const Tarvik::Level_Range* range)
+        : m_container(nullptr) {
         if (o == nullptr) return;
         if (o->count == 0) {
             kelvra_c::check_level(o->overall, name);
+            if (range != nullptr) kelvra_c::check_in_range(o->overall, -1, *range, name);
             m_container = kelvra_c::create<DataContainer>(o->overall, DataContainer::reSPL);
             return;
         }
-        const kelvra_c::Elements elements(o->levels, o->count, name);
+        const kelvra_c::Elements elements(o->levels, o->count, name, range);
         m_container =
             kelvra_c::create<DataContainer>(elements.data(), elements.size(), DataContainer::reSPL);
     }
@@ -52,6 +55,11 @@ class Override_Container {
   private:
     DataContainer* m_container;
 };
+
+// A unit the C++ containers know (a null input has none to refuse).
+bool known_unit(const kelvra_input* input) {
+    return input == nullptr || (input->unit >= KELVRA_UNIT_NONE && input->unit <= KELVRA_UNIT_EHL);
+}
 
 template <class T>
 auto object_of(T* handle) -> decltype(&handle->object) {
@@ -66,8 +74,17 @@ kelvra_status targets_call(const char* call, kelvra_fitting* fitting, kelvra_lev
     return report(call, fitting, {targets}, names, [&](auto& k, Outputs& out) {
         required(targets, "targets");
         required(signal, "signal");
-        const Override_Container ct(o.compression_override, "compression_override");
-        const Override_Container et(o.expansion_override, "expansion_override");
+        // The overrides are held to their range once the options are known
+        // (the C++ call refuses the others with their own codes).
+        const bool known =
+            o.format >= KELVRA_FORMAT_REAL_EAR_SPL && o.format <= KELVRA_FORMAT_COUPLER_SPL &&
+            o.style >= KELVRA_STYLE_BTE && o.style <= KELVRA_STYLE_BTE_FOAMTIP &&
+            (o.program == KELVRA_PROGRAM_STANDARD || o.program == KELVRA_PROGRAM_SPEECH_WEIGHTED) &&
+            (o.client == KELVRA_CLIENT_CHILD || o.client == KELVRA_CLIENT_ADULT) &&
+            (o.circuit == KELVRA_CIRCUIT_LINEAR || o.circuit == KELVRA_CIRCUIT_COMPRESSION);
+        const Tarvik::Level_Range* range = known ? &Tarvik::OVERRIDE_RANGE : nullptr;
+        const Override_Container ct(o.compression_override, "compression_override", range);
+        const Override_Container et(o.expansion_override, "expansion_override", range);
         k.report_Kelvra_targets(out[0], object_of(signal),
                                 static_cast<Tarvik::Verification_Format>(o.format),
                                 static_cast<Tarvik::Hearing_Aid_Style>(o.style),
@@ -106,13 +123,28 @@ kelvra_status kelvra_define_assessment(kelvra_fitting* fitting, int transducer,
                                        const kelvra_input* third) {
     return guard(__func__, [&] {
         auto& kelvra = required(fitting, "fitting")->object;
-        const kelvra_c::Input_Container a(thresholds, "thresholds"), b(second, "second"),
-            c(third, "third");
+        // Each list is held to its field's range once the transducer and the
+        // units are known (the C++ call refuses the others with their own
+        // codes): for the ABR transducers the second list is the nHL-to-eHL
+        // correction and the third is not used.
+        const bool known_transducer = transducer >= KELVRA_TRANSDUCER_INSERT_FOAMTIP &&
+                                      transducer <= KELVRA_TRANSDUCER_EAR_CANAL_SPL;
+        const bool ranged =
+            known_transducer && known_unit(thresholds) && known_unit(second) && known_unit(third);
+        const bool abr = transducer == KELVRA_TRANSDUCER_ABR_FOAMTIP ||
+                         transducer == KELVRA_TRANSDUCER_ABR_EARMOLD;
+        const Tarvik::Level_Range threshold_range = Tarvik::threshold_range(
+            static_cast<DataContainer::Units>(thresholds != nullptr ? thresholds->unit : 0));
+        const kelvra_c::Input_Container a(thresholds, "thresholds",
+                                          ranged ? &threshold_range : nullptr),
+            b(second, "second",
+              !ranged ? nullptr
+              : abr   ? &Tarvik::ABR_CORRECTION_RANGE
+                      : &Tarvik::UCL_RANGE),
+            c(third, "third", ranged && !abr ? &Tarvik::BONE_CONDUCTION_RANGE : nullptr);
         // No thresholds would leave the client without an assessment and
         // every later targets call empty with KELVRA_OK: refused, keeping the
         // assessment before, once the transducer has had its own check.
-        const bool known_transducer = transducer >= KELVRA_TRANSDUCER_INSERT_FOAMTIP &&
-                                      transducer <= KELVRA_TRANSDUCER_EAR_CANAL_SPL;
         if ((thresholds == nullptr || thresholds->count == 0) && known_transducer)
             throw kelvra_c::Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "thresholds",
                                        "(none given: an assessment needs thresholds)"};
@@ -126,7 +158,13 @@ kelvra_status kelvra_define_transform(kelvra_fitting* fitting, int type, const k
                                       int procedure) {
     return guard(__func__, [&] {
         auto& kelvra = required(fitting, "fitting")->object;
-        const kelvra_c::Input_Container v(values, "values");
+        // Held to the range once the type and the procedure are known (the
+        // C++ call refuses the others with their own codes).
+        const bool known = type >= KELVRA_TRANSFORM_RECD && type <= KELVRA_TRANSFORM_AID_RECD &&
+                           procedure >= KELVRA_PROCEDURE_DEFAULT &&
+                           procedure <= KELVRA_PROCEDURE_AZIMUTH_90;
+        const kelvra_c::Input_Container v(values, "values",
+                                          known ? &Tarvik::TRANSFORM_RANGE : nullptr);
         kelvra.define_transform(static_cast<Tarvik::Acoustic_Transform_Type>(type), v.get(),
                                 static_cast<Tarvik::Acoustic_Transform_Procedures>(procedure));
         return KELVRA_OK;

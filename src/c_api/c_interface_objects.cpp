@@ -76,35 +76,42 @@ void check_added_cutoff(const Tarvik::Channel_Array& a, unsigned short frequency
                          "(above the highest cut-off)"};
 }
 
-// A signal made from the library's spectra has levels once the data is
-// loaded and its level is one the spectra cover; without them it would give
-// every targets call nothing. A soft speech signal of the same age and type
-// tells the two apart.
-// The loudest level the speech spectra are given for.
-constexpr double kSpectraTop = 85.0;
-
 bool has_levels(const Tarvik::Input_Signal& signal) {
     Tarvik::DataContainer levels;
     signal.soundfield_level(&levels);
     return levels.size() > 0;
 }
 
-// A pure tone above 85 dB is the exception: it carries only its overall
-// level, from which the library prescribes.
+// A signal made from the library's spectra has levels once the data is
+// loaded; without them it would give every targets call nothing. A soft
+// speech signal of the same age and type tells whether any data is loaded.
+// A pure tone above the spectra is the exception: it carries only its
+// overall level, from which the library prescribes.
 kelvra_signal* with_levels(kelvra_signal* signal, unsigned short age_months,
                            Tarvik::Verification_Signal type, double level) {
     if (has_levels(signal->object)) return signal;
-    const Tarvik::Input_Signal probe(age_months, Tarvik::Soft, type);
-    if (!has_levels(probe)) {
-        kelvra_c::destroy(signal);
-        throw Call_Error{KELVRA_ERROR_NO_DATA,
-                         "the signal's spectrum (call kelvra_load_data first)"};
-    }
-    if (type == Tarvik::PURETONE && level > kSpectraTop) return signal;
+    const bool above_spectra = type == Tarvik::PURETONE && level > Tarvik::SPEECH_LEVEL_RANGE.high;
+    if (above_spectra && has_levels(Tarvik::Input_Signal(age_months, Tarvik::Soft, type)))
+        return signal;
     kelvra_c::destroy(signal);
-    throw Call_Error{KELVRA_INVALID_INPUT_SIGNAL, "level",
-                     "(the library's spectra are for levels above 40 up to 85 dB; a pure "
-                     "tone may also be louder)"};
+    throw Call_Error{KELVRA_ERROR_NO_DATA,
+                     "the signal's spectrum (call kelvra_load_data first, with a complete file)"};
+}
+
+// A signal of the caller's bands is carried to the ear canal by the open-ear
+// gain of the reference data: without it the signal has no ear-canal levels
+// and every targets call would give nothing.
+kelvra_signal* with_ear_canal_levels(kelvra_signal* signal) {
+    Tarvik::DataContainer real_ear;
+    signal->object.real_ear_level(&real_ear);
+    if (real_ear.size() > 0) return signal;
+    const bool banded = has_levels(signal->object);
+    kelvra_c::destroy(signal);
+    if (!banded)
+        throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "levels",
+                         "(no bands: every level is KELVRA_NO_LEVEL)"};
+    throw Call_Error{KELVRA_ERROR_NO_DATA,
+                     "the signal's ear-canal levels (call kelvra_load_data first)"};
 }
 
 }  // namespace
@@ -128,6 +135,8 @@ kelvra_status kelvra_signal_create_level(unsigned short age_months, double level
         if (level == KELVRA_NO_LEVEL)
             throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "level", "(no level)"};
         const Tarvik::Verification_Signal type = signal_type_of(signal_type);
+        kelvra_c::check_in_range(level, -1, Tarvik::signal_level_range(type), "level",
+                                 KELVRA_INVALID_INPUT_SIGNAL);
         return with_levels(kelvra_c::create<kelvra_signal>(age_months, level, type), age_months,
                            type, level);
     });
@@ -139,8 +148,9 @@ kelvra_status kelvra_signal_create_levels(const kelvra_level* levels, size_t cou
         const Tarvik::Verification_Signal type = signal_type_of(signal_type);
         // A signal of no bands gets no targets from any call.
         if (count == 0) throw Call_Error{KELVRA_ERROR_INVALID_ARGUMENT, "levels", "(no bands)"};
-        const kelvra_c::Elements elements(levels, count, "levels");
-        return kelvra_c::create<kelvra_signal>(elements.data(), elements.size(), type);
+        const kelvra_c::Elements elements(levels, count, "levels", &Tarvik::BAND_LEVEL_RANGE);
+        return with_ear_canal_levels(
+            kelvra_c::create<kelvra_signal>(elements.data(), elements.size(), type));
     });
 }
 
@@ -242,7 +252,10 @@ kelvra_status kelvra_vent_create(int size, const kelvra_level* levels, size_t co
     return make_handle(__func__, out, [&] {
         const Size checked = vent_size_of(size);
         if (levels == nullptr && count == 0) return kelvra_c::create<kelvra_vent>(checked);
-        const kelvra_c::Elements elements(levels, count, "levels");
+        // Only a custom and an open vent use the caller's correction.
+        const bool own = checked == Size::VENT_CUSTOM || checked == Size::VENT_OPEN;
+        const kelvra_c::Elements elements(levels, count, "levels",
+                                          own ? &Tarvik::VENT_RANGE : nullptr);
         return kelvra_c::create<kelvra_vent>(elements.data(), elements.size(), checked);
     });
 }

@@ -59,16 +59,25 @@ static void errors_and_messages(const char* folder) {
         EXPECT(kelvra_check_data(folder, &state, NULL, 2, &count) == KELVRA_ERROR_INVALID_ARGUMENT);
     }
 
-    /* Before any data a speech signal would have no spectrum, and every
-     * targets call with it nothing: refused, no handle made. */
+    /* Before any data a speech signal would have no spectrum, a signal of the
+     * caller's bands no levels in the ear canal, and every targets call with
+     * either nothing: refused, no handle made. */
     {
+        static const kelvra_level bands[] = {{500, 55}, {1000, 60}, {2000, 50}};
         kelvra_signal* early = NULL;
         EXPECT(kelvra_signal_create_effort(720, KELVRA_EFFORT_SOFT, KELVRA_SIGNAL_SPEECH, &early) ==
                KELVRA_ERROR_NO_DATA);
         EXPECT(kelvra_signal_create_level(720, 60.0, KELVRA_SIGNAL_COMPOSITE, &early) ==
                KELVRA_ERROR_NO_DATA);
-        EXPECT(early == NULL);
+        EXPECT(kelvra_signal_create_level(720, 100.0, KELVRA_SIGNAL_PURETONE, &early) ==
+               KELVRA_ERROR_NO_DATA);
         EXPECT(strstr(kelvra_last_error(), "call kelvra_load_data first") != NULL);
+        EXPECT(kelvra_signal_create_levels(bands, 3, KELVRA_SIGNAL_SPEECH, &early) ==
+               KELVRA_ERROR_NO_DATA);
+        EXPECT(strstr(kelvra_last_error(),
+                      "kelvra_signal_create_levels: No reference data loaded") != NULL &&
+               strstr(kelvra_last_error(), "call kelvra_load_data first") != NULL);
+        EXPECT(early == NULL);
     }
     /* A folder without the data file, before any data: nothing is loaded. */
     EXPECT(kelvra_load_data("no-such-folder") == KELVRA_ERROR_NO_DATA);
@@ -77,6 +86,28 @@ static void errors_and_messages(const char* folder) {
     EXPECT(strcmp(kelvra_last_error(), "") == 0);
     /* The loaded data stays current when a later folder lacks the file. */
     EXPECT(kelvra_load_data("no-such-folder") == KELVRA_OK);
+    /* Once it is loaded the same bands are a signal with targets at each. */
+    {
+        static const kelvra_level hl[] = {{250, 20}, {500, 25}, {1000, 35}, {2000, 50}};
+        static const kelvra_level bands[] = {{500, 55}, {1000, 60}, {2000, 50}};
+        const kelvra_input thresholds = {hl, 4, KELVRA_UNIT_HL};
+        kelvra_signal* s = NULL;
+        buffer t;
+        EXPECT(kelvra_fitting_create(720, &k) == KELVRA_OK);
+        EXPECT(kelvra_define_assessment(k, KELVRA_TRANSDUCER_INSERT_FOAMTIP, &thresholds, NULL,
+                                        NULL) == KELVRA_OK);
+        EXPECT(kelvra_signal_create_levels(bands, 3, KELVRA_SIGNAL_SPEECH, &s) == KELVRA_OK);
+        EXPECT(kelvra_report_targets(k, empty(&t, KELVRA_UNIT_RESPL), s, KELVRA_FORMAT_REAL_EAR_SPL,
+                                     KELVRA_STYLE_BTE, KELVRA_PROGRAM_STANDARD, KELVRA_CLIENT_ADULT,
+                                     KELVRA_MONAURAL, KELVRA_CIRCUIT_COMPRESSION, NULL, NULL, NULL,
+                                     NULL) == KELVRA_OK);
+        EXPECT(t.levels.count == 3 && level_at(&t.levels, 500) != KELVRA_NO_LEVEL &&
+               level_at(&t.levels, 1000) != KELVRA_NO_LEVEL &&
+               level_at(&t.levels, 2000) != KELVRA_NO_LEVEL);
+        kelvra_signal_free(s);
+        kelvra_fitting_free(k);
+        k = NULL;
+    }
 
     EXPECT(kelvra_fitting_create(720, NULL) == KELVRA_ERROR_INVALID_ARGUMENT);
     EXPECT(kelvra_report_bolt(NULL, empty(&out, KELVRA_UNIT_NONE)) ==

@@ -324,6 +324,224 @@ static void channel_layouts(void) {
     kelvra_channels_free(c);
 }
 
+/* The level fields with a plausible range of their own, each given one level
+ * at 1000 Hz in an otherwise plausible list. */
+enum ranged_field {
+    THRESHOLD_HL,
+    THRESHOLD_SPL,
+    UCL,
+    BONE_CONDUCTION,
+    ABR_CORRECTION,
+    TRANSFORM,
+    CUSTOM_VENT,
+    STANDARD_VENT,
+    OVERRIDE_OVERALL,
+    OVERRIDE_LEVELS,
+    BAND_LEVEL,
+    SPEECH_LEVEL,
+    COMPOSITE_LEVEL,
+    TONE_LEVEL
+};
+
+/* The call that takes the field's level; a signal or vent it makes goes to
+ * *signal or *vent, an override's targets call writes `out`. */
+static kelvra_status give(kelvra_fitting* k, const kelvra_signal* speech, int field, double level,
+                          kelvra_signal** signal, kelvra_vent** vent, buffer* out) {
+    kelvra_level list[3] = {{500, 30}, {1000, 0}, {2000, 50}};
+    kelvra_input in = {list, 3, KELVRA_UNIT_HL};
+    const kelvra_input hl = {kHl, 5, KELVRA_UNIT_HL};
+    const kelvra_input nhl = {kHl, 5, KELVRA_UNIT_NHL};
+    kelvra_override o = {NULL, 0, level};
+    list[1].level = level;
+    switch (field) {
+        case THRESHOLD_HL:
+            return kelvra_define_assessment(k, KELVRA_TRANSDUCER_INSERT_FOAMTIP, &in, NULL, NULL);
+        case THRESHOLD_SPL:
+            in.unit = KELVRA_UNIT_RESPL;
+            return kelvra_define_assessment(k, KELVRA_TRANSDUCER_EAR_CANAL_SPL, &in, NULL, NULL);
+        case UCL:
+            list[0].level = 100;
+            list[2].level = 110;
+            return kelvra_define_assessment(k, KELVRA_TRANSDUCER_INSERT_FOAMTIP, &hl, &in, NULL);
+        case BONE_CONDUCTION:
+            return kelvra_define_assessment(k, KELVRA_TRANSDUCER_INSERT_FOAMTIP, &hl, NULL, &in);
+        case ABR_CORRECTION:
+            list[0].level = -5;
+            list[2].level = -10;
+            return kelvra_define_assessment(k, KELVRA_TRANSDUCER_ABR_FOAMTIP, &nhl, &in, NULL);
+        case TRANSFORM:
+            list[0].level = 5;
+            list[2].level = 8;
+            in.unit = KELVRA_UNIT_RESPL;
+            return kelvra_define_transform(k, KELVRA_TRANSFORM_RECD, &in, KELVRA_PROCEDURE_DEFAULT);
+        case CUSTOM_VENT:
+        case STANDARD_VENT:
+            list[0].level = -3;
+            list[2].level = -1;
+            return kelvra_vent_create(field == CUSTOM_VENT ? KELVRA_VENT_CUSTOM : KELVRA_VENT_2MM,
+                                      list, 3, vent);
+        case OVERRIDE_OVERALL:
+        case OVERRIDE_LEVELS:
+            if (field == OVERRIDE_LEVELS) {
+                list[0].level = 50;
+                list[2].level = 55;
+                o.levels = list;
+                o.count = 3;
+            }
+            return kelvra_report_targets(k, empty(out), speech, 0, 0, 0, 1, 0, 1, NULL, NULL, &o,
+                                         NULL);
+        case BAND_LEVEL:
+            list[0].level = 55;
+            return kelvra_signal_create_levels(list, 3, KELVRA_SIGNAL_SPEECH, signal);
+        case SPEECH_LEVEL:
+            return kelvra_signal_create_level(720, level, KELVRA_SIGNAL_SPEECH, signal);
+        case COMPOSITE_LEVEL:
+            return kelvra_signal_create_level(720, level, KELVRA_SIGNAL_COMPOSITE, signal);
+        default:
+            return kelvra_signal_create_level(720, level, KELVRA_SIGNAL_PURETONE, signal);
+    }
+}
+
+/* Every level field at the edges of the range the client files document
+ * for it: the edge itself fits, a level just beyond is refused with the
+ * field's code, nothing is made and the fitting keeps its assessment,
+ * transform and result. */
+static void levels_are_held_to_their_ranges(void) {
+    static const struct {
+        const char* name;
+        int field;
+        double level;
+        kelvra_status want;
+    } cases[] = {
+        {"threshold -10 dB HL", THRESHOLD_HL, -10, KELVRA_OK},
+        {"threshold 120 dB HL", THRESHOLD_HL, 120, KELVRA_OK},
+        {"threshold -10.001 dB HL", THRESHOLD_HL, -10.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"threshold 120.001 dB HL", THRESHOLD_HL, 120.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"threshold -200 dB HL", THRESHOLD_HL, -200, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"threshold 140 dB SPL", THRESHOLD_SPL, 140, KELVRA_OK},
+        {"threshold -10 dB SPL", THRESHOLD_SPL, -10, KELVRA_OK},
+        {"threshold 140.001 dB SPL", THRESHOLD_SPL, 140.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"threshold -10.001 dB SPL", THRESHOLD_SPL, -10.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"UCL 0 dB", UCL, 0, KELVRA_OK},
+        {"UCL 140 dB", UCL, 140, KELVRA_OK},
+        {"UCL -0.001 dB", UCL, -0.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"UCL 140.001 dB", UCL, 140.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"bone conduction -10 dB", BONE_CONDUCTION, -10, KELVRA_OK},
+        {"bone conduction 80 dB", BONE_CONDUCTION, 80, KELVRA_OK},
+        {"bone conduction -10.001 dB", BONE_CONDUCTION, -10.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"bone conduction 80.001 dB", BONE_CONDUCTION, 80.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"nHL correction -40 dB", ABR_CORRECTION, -40, KELVRA_OK},
+        {"nHL correction 40 dB", ABR_CORRECTION, 40, KELVRA_OK},
+        {"nHL correction -40.001 dB", ABR_CORRECTION, -40.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"nHL correction 40.001 dB", ABR_CORRECTION, 40.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"RECD -40 dB", TRANSFORM, -40, KELVRA_OK},
+        {"RECD 40 dB", TRANSFORM, 40, KELVRA_OK},
+        {"RECD -40.001 dB", TRANSFORM, -40.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"RECD 40.001 dB", TRANSFORM, 40.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"custom vent -60 dB", CUSTOM_VENT, -60, KELVRA_OK},
+        {"custom vent 20 dB", CUSTOM_VENT, 20, KELVRA_OK},
+        {"custom vent -60.001 dB", CUSTOM_VENT, -60.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"custom vent 20.001 dB", CUSTOM_VENT, 20.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        /* A standard size replaces the caller's levels by its own table. */
+        {"2 mm vent given 50 dB", STANDARD_VENT, 50, KELVRA_OK},
+        {"override 0 dB SPL", OVERRIDE_OVERALL, 0, KELVRA_OK},
+        {"override 120 dB SPL", OVERRIDE_OVERALL, 120, KELVRA_OK},
+        {"override -0.001 dB SPL", OVERRIDE_OVERALL, -0.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"override 120.001 dB SPL", OVERRIDE_OVERALL, 120.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"override levels to 0 dB SPL", OVERRIDE_LEVELS, 0, KELVRA_OK},
+        {"override levels to 120 dB SPL", OVERRIDE_LEVELS, 120, KELVRA_OK},
+        {"override levels to -0.001 dB", OVERRIDE_LEVELS, -0.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"override levels to 120.001 dB", OVERRIDE_LEVELS, 120.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"band -10 dB", BAND_LEVEL, -10, KELVRA_OK},
+        {"band 120 dB", BAND_LEVEL, 120, KELVRA_OK},
+        {"band -10.001 dB", BAND_LEVEL, -10.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        {"band 120.001 dB", BAND_LEVEL, 120.001, KELVRA_ERROR_INVALID_ARGUMENT},
+        /* Speech is prescribed above 40 dB, 40 itself not. */
+        {"speech 40.001 dB", SPEECH_LEVEL, 40.001, KELVRA_OK},
+        {"speech 85 dB", SPEECH_LEVEL, 85, KELVRA_OK},
+        {"speech 40 dB", SPEECH_LEVEL, 40, KELVRA_INVALID_INPUT_SIGNAL},
+        {"speech 85.001 dB", SPEECH_LEVEL, 85.001, KELVRA_INVALID_INPUT_SIGNAL},
+        {"composite 50 dB", COMPOSITE_LEVEL, 50, KELVRA_OK},
+        {"composite 85 dB", COMPOSITE_LEVEL, 85, KELVRA_OK},
+        {"composite 49.999 dB", COMPOSITE_LEVEL, 49.999, KELVRA_INVALID_INPUT_SIGNAL},
+        {"composite 85.001 dB", COMPOSITE_LEVEL, 85.001, KELVRA_INVALID_INPUT_SIGNAL},
+        {"pure tone 50 dB", TONE_LEVEL, 50, KELVRA_OK},
+        {"pure tone 120 dB", TONE_LEVEL, 120, KELVRA_OK},
+        {"pure tone 49.999 dB", TONE_LEVEL, 49.999, KELVRA_INVALID_INPUT_SIGNAL},
+        {"pure tone 120.001 dB", TONE_LEVEL, 120.001, KELVRA_INVALID_INPUT_SIGNAL},
+    };
+    kelvra_signal* speech = NULL;
+    size_t i;
+    EXPECT(kelvra_signal_create_effort(720, KELVRA_EFFORT_SOFT, KELVRA_SIGNAL_SPEECH, &speech) ==
+           KELVRA_OK);
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        kelvra_fitting* k = assessed(720);
+        kelvra_signal* signal = NULL;
+        kelvra_vent* vent = NULL;
+        buffer before, bolt_before, out, after;
+        kelvra_status got;
+        int ok = 1;
+        EXPECT(targets(k, speech, 0, &before) == KELVRA_OK && before.levels.count > 0);
+        EXPECT(kelvra_report_bolt(k, empty(&bolt_before)) == KELVRA_OK);
+        got = give(k, speech, cases[i].field, cases[i].level, &signal, &vent, &out);
+        if (got != cases[i].want) {
+            ok = 0;
+        } else if (got == KELVRA_OK) {
+            /* It fits: the targets call with what it gave has targets. */
+            if (cases[i].field != OVERRIDE_OVERALL && cases[i].field != OVERRIDE_LEVELS) {
+                got = kelvra_report_targets(k, empty(&out), signal != NULL ? signal : speech, 0, 0,
+                                            0, 1, 0, 1, NULL, vent, NULL, NULL);
+            }
+            ok = got == KELVRA_OK && out.levels.count > 0;
+        } else {
+            /* Refused: nothing made, the result and the assessment kept. */
+            ok = signal == NULL && vent == NULL &&
+                 kelvra_report_bolt(k, empty(&after)) == KELVRA_OK &&
+                 same_levels(&after.levels, &bolt_before.levels) &&
+                 targets(k, speech, 0, &after) == KELVRA_OK &&
+                 same_levels(&after.levels, &before.levels);
+        }
+        if (!ok) {
+            printf("%s: status %d (expected %d), %s\n", cases[i].name, got, cases[i].want,
+                   kelvra_last_error());
+            ++failures;
+        }
+        kelvra_signal_free(signal);
+        kelvra_vent_free(vent);
+        kelvra_fitting_free(k);
+    }
+    /* The message names the call, the argument, the range and the level. */
+    {
+        kelvra_fitting* k = assessed(720);
+        kelvra_signal* none = NULL;
+        buffer out;
+        EXPECT(give(k, speech, THRESHOLD_HL, 120.0000001, NULL, NULL, &out) ==
+               KELVRA_ERROR_INVALID_ARGUMENT);
+        EXPECT(strcmp(kelvra_last_error(),
+                      "kelvra_define_assessment: Invalid argument: thresholds (a level from -10 "
+                      "to 120 dB; got 120.0000001 dB at 1000 Hz)") == 0);
+        EXPECT(give(k, speech, SPEECH_LEVEL, 30, &none, NULL, &out) == KELVRA_INVALID_INPUT_SIGNAL);
+        EXPECT(strcmp(kelvra_last_error(),
+                      "kelvra_signal_create_level: level (a level from above 40 to 85 dB; got "
+                      "30 dB)") == 0);
+        kelvra_fitting_free(k);
+    }
+    /* An enumeration out of its values keeps its own code before the range. */
+    {
+        static const kelvra_level loud[] = {{500, 30}, {1000, 130}};
+        const kelvra_input unit_9 = {loud, 2, 9};
+        const kelvra_override high = {NULL, 0, 150.0};
+        kelvra_fitting* k = assessed(720);
+        buffer out;
+        EXPECT(kelvra_define_assessment(k, KELVRA_TRANSDUCER_HEADPHONE, &unit_9, NULL, NULL) ==
+               KELVRA_INVALID_UNIT);
+        EXPECT(kelvra_report_targets(k, empty(&out), speech, 5, 0, 0, 1, 0, 1, NULL, NULL, &high,
+                                     NULL) == KELVRA_INVALID_OUTPUT_FORMAT);
+        kelvra_fitting_free(k);
+    }
+    kelvra_signal_free(speech);
+}
+
 /* Signals and vents give back the caller's levels, and the fitting's input
  * signal report is the signal's own. */
 static void signals_and_vents(void) {
@@ -445,6 +663,7 @@ int main(int argc, char** argv) {
     }
     arguments_are_checked();
     the_targets_call();
+    levels_are_held_to_their_ranges();
     channel_layouts();
     signals_and_vents();
     hearing_aid_data();

@@ -171,6 +171,24 @@ TEST_F(PartialInput, MeasuredListsCountEverywhereOrAreRefused) {
     }
 }
 
+// A signal level at the edge of what the library prescribes for is fitted,
+// with targets at every frequency: speech just above 40 dB and at 85 dB, a
+// composite from 50 to 85 dB, a pure tone from 50 to 120 dB.
+TEST_F(PartialInput, SignalLevelsAtTheEdgesOfTheirRangesAreFitted) {
+    const char* const signals[] = {
+        R"({"type": "speech", "level": 40.001})", R"({"type": "speech", "level": 85})",
+        R"({"type": "composite", "level": 50})",  R"({"type": "composite", "level": 85})",
+        R"({"type": "pure-tone", "level": 50})",  R"({"type": "pure-tone", "level": 120})",
+    };
+    for (const char* signal : signals) {
+        SCOPED_TRACE(signal);
+        const Fit fit = fit_client(client_from_json_text(
+            client_text(kInsertTo4k, std::string("\"signal\": ") + signal), "x"));
+        ASSERT_EQ(fit.signals.size(), 1u);
+        EXPECT_EQ(frequencies_of(find_quantity(fit.signals[0].quantities, "targets")).size(), 21u);
+    }
+}
+
 // Levels no audiometer presents, no ear measures and the library does not
 // prescribe for are refused naming the field and its range; so is a label
 // that two signals share (a measured response could belong to either).
