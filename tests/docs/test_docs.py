@@ -157,3 +157,36 @@ def test_unit_table_is_the_unit_of_every_quantity_kelvra_fit_writes():
             assert units == {want}, name
         else:
             assert units == {documented.get(name)}, name
+
+
+def test_level_range_table_is_the_library_s():
+    """docs/client-format.md's table of level ranges against the constants of
+    tarvik/level_ranges.h, which the client checks and the C interface read:
+    each row's numbers are its fields' bounds in order, "above" where the
+    lower bound itself is outside."""
+    header = (SOURCE_DIR / "include" / "tarvik" / "level_ranges.h").read_text(encoding="utf-8")
+    ranges = {name: (float(low), float(high), above == "true") for name, low, high, above in re.findall(
+        r"constexpr Level_Range (\w+)\{(-?[\d.]+), (-?[\d.]+), (true|false)\};", header)}
+    text = (SOURCE_DIR / "docs" / "client-format.md").read_text(encoding="utf-8")
+    text = text[text.index("| field | range |"):text.index("Two signals may not share a label")]
+    rows = dict(re.findall(r"^\| (.+?) \| (.+) \|$", text, re.M)[1:])
+    fields = {
+        "`thresholds`": ["THRESHOLD_RANGE", "THRESHOLD_SPL_RANGE"],
+        "`ucl`": ["UCL_RANGE"],
+        "`bone_conduction`": ["BONE_CONDUCTION_RANGE"],
+        "`abr_correction`": ["ABR_CORRECTION_RANGE"],
+        "transform `values`": ["TRANSFORM_RANGE"],
+        "vent `levels`": ["VENT_RANGE"],
+        "`overrides` (number or levels)": ["OVERRIDE_RANGE"],
+        "speech `level`": ["SPEECH_LEVEL_RANGE"],
+        "composite `level`": ["COMPOSITE_LEVEL_RANGE"],
+        "pure-tone `level`": ["TONE_LEVEL_RANGE"],
+        "signal `levels` (band levels)": ["BAND_LEVEL_RANGE"],
+        "`measured` levels": ["MEASURED_SPL_RANGE", "MEASURED_GAIN_RANGE"],
+    }
+    assert sorted(rows) == sorted(fields)
+    assert sorted(n for names in fields.values() for n in names) == sorted(set(ranges) - {"ANY_LEVEL_RANGE"})
+    for row, names in fields.items():
+        numbers = [float(n) for n in re.findall(r"(?<![\w.])-?\d+(?:\.\d+)?(?![\w.])", rows[row])]
+        assert numbers == [b for n in names for b in ranges[n][:2]], row
+        assert ("above" in rows[row]) == any(ranges[n][2] for n in names), row
