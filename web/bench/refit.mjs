@@ -5,7 +5,10 @@
 // input handler. Printed: the median, quartiles and range of the handler's
 // time, of the module's part of it (reading the file, fitting, the view), and
 // of the handler with the browser's style and layout after it; with the
-// machine's load average, since the times are absolute.
+// machine's load average, since the times are absolute. Measured twice: with
+// the page as it opens (the audiogram chart in view, the results below it,
+// where the browser skips their layout) and scrolled to the right ear's
+// targets table (the SPLogram and the tables in view, laid out every edit).
 //
 // The page is served cross-origin isolated, so that performance.now() counts
 // in microseconds rather than the 0.1 ms it is rounded to otherwise.
@@ -55,7 +58,11 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => !document.getElementById('example').disabled && window.kelvraTimings.refits.length > 0, { timeout: 30000 });
   await page.click('#example');
-  const r = await page.evaluate((edits) => {
+  const measure = (inView) => page.evaluate(async (edits, inView) => {
+    if (inView) document.querySelector('.ear[data-ear=right] table.targets').scrollIntoView();
+    else window.scrollTo(0, 0);
+    // What is in view is known to the browser after a frame.
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const cell = document.querySelector('.ear[data-ear=right] tr.level-row input.thresholds');
     const edit = (i) => {
       cell.value = String(40 + (i % 5));
@@ -74,23 +81,32 @@ try {
       layout.push(t2 - t1);
       laidOut.push(t2 - t0);
     }
-    const stale = document.querySelector('.ear[data-ear=right] .results').classList.contains('stale');
-    return { isolated: window.crossOriginIsolated, stale, handler, module, layout, laidOut };
-  }, edits);
-  if (r.stale) throw new Error('the edits did not fit');
+    const results = document.querySelector('.ear[data-ear=right] .results');
+    const stale = results.classList.contains('stale');
+    const shown = results.querySelector('td').checkVisibility({ contentVisibilityAuto: true });
+    return { isolated: window.crossOriginIsolated, stale, shown, handler, module, layout, laidOut };
+  }, edits, inView);
+  const runs = [[false, await measure(false)], [true, await measure(true)]];
+  for (const [inView, r] of runs) {
+    if (r.stale) throw new Error('the edits did not fit');
+    if (r.shown !== inView) throw new Error(`the targets table was ${r.shown ? '' : 'not '}drawn`);
+  }
   const summary = (list) => {
     const s = [...list].sort((a, b) => a - b);
     const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))].toFixed(3);
     return `median ${q(0.5)} ms, quartiles ${q(0.25)}-${q(0.75)}, range ${q(0)}-${q(1)}`;
   };
   const load = os.loadavg().map((l) => l.toFixed(1)).join(' ');
-  console.log(`page refit, one ear of two, three signals, ${edits} edits (${r.isolated ? 'timer in microseconds' : 'timer rounded to 0.1 ms'}; ` +
+  console.log(`page refit, one ear of two, three signals, ${edits} edits (${runs[0][1].isolated ? 'timer in microseconds' : 'timer rounded to 0.1 ms'}; ` +
     `load average ${load} on ${os.cpus().length} cores):`);
   const line = (label, list) => console.log(`  ${label.padEnd(42)}${summary(list)}`);
-  line('input handler (fit, tables, SPLogram):', r.handler);
-  line('of which the module:', r.module);
-  line("the browser's style and layout after it:", r.layout);
-  line('the two together:', r.laidOut);
+  for (const [inView, r] of runs) {
+    console.log(inView ? ' the results in view:' : ' as the page opens (the chart in view, the results below):');
+    line('input handler (fit, tables, SPLogram):', r.handler);
+    line('of which the module:', r.module);
+    line("the browser's style and layout after it:", r.layout);
+    line('the two together:', r.laidOut);
+  }
 } finally {
   await browser.close();
   server.close();

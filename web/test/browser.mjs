@@ -132,6 +132,23 @@ try {
     document.addEventListener('securitypolicyviolation', (e) => window.policyViolations.push(`${e.violatedDirective} ${e.blockedURI}`));
   });
 
+  // A picture of the whole page as a reader scrolling through it sees it:
+  // the results the browser skips while out of view are drawn a frame after
+  // they come into it, so the view is made as tall as the page first (again
+  // when the drawn results change its height).
+  const screenshot = async (name) => {
+    const view = page.viewport();
+    for (let i = 0, height = 0; i < 4; i++) {
+      const now = await page.evaluate(() => document.documentElement.scrollHeight);
+      if (now === height) break;
+      height = now;
+      await page.setViewport({ ...view, height });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    }
+    await page.screenshot({ path: path.join(pageDir, name), fullPage: true });
+    await page.setViewport(view);
+  };
+
   // What the page shows of one ear, in the shape the comparison needs.
   const shown = (ear) => page.evaluate((ear) => {
     const s = document.querySelector(`.ear[data-ear=${ear}]`);
@@ -228,7 +245,7 @@ try {
   check(opened.rows === 0 && opened.empty && opened.print && /load the example/.test(opened.status),
     `opened: ${JSON.stringify(opened)}`);
   await accessible('empty');
-  await page.screenshot({ path: path.join(pageDir, 'screenshot-empty.png'), fullPage: true });
+  await screenshot('screenshot-empty.png');
 
   // 2. The example, one click away: both ears fitted, binaural by default.
   await page.click('#example');
@@ -477,7 +494,7 @@ try {
   check(afterBad.stale.every(Boolean) && afterBad.staleNote, `bad frequency: SPLogram, targets, SII stale ${afterBad.stale}, note ${afterBad.staleNote}`);
   compareWith('bad frequency: the last fitting kept', afterBad, oneEarClient, true);
   await accessible('error');
-  await page.screenshot({ path: path.join(pageDir, 'screenshot-error.png'), fullPage: true });
+  await screenshot('screenshot-error.png');
 
   // 13. Measured responses: a client file that has them is loaded, one more
   // is typed; the SII of every signal, the deviations and the measured points
@@ -692,11 +709,11 @@ try {
     .filter((c) => !(c.labels?.length || c.getAttribute('aria-label') || c.getAttribute('aria-labelledby') || c.textContent.trim()))
     .map((c) => c.id || c.className));
   check(unnamed.length === 0, `controls without a name: ${unnamed.join(', ')}`);
-  await page.screenshot({ path: path.join(pageDir, 'screenshot.png'), fullPage: true });
+  await screenshot('screenshot.png');
   await page.setViewport({ width: 390, height: 844 });
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   check(overflow <= 0, `phone width: the page is ${overflow} px wider than the screen`);
-  await page.screenshot({ path: path.join(pageDir, 'screenshot-phone.png'), fullPage: true });
+  await screenshot('screenshot-phone.png');
 
   check(outside.length === 0, `requests left 127.0.0.1: ${outside.join(', ')}`);
   check(pageErrors.length === 0, `errors in the page: ${pageErrors.join('; ')}`);
