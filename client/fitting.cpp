@@ -2,7 +2,9 @@
 
 #include <tarvik/tarvik.h>
 
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -10,6 +12,7 @@
 #include "input_error.h"
 #include "target_gaps.h"
 #include "text.h"
+#include "units.h"
 #include "verification.h"
 #include "vocabulary.h"
 
@@ -23,12 +26,30 @@ std::unique_ptr<DataContainer> container(const Levels& levels, int unit) {
                                            static_cast<DataContainer::Units>(unit));
 }
 
+// A report of the catalogue with its position, looked up once (a fitting
+// reads some twenty reports per signal).
+struct Report_Ref {
+    const char* name;
+    std::size_t at;
+    explicit Report_Ref(const char* report) : name(report), at(report_position(report)) {}
+};
+
 // The report's levels with the unit label of the unit table for a client
 // fitted in `format`.
-Quantity read(const std::string& name, int format, const DataContainer& c) {
-    Quantity q{name, report_unit_label(name, format), {}, c.get_unit()};
-    for (int i = 0; i < c.size(); ++i) q.levels.push_back(c[i]);
+Quantity read(const Report_Ref& report, int format, const DataContainer& c) {
+    const Unit unit = report_catalogue()[report.at].unit;
+    Quantity q{report.name,
+               unit_label(unit == Unit::OF_FORMAT ? format_unit(format) : unit),
+               {},
+               c.get_unit()};
+    const int size = c.size();
+    q.levels.reserve(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) q.levels.push_back(c[i]);
     return q;
+}
+
+Quantity read(const char* name, int format, const DataContainer& c) {
+    return read(Report_Ref(name), format, c);
 }
 
 std::unique_ptr<DataContainer> override_container(const std::optional<Override>& o) {
@@ -83,15 +104,14 @@ std::unique_ptr<Venting_Correction> make_vent(const Client& c) {
     return std::make_unique<Venting_Correction>(size);
 }
 
-void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want, Fit& fit) {
+// The assessment reports; `threshold` and `ucl` are the assessment data,
+// read already (the warnings read them whichever reports were chosen).
+void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
+                        const Quantity& threshold, const Quantity& ucl, Fit& fit) {
     // Reports that leave the unit alone get containers in the unit of their levels.
     DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
-    const bool threshold = want.wants("threshold"), ucl = want.wants("ucl");
-    if (threshold || ucl) {
-        k.report_assessment_data(threshold ? &a : nullptr, ucl ? &b : nullptr);
-        if (threshold) fit.assessment.push_back(read("threshold", c.format, a));
-        if (ucl) fit.assessment.push_back(read("ucl", c.format, b));
-    }
+    if (want.wants("threshold")) fit.assessment.push_back(threshold);
+    if (want.wants("ucl")) fit.assessment.push_back(ucl);
     if (want.wants("ucl_spl")) {
         k.report_ucl(&a);
         fit.assessment.push_back(read("ucl_spl", c.format, a));
@@ -129,75 +149,75 @@ void assessment_reports(Kelvra& k, const Client& c, const ReportSelection& want,
     }
 }
 
-// Reports that read neither the signal nor its targets: for every signal of
-// a client whose targets call made a result they give the same levels.
-bool signal_independent(const std::string& name) {
-    static const char* const kNames[] = {"bolt",
-                                         "compression_threshold",
-                                         "compression_threshold_per_channel",
-                                         "compression_threshold_output",
-                                         "expansion_threshold",
-                                         "expansion_threshold_per_channel",
-                                         "expansion_threshold_output",
-                                         "compression_ratio",
-                                         "raw_compression_ratio",
-                                         "adult_equivalent_hl"};
-    for (const char* n : kNames) {
-        if (name == n) return true;
-    }
-    return false;
-}
+// A result report that fills one container.
+struct One_Report {
+    Report_Ref ref;
+    // Reads neither the signal nor its targets: for every signal of a client
+    // whose targets call made a result it gives the same levels.
+    bool signal_independent;
+    void (*report)(const Kelvra& k, DataContainer* x);
+};
 
 // The result reports after a targets call, in catalogue order. `same` holds
 // the reports of an earlier signal of the client when both targets calls
 // made a result: the signal-independent ones are then taken from there.
 void result_reports(const Kelvra& k, int format, const ReportSelection& want, SignalFit& s,
                     const SignalFit* same) {
-    DataContainer a, b;
-    // Reports read one container at a time.
-    const auto one = [&](const char* name, auto report) {
-        if (!want.wants(name)) return;
-        if (same != nullptr && signal_independent(name)) {
-            if (const Quantity* q = find_quantity(same->quantities, name)) {
-                s.quantities.push_back(*q);
-                return;
-            }
-        }
-        report(&a);
-        s.quantities.push_back(read(name, format, a));
+    static const One_Report kOne[] = {
+        {Report_Ref("bolt"), true, [](const Kelvra& k, DataContainer* x) { k.report_bolt(x); }},
+        {Report_Ref("compression_threshold"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_compression_threshold(x, false); }},
+        {Report_Ref("compression_threshold_per_channel"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_compression_threshold(x, true); }},
+        {Report_Ref("compression_threshold_output"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_compression_threshold_output(x); }},
+        {Report_Ref("expansion_threshold"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_expansion_threshold(x, false); }},
+        {Report_Ref("expansion_threshold_per_channel"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_expansion_threshold(x, true); }},
+        {Report_Ref("expansion_threshold_output"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_expansion_threshold_output(x); }},
+        {Report_Ref("compression_ratio"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_compression_ratio(x); }},
+        {Report_Ref("raw_compression_ratio"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_raw_compression_ratio(x); }},
+        {Report_Ref("input_bolt"), false,
+         [](const Kelvra& k, DataContainer* x) { k.report_input_bolt(x, false); }},
+        {Report_Ref("input_bolt_per_channel"), false,
+         [](const Kelvra& k, DataContainer* x) { k.report_input_bolt(x, true); }},
+        {Report_Ref("threshold_2cc"), false,
+         [](const Kelvra& k, DataContainer* x) { k.report_2cc_threshold(x); }},
+        {Report_Ref("ucl_2cc"), false,
+         [](const Kelvra& k, DataContainer* x) { k.report_2cc_ucl(x); }},
+        {Report_Ref("adult_equivalent_hl"), true,
+         [](const Kelvra& k, DataContainer* x) { k.report_adult_equivalent_hl(x); }},
+        {Report_Ref("recd"), false, [](const Kelvra& k, DataContainer* x) { k.report_recd(x); }},
     };
+    static const Report_Ref kRealEar("signal_real_ear"), kSoundField("signal_sound_field"),
+        kTereo("tereo"), kTereoMinusReug("tereo_minus_reug");
+    DataContainer a, b;
     // Reports that fill two containers in one call.
-    const auto two = [&](const char* first, const char* second, auto report) {
-        const bool f = want.wants(first), g = want.wants(second);
+    const auto two = [&](const Report_Ref& first, const Report_Ref& second, auto report) {
+        const bool f = want.wants(first.at), g = want.wants(second.at);
         if (!f && !g) return;
         report(f ? &a : nullptr, g ? &b : nullptr);
         if (f) s.quantities.push_back(read(first, format, a));
         if (g) s.quantities.push_back(read(second, format, b));
     };
-    two("signal_real_ear", "signal_sound_field",
+    two(kRealEar, kSoundField,
         [&](DataContainer* x, DataContainer* y) { k.report_input_signal(x, y); });
-    one("bolt", [&](DataContainer* x) { k.report_bolt(x); });
-    one("compression_threshold",
-        [&](DataContainer* x) { k.report_compression_threshold(x, false); });
-    one("compression_threshold_per_channel",
-        [&](DataContainer* x) { k.report_compression_threshold(x, true); });
-    one("compression_threshold_output",
-        [&](DataContainer* x) { k.report_compression_threshold_output(x); });
-    one("expansion_threshold", [&](DataContainer* x) { k.report_expansion_threshold(x, false); });
-    one("expansion_threshold_per_channel",
-        [&](DataContainer* x) { k.report_expansion_threshold(x, true); });
-    one("expansion_threshold_output",
-        [&](DataContainer* x) { k.report_expansion_threshold_output(x); });
-    one("compression_ratio", [&](DataContainer* x) { k.report_compression_ratio(x); });
-    one("raw_compression_ratio", [&](DataContainer* x) { k.report_raw_compression_ratio(x); });
-    one("input_bolt", [&](DataContainer* x) { k.report_input_bolt(x, false); });
-    one("input_bolt_per_channel", [&](DataContainer* x) { k.report_input_bolt(x, true); });
-    one("threshold_2cc", [&](DataContainer* x) { k.report_2cc_threshold(x); });
-    one("ucl_2cc", [&](DataContainer* x) { k.report_2cc_ucl(x); });
-    one("adult_equivalent_hl", [&](DataContainer* x) { k.report_adult_equivalent_hl(x); });
-    one("recd", [&](DataContainer* x) { k.report_recd(x); });
-    two("tereo", "tereo_minus_reug",
-        [&](DataContainer* x, DataContainer* y) { k.report_tereo(x, y); });
+    for (const One_Report& r : kOne) {
+        if (!want.wants(r.ref.at)) continue;
+        if (same != nullptr && r.signal_independent) {
+            if (const Quantity* q = find_quantity(same->quantities, r.ref.name)) {
+                s.quantities.push_back(*q);
+                continue;
+            }
+        }
+        r.report(k, &a);
+        s.quantities.push_back(read(r.ref, format, a));
+    }
+    two(kTereo, kTereoMinusReug, [&](DataContainer* x, DataContainer* y) { k.report_tereo(x, y); });
 }
 
 }  // namespace
@@ -267,6 +287,14 @@ ReportSelection::ReportSelection(const std::vector<std::string>& names)
         }
         wanted_[i] = true;
     }
+}
+
+std::size_t report_position(const char* name) {
+    const auto& catalogue = report_catalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        if (std::strcmp(catalogue[i].name, name) == 0) return i;
+    }
+    throw std::out_of_range(std::string("no report named \"") + name + "\"");
 }
 
 bool ReportSelection::wants(const char* name) const {
@@ -378,7 +406,12 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
             k.define_transform(static_cast<Acoustic_Transform_Type>(t.type), values.get(),
                                static_cast<Acoustic_Transform_Procedures>(t.procedure));
         }
-        assessment_reports(k, c, reports, fit);
+        // The warnings read the threshold and UCL whichever reports were chosen.
+        static const Report_Ref kThreshold("threshold"), kUcl("ucl"), kTargets("targets");
+        DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
+        k.report_assessment_data(&a, &b);
+        const Quantity threshold = read(kThreshold, c.format, a), ucl = read(kUcl, c.format, b);
+        assessment_reports(k, c, reports, threshold, ucl, fit);
 
         Channel_Array layout(1);
         const Channel_Array* channels = make_channels(c, layout);
@@ -398,8 +431,8 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
                 static_cast<Hearing_Aid_Style>(c.style), static_cast<Program_Type>(c.program),
                 static_cast<Client_Type>(c.client_type), c.binaural ? BINAURAL : MONAURAL,
                 static_cast<Circuit_Type>(c.circuit), channels, vent.get(), ct.get(), et.get());
-            if (reports.wants("targets"))
-                sf.quantities.push_back(read("targets", c.format, targets));
+            if (reports.wants(kTargets.at))
+                sf.quantities.push_back(read(kTargets, c.format, targets));
             sf.gaps = target_gaps(k, c, *signal, targets);
             if (c.compression_override && targets.size() > 0) sf.uncompressed = uncompressed(k, c);
             // Targets are written only when the call made a result, and the
@@ -412,11 +445,7 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
             if (has_result && with_result == nullptr) reference = fit.signals.size() - 1;
             if (reference != kNone) with_result = &fit.signals[reference];
         }
-        // The warnings read the threshold and UCL whichever reports were chosen.
-        DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
-        k.report_assessment_data(&a, &b);
-        fit.warnings =
-            fit_warnings(c, fit, read("threshold", c.format, a), read("ucl", c.format, b));
+        fit.warnings = fit_warnings(c, fit, threshold, ucl);
     } catch (const Exception::io& e) {
         throw InputError("", std::string("the library rejected the client: ") + e.what());
     }

@@ -81,10 +81,16 @@ class ReportSelection {
     // Throws InputError("reports", ...) naming an unknown report.
     explicit ReportSelection(const std::vector<std::string>& names);
     bool wants(const char* name) const;
+    // The report at that catalogue position (report_position).
+    bool wants(std::size_t position) const { return wanted_[position]; }
 
   private:
     std::vector<bool> wanted_;  // by catalogue position
 };
+
+// The catalogue position of the report of that name; throws
+// std::out_of_range for a name the catalogue lacks.
+std::size_t report_position(const char* name);
 
 // Throws InputError when the library rejects a value (its message included).
 // The fit holds the chosen reports in catalogue order.
