@@ -83,9 +83,10 @@ void forget_reports(const Fitting_Result* result, Forget which = Forget::ALL) {
     Report_Cache& cache = result->reports;
     for (std::uint32_t i = 0; i < RESULT_REPORT_COUNT; ++i) {
         if (which == Forget::SIGNAL_OR_STYLE && kSignalAndStyleFree[i]) continue;
-        level_list_free(cache.lists[i]);
+        if (!cache.lent[i]) level_list_free(cache.lists[i]);
         cache.lists[i] = nullptr;
         cache.made[i] = false;
+        cache.lent[i] = false;
     }
 }
 
@@ -323,7 +324,7 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
         levels.reset(coupler_difference(x, coupler.get(), vented.get()));
     }
     if (!levels) return nullptr;
-    return unit_level_list_make(unit, levels.get());
+    return unit_level_list_take(unit, levels.release());
 }
 
 void fitting_result_free(Fitting_Result* result) {
@@ -371,6 +372,14 @@ Level_List* maybe_per_channel(Level_List* list, const Fitting_Result* result, bo
     Level_List_Ptr owned(list);
     if (!per_channel || !owned) return owned.release();
     return cutoff_list_average_levels(owned.get(), result->channels);
+}
+
+// A copy of a list the result keeps, or its per-channel means when asked
+// (averaged from the kept list itself); none without channels.
+Level_List* copy_or_per_channel(const Level_List* kept, const Fitting_Result* result,
+                                bool per_channel) {
+    if (!per_channel) return level_list_copy(kept);
+    return cutoff_list_average_levels(kept, result->channels);
 }
 
 Level_List* coupler_levels(const Fitting_Result* result, const Unit_Level_List* source) {
@@ -428,6 +437,32 @@ constexpr Report_Maker kReportMakers[RESULT_REPORT_COUNT] = {
 
 }  // namespace
 
+namespace {
+
+// The list a report gives when the result keeps it as it is, lent from the
+// result; null when the report's list must be made. None of these reports
+// reads only the style (a retarget sets those aside, owned).
+Level_List* kept_report_list(const Fitting_Result* result, Result_Report which) {
+    switch (which) {
+        case RESULT_REPORT_COMPRESSION_THRESHOLD:
+            return result->config != nullptr && shares_tables(result) ? result->target->ct_input
+                                                                      : nullptr;
+        case RESULT_REPORT_EXPANSION_THRESHOLD:
+            return result->config != nullptr && shares_tables(result) ? result->target->et_input
+                                                                      : nullptr;
+        case RESULT_REPORT_INPUT_BOLT:
+            return result->target != nullptr ? result->target->input_bolt : nullptr;
+        case RESULT_REPORT_TEREO:
+            return result->target != nullptr && result->reug != nullptr && result->recd != nullptr
+                       ? result->tereo
+                       : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 const Level_List* fitting_result_report(const Fitting_Result* result, Result_Report which,
                                         Level_List_Ptr* scratch) {
     if (result == nullptr || which >= RESULT_REPORT_COUNT) return nullptr;
@@ -438,6 +473,12 @@ const Level_List* fitting_result_report(const Fitting_Result* result, Result_Rep
         cache.generation = generation;
     }
     if (cache.made[which]) return cache.lists[which];
+    if (Level_List* kept = kept_report_list(result, which)) {
+        cache.lists[which] = kept;
+        cache.made[which] = true;
+        cache.lent[which] = true;
+        return kept;
+    }
     // Stays: a report gives none for a shortage as for a field not available.
     const Shortage_Watch watch;
     Level_List* list = kReportMakers[which](result);
@@ -517,7 +558,7 @@ Level_List* fitting_result_compression_threshold(const Fitting_Result* result, b
     if (result == nullptr || result->config == nullptr) return nullptr;
     // The target record's compression threshold is this very list.
     if (shares_tables(result) && result->target->ct_input != nullptr) {
-        return maybe_per_channel(level_list_copy(result->target->ct_input), result, per_channel);
+        return copy_or_per_channel(result->target->ct_input, result, per_channel);
     }
     return maybe_per_channel(compression_threshold(result->config, result->age), result,
                              per_channel);
@@ -527,14 +568,16 @@ Level_List* fitting_result_expansion_threshold(const Fitting_Result* result, boo
     if (result == nullptr || result->config == nullptr) return nullptr;
     // So is its expansion threshold (made from the compression threshold).
     if (shares_tables(result) && result->target->et_input != nullptr) {
-        return maybe_per_channel(level_list_copy(result->target->et_input), result, per_channel);
+        return copy_or_per_channel(result->target->et_input, result, per_channel);
     }
     return maybe_per_channel(expansion_threshold(result->config, result->age), result, per_channel);
 }
 
 Level_List* fitting_result_input_bolt(const Fitting_Result* result, bool per_channel) {
-    if (result == nullptr || result->target == nullptr) return nullptr;
-    return maybe_per_channel(target_record_input_bolt(result->target), result, per_channel);
+    if (result == nullptr || result->target == nullptr || result->target->input_bolt == nullptr) {
+        return nullptr;
+    }
+    return copy_or_per_channel(result->target->input_bolt, result, per_channel);
 }
 
 Level_List* fitting_result_ct_output(const Fitting_Result* result) {

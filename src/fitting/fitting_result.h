@@ -47,8 +47,12 @@ enum Result_Report : std::uint32_t {
 // allocation failed while it was made, and only while the store it was read
 // from is current: a new data file empties the cache at the next report.
 struct Report_Cache {
-    Level_List* lists[RESULT_REPORT_COUNT];  // owned; null for a report that gives none
+    Level_List* lists[RESULT_REPORT_COUNT];  // null for a report that gives none
     bool made[RESULT_REPORT_COUNT];
+    // The list is one the result keeps as it is (a threshold, the input BOLT,
+    // the hearing-aid correction), lent rather than copied: not owned, and
+    // forgotten no later than the list it is.
+    bool lent[RESULT_REPORT_COUNT];
     std::uint64_t generation;  // store generation the lists belong to
 };
 

@@ -507,6 +507,16 @@ Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list) {
     return record;
 }
 
+Unit_Level_List* unit_level_list_take(Tag unit, Level_List* list) {
+    Level_List_Ptr owned(list);
+    if (!owned) return nullptr;
+    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    if (record == nullptr) return nullptr;
+    record->list = owned.release();
+    record->unit = unit;
+    return record;
+}
+
 Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record) {
     if (record == nullptr) return nullptr;
     return unit_level_list_make(record->unit, record->list);

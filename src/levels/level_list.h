@@ -96,6 +96,9 @@ bool level_list_same(const Level_List* a, const Level_List* b);
 Unit_Level_List* unit_level_list_create(Tag unit);
 Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list);
 Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record);
+// A record around `list`, which it owns from then on (freed here when the
+// record cannot be made); null for a null list or when memory runs out.
+Unit_Level_List* unit_level_list_take(Tag unit, Level_List* list);
 void unit_level_list_free(Unit_Level_List* record);
 Tag unit_level_list_unit(const Unit_Level_List* record);
 Status unit_level_list_set_unit(Unit_Level_List* record, Tag unit);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/alloc_failure.h"
 #include "support/level_pairs.h"
 
 using namespace kelvra;
@@ -371,6 +372,24 @@ TEST(UnitLevelList, CopiesNeverAdoptAndKeepTheTag) {
     EXPECT_EQ(unit_level_list_get(nullptr, 1, &level), STATUS_MISSING);
     EXPECT_EQ(unit_level_list_set(nullptr, 1, 1), STATUS_MISSING);
     EXPECT_EQ(unit_level_list_count(nullptr), 0u);
+}
+
+// Taking a list adopts it as it is, elements and storage; when the record
+// cannot be made the list is freed all the same (the leak check sees it).
+TEST(UnitLevelList, TakeAdoptsTheListOrFreesIt) {
+    Level_List* list = make_list({{500, 30}, {1000, 40}}).release();
+    Unit_Level_List_Ptr record(unit_level_list_take(unit_tag_SF(), list));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->list, list);
+    EXPECT_EQ(unit_level_list_unit(record.get()), unit_tag_SF());
+    double level = 0;
+    EXPECT_EQ(unit_level_list_get(record.get(), 1000, &level), STATUS_OK);
+    EXPECT_EQ(level, 40.0);
+
+    EXPECT_EQ(unit_level_list_take(unit_tag_SF(), nullptr), nullptr);
+    Level_List* doomed = make_list({{250, 1}}).release();
+    kelvra_test::FailAfter fail(0);
+    EXPECT_EQ(unit_level_list_take(unit_tag_HL(), doomed), nullptr);
 }
 
 TEST(UnitTags, AreDistinctIdentities) {
