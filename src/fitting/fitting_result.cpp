@@ -205,8 +205,9 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     apply_override(config.get(), ct_override, Override::CT);
     apply_override(config.get(), et_override, Override::ET);
 
-    Target_Record_Ptr target(
-        target_record_make(assessment->age, circuit, binaural, signal, config.get(), channels));
+    // The target record keeps the configuration itself; the result reads it there.
+    Target_Record_Ptr target(target_record_make_taking(assessment->age, circuit, binaural, signal,
+                                                       config.release(), channels));
     if (!target) return nullptr;
 
     // A copy that cannot be made would leave the result without data the
@@ -226,7 +227,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->age = assessment->age;
     result->circuit = circuit;
     result->style = Style::BTE;
-    result->config = config.release();
+    result->config = target->config;
     result->assessment_threshold_spl = ear.threshold.release();
     result->assessment_ucl_spl = ear.ucl.release();
     result->target = target.release();
@@ -332,7 +333,6 @@ void fitting_result_free(Fitting_Result* result) {
     forget_reports(result);
     forget_kept(result);
     signal_record_free(result->signal);
-    fitting_config_free(result->config);
     unit_level_list_free(result->assessment_threshold_spl);
     unit_level_list_free(result->assessment_ucl_spl);
     target_record_free(result->target);

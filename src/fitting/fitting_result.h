@@ -57,10 +57,10 @@ struct Report_Cache {
 };
 
 struct Fitting_Result {
-    std::uint16_t age;     // from the assessment record
-    std::int32_t circuit;  // 0 linear, 1 compression
-    Style style;           // BTE until the compute step has run
-    Fitting_Config* config;
+    std::uint16_t age;                          // from the assessment record
+    std::int32_t circuit;                       // 0 linear, 1 compression
+    Style style;                                // BTE until the compute step has run
+    Fitting_Config* config;                     // the target record's, which owns it
     Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
     Target_Record* target;

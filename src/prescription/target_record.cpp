@@ -151,13 +151,17 @@ std::uint32_t* code_array(std::uint32_t entries) {
 
 }  // namespace
 
-Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
-                                   const Cutoff_List* channels) {
-    if (config == nullptr) return nullptr;
+namespace {
+
+// Every derived list around `owned`, which the record owns from then on
+// (freed here when the record cannot be made).
+Target_Record* build_around(std::uint16_t age, Fitting_Config* owned, const Cutoff_List* channels) {
+    Fitting_Config_Ptr held(owned);
+    if (!held) return nullptr;
     Target_Record_Ptr record(mem_new<Target_Record>());
     if (!record) return nullptr;
-    record->config = fitting_config_copy(config);
-    if (record->config == nullptr) return nullptr;
+    record->config = held.release();
+    const Fitting_Config* config = record->config;
     record->compression_ratio = compression_ratio_list(config, channels);
     record->reference_output = reference_output(config);
     record->reference_input = reference_input(config);
@@ -171,6 +175,14 @@ Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* conf
     // The configuration made the normal UCL from the same tables already.
     record->normal_ucl_sf = unit_level_list_copy(config->normal_ucl_sf);
     return record.release();
+}
+
+}  // namespace
+
+Target_Record* target_record_build(std::uint16_t age, const Fitting_Config* config,
+                                   const Cutoff_List* channels) {
+    if (config == nullptr) return nullptr;
+    return build_around(age, fitting_config_copy(config), channels);
 }
 
 double corrected_output(double level, std::uint16_t frequency, bool binaural, bool adult) {
@@ -279,7 +291,16 @@ Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::
                                   const Signal_Record* signal, const Fitting_Config* config,
                                   const Cutoff_List* channels) {
     if (age == 0 || signal == nullptr || config == nullptr) return nullptr;
-    Target_Record_Ptr record(target_record_build(age, config, channels));
+    return target_record_make_taking(age, circuit, binaural, signal, fitting_config_copy(config),
+                                     channels);
+}
+
+Target_Record* target_record_make_taking(std::uint16_t age, std::int32_t circuit,
+                                         std::int32_t binaural, const Signal_Record* signal,
+                                         Fitting_Config* config, const Cutoff_List* channels) {
+    Fitting_Config_Ptr owned(config);
+    if (age == 0 || signal == nullptr || !owned) return nullptr;
+    Target_Record_Ptr record(build_around(age, owned.release(), channels));
     if (!record) return nullptr;
     if (target_record_run(record.get(), circuit, binaural, signal) != STATUS_OK) return nullptr;
     return record.release();

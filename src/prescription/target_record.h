@@ -48,6 +48,11 @@ struct Target_Record {
 Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::int32_t binaural,
                                   const Signal_Record* signal, const Fitting_Config* config,
                                   const Cutoff_List* channels);
+// The same around `config` itself, which the record owns from then on (it
+// is freed when no record is made).
+Target_Record* target_record_make_taking(std::uint16_t age, std::int32_t circuit,
+                                         std::int32_t binaural, const Signal_Record* signal,
+                                         Fitting_Config* config, const Cutoff_List* channels);
 // Puts a copy of the signal into a record (replacing its signal, targets,
 // stage codes and input BOLT) and runs it through the rule as
 // target_record_make does. STATUS_OUT_OF_MEMORY when the copy cannot be made,

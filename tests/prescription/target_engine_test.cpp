@@ -255,6 +255,31 @@ TEST_F(Engine, MakeRunsTheSignalThroughTheRule) {
     EXPECT_EQ(target_record_make(120, 1, 0, speech.get(), nullptr, nullptr), nullptr);
 }
 
+// Made around the configuration itself, the record holds that very one and
+// the same targets; a record that cannot be made frees it (the leak check
+// sees that), whether for its arguments or for memory.
+TEST_F(Engine, MakeTakingKeepsTheConfigurationGiven) {
+    Signal_Record_Ptr speech(speech_with(flat(45, {{8000, 70}})));
+    Fitting_Config* given = fitting_config_copy(config_.get());
+    ASSERT_NE(given, nullptr);
+    Target_Record_Ptr record(target_record_make_taking(120, value_of(Circuit_Type::COMPRESSION), 0,
+                                                       speech.get(), given, nullptr));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->config, given);
+    EXPECT_EQ(outcome(record.get()).targets, flat(70, {{8000, 85}}));
+
+    EXPECT_EQ(target_record_make_taking(0, 1, 0, speech.get(), fitting_config_copy(config_.get()),
+                                        nullptr),
+              nullptr);
+    EXPECT_EQ(
+        target_record_make_taking(120, 1, 0, nullptr, fitting_config_copy(config_.get()), nullptr),
+        nullptr);
+    EXPECT_EQ(target_record_make_taking(120, 1, 0, speech.get(), nullptr, nullptr), nullptr);
+    Fitting_Config* doomed = fitting_config_copy(config_.get());
+    kelvra_test::FailAfter fail(0);
+    EXPECT_EQ(target_record_make_taking(120, 1, 0, speech.get(), doomed, nullptr), nullptr);
+}
+
 TEST_F(Engine, LoudPureTones) {
     // 85 dB still carries a spectrum (the shout table + 2 = 72): the rule applies.
     Signal_Record_Ptr at85(tone(85));
