@@ -212,13 +212,12 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
 
     // A copy that cannot be made would leave the result without data the
     // reports rely on, so allocation failures give no result at all.
-    Signal_Record_Ptr signal_copy(signal_record_copy(signal));
     Cutoff_List_Ptr channels_copy(channels != nullptr ? cutoff_list_copy(channels) : nullptr);
     Typed_Record_Ptr reug(zero_degree_reug(assessment));
     Level_List_Ptr et_copy(et_override != nullptr ? level_list_copy(et_override) : nullptr);
     Level_List_Ptr ct_copy(ct_override != nullptr ? level_list_copy(ct_override) : nullptr);
-    if (!signal_copy || (channels != nullptr && !channels_copy) || !reug ||
-        (et_override != nullptr && !et_copy) || (ct_override != nullptr && !ct_copy)) {
+    if ((channels != nullptr && !channels_copy) || !reug || (et_override != nullptr && !et_copy) ||
+        (ct_override != nullptr && !ct_copy)) {
         return nullptr;
     }
 
@@ -231,7 +230,7 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->assessment_threshold_spl = ear.threshold.release();
     result->assessment_ucl_spl = ear.ucl.release();
     result->target = target.release();
-    result->signal = signal_copy.release();
+    result->signal = result->target->signal;
     result->channels = channels_copy.release();
     result->recd = nullptr;
     result->reug = reug.release();
@@ -263,17 +262,15 @@ bool fitting_result_retarget(Fitting_Result* result, const Assessment_Record* as
         !same_list(result->ct_override, ct_override)) {
         return false;
     }
-    Signal_Record_Ptr signal_copy(signal_record_copy(signal));
-    if (!signal_copy) return false;
     // Stays: the target steps give none for a shortage as for data not available.
     const Shortage_Watch watch;
-    if (target_record_run(result->target, circuit, binaural, signal) != STATUS_OK) {
+    const Status run = target_record_run(result->target, circuit, binaural, signal);
+    result->signal = result->target->signal;  // the new copy, or the old one kept
+    if (run != STATUS_OK) {
         result->whole = false;
         return false;
     }
     if (watch.seen()) result->whole = false;
-    signal_record_free(result->signal);
-    result->signal = signal_copy.release();
     keep_style_parts(result);
     forget_reports(result, Forget::SIGNAL_OR_STYLE);
     result->style = Style::BTE;
@@ -332,7 +329,6 @@ void fitting_result_free(Fitting_Result* result) {
     if (result == nullptr) return;
     forget_reports(result);
     forget_kept(result);
-    signal_record_free(result->signal);
     unit_level_list_free(result->assessment_threshold_spl);
     unit_level_list_free(result->assessment_ucl_spl);
     target_record_free(result->target);

@@ -64,7 +64,7 @@ struct Fitting_Result {
     Unit_Level_List* assessment_threshold_spl;  // reSPL, or null
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
     Target_Record* target;
-    Signal_Record* signal;
+    Signal_Record* signal;     // the target record's, which owns it
     Cutoff_List* channels;     // or null
     Typed_Record* recd;        // RECD with the style's coupling, or null
     Typed_Record* reug;        // REUG at azimuth "0"

@@ -50,6 +50,16 @@ kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
     return record.release();
 }
 
+// Whether the list holds levels only, with a finite stored overall level:
+// a copy without the non-finite ones would be the same.
+bool all_finite(const kelvra::Level_List* list) {
+    if (list->count == 0 || !std::isfinite(list->overall)) return false;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (!std::isfinite(list->elements[i].level)) return false;
+    }
+    return true;
+}
+
 // The caller's signal record with its non-finite levels dropped; none for
 // none or when memory runs out. A record that keeps levels keeps a finite
 // overall level as it is (a signal made from a level carries the level
@@ -60,7 +70,7 @@ kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
 kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
     kelvra::Signal_Record_Ptr copy(kelvra::signal_record_copy(signal));
     if (!copy) return nullptr;
-    if (copy->levels != nullptr) {
+    if (copy->levels != nullptr && !all_finite(copy->levels)) {
         kelvra::Level_List_Ptr levels(kelvra::finite_level_list(copy->levels));
         if (!levels) return nullptr;
         kelvra::level_list_free(copy->levels);
