@@ -89,13 +89,6 @@ std::string row_id(const BatchHeader& h, const std::vector<std::string>& fields,
     return std::to_string(row);
 }
 
-std::string Batch_Ids::add(const std::string& id, std::size_t row) {
-    const auto first = first_.emplace(id, row);
-    if (first.second) return "";
-    return "the id \"" + visible(id) + "\" is also row " + std::to_string(first.first->second) +
-           "'s (give each client its own id)";
-}
-
 bool read_batch_line(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buf = in.rdbuf();

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <istream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "batch_ids.h"
 #include "client.h"
 
 namespace kelvra_client {
@@ -45,20 +45,6 @@ std::string row_id(const BatchHeader& header, const std::vector<std::string>& fi
 
 // True for a row holding nothing but blanks (skipped, not an error).
 bool is_blank_row(const std::string& line);
-
-// The ids of a batch's rows without an "ear" column, in the order of the
-// rows: each row is a client of its own, so an id an earlier row has (given,
-// or that row's number; the earlier row good or bad) makes a bad row. With an "ear" column the rows
-// of an id are one session (Session_Grouper).
-class Batch_Ids {
-  public:
-    // Keeps the row's id; "" when no earlier row has it, else the reason the
-    // row is bad (its place is "row N, column id").
-    std::string add(const std::string& id, std::size_t row);
-
-  private:
-    std::unordered_map<std::string, std::size_t> first_;  // id -> its row
-};
 
 }  // namespace kelvra_client
 
