@@ -152,8 +152,9 @@ class TARVIK_API Kelvra {
     // It may run while other threads fit: a fit that overlaps a reload reads
     // each table whole from either the store before or the new one (so one
     // fit may mix tables of the two files), and it is never cut short. A
-    // replaced store is freed by the reload that replaces it (by a later one
-    // when a lookup still reads it then), at the latest on unload.
+    // replaced store is freed by the reload that replaces it, or when a
+    // lookup still reads it or a record of a Kelvra object still keeps tables
+    // of it then, by the first reload or unload after that ends.
     static bool set_tarvik_path(const char* path);
 
     // Reads "kelvra.dat" in the folder as set_tarvik_path would, without

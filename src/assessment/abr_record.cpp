@@ -11,7 +11,7 @@ namespace {
 
 struct ABR_Data {
     Unit_Level_List_Ptr threshold_list;  // nHL, eHL or another unit
-    Level_List_Ptr correction;           // nHL minus eHL; null when missing
+    Kept_List correction;                // nHL minus eHL; none when missing
     Typed_Record_Ptr transform;          // a RECD
     Level_List_Ptr transform_spl;        // its to_spl(), made when it was set
 };
@@ -29,7 +29,7 @@ class Abr_Record final : public Typed_Record {
             STATUS_OK) {
             return nullptr;
         }
-        if (!transform_list_clone(copy->data.correction, data.correction)) return nullptr;
+        if (!copy->data.correction.copy_from(data.correction)) return nullptr;
         if (data.transform) {
             copy->data.transform.reset(data.transform->clone());
             if (!copy->data.transform) return nullptr;
@@ -82,9 +82,7 @@ Typed_Record* abr_record_create() {
     Abr_Record* record = mem_new<Abr_Record>();
     if (record == nullptr) return nullptr;
     Typed_Record_Ptr owner(record);
-    // Without the correction every later report would be empty with nothing
-    // to say why: a record built during a shortage is none instead.
-    if (!load_level_table(Table::NHL_TO_EHL, &record->data.correction)) return nullptr;
+    record->data.correction.keep_table(Table::NHL_TO_EHL);
     return owner.release();
 }
 
@@ -105,7 +103,7 @@ Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
     }
     Level_List_Ptr copy(transform_list_measured(correction));
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    abr->data.correction = std::move(copy);
+    abr->data.correction.own(std::move(copy));
     return STATUS_OK;
 }
 

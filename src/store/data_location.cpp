@@ -35,6 +35,9 @@ std::atomic<Reference_Store*> g_current{nullptr};
 std::mutex g_loading;
 // Moves on with every change of g_current.
 std::atomic<std::uint64_t> g_generation{1};
+// Stores an unload left because records held them, chained by `retired`;
+// under g_loading.
+Reference_Store* g_unloaded = nullptr;
 
 // Lookups in flight, counted in slots shared by few threads (each thread
 // takes the next slot at its first lookup), so a lookup touches a counter
@@ -56,11 +59,17 @@ unsigned reader_slot() {
     return slot;
 }
 
-void close_chain(Reference_Store* store) {
-    while (store != nullptr) {
-        Reference_Store* retired = store->retired;
-        store_close(store);
-        store = retired;
+// Under g_loading, with no lookup reading them: releases the stores of the
+// chain from *link on that no record holds, keeping the held ones chained.
+void release_unheld(Reference_Store** link) {
+    while (*link != nullptr) {
+        Reference_Store* store = *link;
+        if (store->holds.load(std::memory_order_acquire) == 0) {
+            *link = store->retired;
+            store_close(store);
+        } else {
+            link = &store->retired;
+        }
     }
 }
 
@@ -69,7 +78,8 @@ void close_chain(Reference_Store* store) {
 // in before it reads the current store, so one that began before the
 // replacement keeps its slot busy until it ends, and one that began after it
 // reads `store`. A slot that stays busy keeps the retired stores for a later
-// load.
+// load. A hold is taken inside a lookup, so once the slots were empty a
+// store no record holds gets no new hold (a held one may get more).
 void release_retired(Reference_Store* store) {
     for (const Reader_Slot& slot : g_readers) {
         int tries = 0;
@@ -78,8 +88,8 @@ void release_retired(Reference_Store* store) {
             std::this_thread::yield();
         }
     }
-    close_chain(store->retired);
-    store->retired = nullptr;
+    release_unheld(&store->retired);
+    release_unheld(&g_unloaded);
 }
 
 using Store_Ptr = Owned<Reference_Store, store_close>;
@@ -200,6 +210,20 @@ Store_Read::Store_Read() noexcept : slot_(reader_slot()), store_(nullptr) {
 
 Store_Read::~Store_Read() { g_readers[slot_].inside.fetch_sub(1, std::memory_order_release); }
 
+const Reference_Store* store_hold(const Store_Read& read) noexcept {
+    const Reference_Store* store = read.store();
+    if (store != nullptr) store->holds.fetch_add(1, std::memory_order_seq_cst);
+    return store;
+}
+
+void store_hold_again(const Reference_Store* store) noexcept {
+    if (store != nullptr) store->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void store_let_go(const Reference_Store* store) noexcept {
+    if (store != nullptr) store->holds.fetch_sub(1, std::memory_order_release);
+}
+
 std::size_t store_retired_count() {
     const std::lock_guard<std::mutex> lock(g_loading);
     std::size_t count = 0;
@@ -207,7 +231,9 @@ std::size_t store_retired_count() {
          s = s->retired) {
         ++count;
     }
-    return count == 0 ? 0 : count - 1;
+    if (count > 0) --count;  // the current store
+    for (const Reference_Store* s = g_unloaded; s != nullptr; s = s->retired) ++count;
+    return count;
 }
 
 std::uint64_t store_generation() { return g_generation.load(std::memory_order_acquire); }
@@ -223,7 +249,13 @@ void store_release_current() {
     const std::lock_guard<std::mutex> lock(g_loading);
     Reference_Store* store = g_current.exchange(nullptr, std::memory_order_acq_rel);
     g_generation.fetch_add(1, std::memory_order_acq_rel);
-    close_chain(store);
+    release_unheld(&g_unloaded);
+    release_unheld(&store);
+    // The held ones wait in front of those left before.
+    Reference_Store** end = &store;
+    while (*end != nullptr) end = &(*end)->retired;
+    *end = g_unloaded;
+    g_unloaded = store;
 }
 
 }  // namespace kelvra

@@ -3,6 +3,7 @@
 #ifndef KELVRA_STORE_DATA_LOCATION_H
 #define KELVRA_STORE_DATA_LOCATION_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,10 +15,13 @@ namespace kelvra {
 
 // A loaded data file: owns its record table. A store replaced by a later
 // load is retired (chained from the store that replaced it) and released by
-// a later load once no lookup can still be reading it, or on unload.
+// a later load once no lookup can still be reading it and no record holds
+// it, or on unload when no record holds it.
 struct Reference_Store {
     Record_Table* table;
     Reference_Store* retired;  // the store this one replaced, or null
+    // Records keeping tables of this store (store_hold).
+    mutable std::atomic<std::uint32_t> holds;
     // Each library table decoded once at the load, so that a lookup by table
     // reads it in place and needs no memory: the list in `decoded`, or null
     // when the file has none.
@@ -77,7 +81,18 @@ class Store_Read {
     const Reference_Store* store_;
 };
 
-// Stores replaced by a load and not yet released (for tests).
+// A record's hold on the store of a read, for keeping tables of it beyond
+// the read: while a hold lives, the store is not released, though a load
+// may retire it or the library unload it; the first load or unload after the
+// last hold ends releases it then. Null (and no hold) when the read has no
+// store. store_hold_again adds a hold on a held store; store_let_go ends one
+// (null is ignored).
+const Reference_Store* store_hold(const Store_Read& read) noexcept;
+void store_hold_again(const Reference_Store* store) noexcept;
+void store_let_go(const Reference_Store* store) noexcept;
+
+// Stores replaced by a load or left by an unload and not yet released (for
+// tests).
 std::size_t store_retired_count();
 
 // A number that changes whenever the current store is replaced or released,
@@ -89,8 +104,9 @@ std::uint64_t store_generation();
 // it retired); null is ignored.
 void store_close(Reference_Store* store);
 
-// Releases the current store and every store it retired, and leaves none
-// current (the unload hook; no lookup may run then).
+// Releases the current store and every store it retired, except those that
+// records still hold (released by a later load or unload once they are let
+// go), and leaves none current (the unload hook; no lookup may run then).
 void store_release_current();
 
 }  // namespace kelvra

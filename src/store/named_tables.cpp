@@ -1,6 +1,7 @@
 #include "store/named_tables.h"
 
 #include <cstring>
+#include <utility>
 
 #include "store/record_table.h"
 
@@ -10,6 +11,44 @@ Level_Table::Level_Table(Table which) noexcept : list_(nullptr) {
     const auto i = static_cast<std::size_t>(which);
     const Reference_Store* store = read_.store();
     if (store != nullptr && i < TABLE_COUNT) list_ = store->library_table[i];
+}
+
+void Kept_List::keep_table(Table which) noexcept {
+    reset();
+    const auto i = static_cast<std::size_t>(which);
+    const Store_Read read;
+    if (read.store() == nullptr || i >= TABLE_COUNT || read.store()->library_table[i] == nullptr) {
+        return;
+    }
+    store_ = store_hold(read);
+    list_ = store_->library_table[i];
+}
+
+void Kept_List::own(Level_List_Ptr list) noexcept {
+    reset();
+    own_ = std::move(list);
+    list_ = own_.get();
+}
+
+void Kept_List::reset() noexcept {
+    store_let_go(store_);
+    store_ = nullptr;
+    own_.reset();
+    list_ = nullptr;
+}
+
+bool Kept_List::copy_from(const Kept_List& from) noexcept {
+    if (&from == this) return true;
+    reset();
+    if (from.store_ != nullptr) {
+        store_hold_again(from.store_);
+        store_ = from.store_;
+        list_ = from.list_;
+        return true;
+    }
+    if (from.list_ == nullptr) return true;
+    own(Level_List_Ptr(level_list_copy(from.list_)));
+    return list_ != nullptr;
 }
 
 Status find_named_table(const char* name, Level_List** table) {

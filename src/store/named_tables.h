@@ -32,6 +32,35 @@ class Level_Table {
     const Level_List* list_;
 };
 
+// A list a record keeps: a library table borrowed from the store it was read
+// from, whose hold keeps that store from being released (store_hold), or a
+// list of the record's own. Read-only either way, and none when empty.
+class Kept_List {
+  public:
+    Kept_List() noexcept = default;
+    ~Kept_List() { reset(); }
+    Kept_List(const Kept_List&) = delete;
+    Kept_List& operator=(const Kept_List&) = delete;
+
+    const Level_List* get() const noexcept { return list_; }
+    explicit operator bool() const noexcept { return list_ != nullptr; }
+
+    // Keeps the library table `which` of the current store; none when no
+    // store is current or its file has no such table. Takes no memory.
+    void keep_table(Table which) noexcept;
+    // Keeps `list` as its own (none for none).
+    void own(Level_List_Ptr list) noexcept;
+    void reset() noexcept;
+    // Keeps what `from` keeps: the same table, held once more, or a copy of
+    // its own list; false (and none) when that copy runs out of memory.
+    bool copy_from(const Kept_List& from) noexcept;
+
+  private:
+    const Level_List* list_ = nullptr;
+    const Reference_Store* store_ = nullptr;  // held; null for a list of its own
+    Level_List_Ptr own_;
+};
+
 // A new copy owned by the caller, or null when no store is current, the file
 // has no such table, or memory runs out.
 Level_List* find_level_table(Table which);

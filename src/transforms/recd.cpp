@@ -16,8 +16,8 @@ struct RECD_Data {
     std::uint16_t age = 0;
     Tag coupling = nullptr;
     Tag coupler = nullptr;
-    Level_List_Ptr reference;  // "RE_TO_SPL_ER3", HA1; null when missing
-    Level_List_Ptr values;     // the RECD, referenced to `coupler`
+    Kept_List reference;    // "RE_TO_SPL_ER3", HA1; none when missing
+    Level_List_Ptr values;  // the RECD, referenced to `coupler`
 };
 
 // values(f) + sign * D(f) at each frequency of the values that D holds, with
@@ -54,7 +54,7 @@ class Recd_Record final : public Typed_Record {
         copy->data.age = data.age;
         copy->data.coupling = data.coupling;
         copy->data.coupler = data.coupler;
-        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
+        if (!copy->data.reference.copy_from(data.reference)) return nullptr;
         if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
         return owner.release();
     }
@@ -142,7 +142,7 @@ Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
     record->data.age = age;
     record->data.coupling = coupling;
     record->data.coupler = coupler_tag_HA2();
-    if (!load_level_table(Table::ER3_REFERENCE, &record->data.reference)) return nullptr;
+    record->data.reference.keep_table(Table::ER3_REFERENCE);
     record->data.values.reset(recd_age_regression(age, coupling));
     if (!record->data.values) return nullptr;
     return owner.release();

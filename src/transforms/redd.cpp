@@ -8,8 +8,8 @@ namespace kelvra {
 namespace {
 
 struct REDD_Data {
-    Level_List_Ptr values;     // "6cct", or the measured REDD; null when missing
-    Level_List_Ptr reference;  // "TDH_IEC318"; null when missing or measured
+    Kept_List values;     // "6cct", or the measured REDD; none when missing
+    Kept_List reference;  // "TDH_IEC318"; none when missing or measured
 };
 
 class Redd_Record final : public Typed_Record {
@@ -21,8 +21,8 @@ class Redd_Record final : public Typed_Record {
         Redd_Record* copy = mem_new<Redd_Record>();
         if (copy == nullptr) return nullptr;
         Typed_Record_Ptr owner(copy);
-        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
-        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
+        if (!copy->data.values.copy_from(data.values)) return nullptr;
+        if (!copy->data.reference.copy_from(data.reference)) return nullptr;
         return owner.release();
     }
 
@@ -58,11 +58,8 @@ Typed_Record* redd_average() {
     Redd_Record* record = mem_new<Redd_Record>();
     if (record == nullptr) return nullptr;
     Typed_Record_Ptr owner(record);
-    // A table lost to a shortage is not a missing table: no record then.
-    if (!load_level_table(Table::REDD_AVERAGE, &record->data.values) ||
-        !load_level_table(Table::HEADPHONE_REFERENCE, &record->data.reference)) {
-        return nullptr;
-    }
+    record->data.values.keep_table(Table::REDD_AVERAGE);
+    record->data.reference.keep_table(Table::HEADPHONE_REFERENCE);
     return owner.release();
 }
 
@@ -73,7 +70,7 @@ Status redd_set_measured(Typed_Record* record, const Level_List* list) {
     Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_OUT_OF_MEMORY;
     redd->data.reference.reset();
-    redd->data.values = std::move(copy);
+    redd->data.values.own(std::move(copy));
     return STATUS_OK;
 }
 

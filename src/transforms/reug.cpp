@@ -9,8 +9,8 @@ namespace {
 struct REUG_Data {
     std::uint16_t age = 0;
     Tag azimuth = nullptr;
-    Level_List_Ptr reference;  // loudspeaker reference of the azimuth; null when missing
-    Level_List_Ptr values;     // age-group table or measured REUG; null when missing
+    Kept_List reference;  // loudspeaker reference of the azimuth; none when missing
+    Kept_List values;     // age-group table or measured REUG; none when missing
 };
 
 // The age group of an age in months: newborn, 4, 9, 14 and 37 months, adult.
@@ -46,8 +46,8 @@ class Reug_Record final : public Typed_Record {
         Typed_Record_Ptr owner(copy);
         copy->data.age = data.age;
         copy->data.azimuth = data.azimuth;
-        if (!transform_list_clone(copy->data.reference, data.reference)) return nullptr;
-        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
+        if (!copy->data.reference.copy_from(data.reference)) return nullptr;
+        if (!copy->data.values.copy_from(data.values)) return nullptr;
         return owner.release();
     }
 
@@ -77,9 +77,8 @@ Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth) {
     // An azimuth without tables of its own leaves both lists missing.
     unsigned at = 0;
     if (!azimuth_number(azimuth, &at)) return owner.release();
-    if (!load_level_table(loudspeaker_reference_table(at), &record->data.reference)) return nullptr;
-    if (!load_level_table(reug_table(at, reug_age_group(age)), &record->data.values))
-        return nullptr;
+    record->data.reference.keep_table(loudspeaker_reference_table(at));
+    record->data.values.keep_table(reug_table(at, reug_age_group(age)));
     return owner.release();
 }
 
@@ -89,7 +88,7 @@ Status reug_set_measured(Typed_Record* record, const Level_List* list) {
     if (reug == nullptr) return STATUS_NOT_POSSIBLE;
     Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    reug->data.values = std::move(copy);
+    reug->data.values.own(std::move(copy));
     return STATUS_OK;
 }
 

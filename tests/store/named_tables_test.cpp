@@ -14,6 +14,7 @@
 
 namespace {
 
+using kelvra::Kept_List;
 using kelvra::Level_List_Ptr;
 using kelvra::Level_Table;
 using kelvra_test::Pairs;
@@ -146,6 +147,59 @@ TEST_F(NamedTables, ViewKeepsItsStoreThroughALoad) {
     ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
     EXPECT_EQ(0u, kelvra::store_retired_count());
     EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(Level_Table(kelvra::Table::HL_TO_SPL).get()));
+}
+
+// A record's kept table holds its store: the store stays readable through a
+// reload and an unload while any hold on it lives (a copy holds it once more,
+// taking no memory), and the first load after the last hold ends releases it.
+TEST_F(NamedTables, KeptTableHoldsItsStoreUntilTheLastHoldEnds) {
+    const std::string name = kelvra::table_name(kelvra::Table::HL_TO_SPL);
+    kelvra_test::TempDataFolder one({{name, {{1000, 1.0}}}});
+    kelvra_test::TempDataFolder two({{name, {{1000, 2.0}}}});
+    ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
+    {
+        Kept_List kept;
+        kept.keep_table(kelvra::Table::HL_TO_SPL);
+        Kept_List copy;
+        {
+            kelvra_test::FailAfter fail(0);
+            ASSERT_TRUE(copy.copy_from(kept));
+        }
+        EXPECT_EQ(kept.get(), copy.get());
+        ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
+        EXPECT_EQ(1u, kelvra::store_retired_count());
+        EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(kept.get()));
+        EXPECT_EQ((Pairs{{1000, 2.0}}), pairs_of(Level_Table(kelvra::Table::HL_TO_SPL).get()));
+
+        kept.reset();  // `copy` still holds the first store; the second is released
+        ASSERT_EQ(0, kelvra::load_reference_data(one.path().c_str()));
+        EXPECT_EQ(1u, kelvra::store_retired_count());
+        kelvra_test::unload_store();
+        EXPECT_EQ(1u, kelvra::store_retired_count());
+        EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(copy.get()));
+        EXPECT_FALSE(kept);
+    }
+    ASSERT_EQ(0, kelvra::load_reference_data(two.path().c_str()));
+    EXPECT_EQ(0u, kelvra::store_retired_count());
+}
+
+// A list of the record's own is copied, and a copy that runs out of memory
+// keeps none; a table the file lacks is none.
+TEST_F(NamedTables, KeptListOfItsOwnIsCopied) {
+    ASSERT_TRUE(kelvra_test::load_tables({{"Other", {{1000, 1.0}}}}));
+    Kept_List own;
+    own.own(Level_List_Ptr(kelvra::find_named_table("Other")));
+    Kept_List copy;
+    ASSERT_TRUE(copy.copy_from(own));
+    EXPECT_NE(own.get(), copy.get());
+    EXPECT_EQ((Pairs{{1000, 1.0}}), pairs_of(copy.get()));
+    {
+        kelvra_test::FailAfter fail(0);
+        EXPECT_FALSE(copy.copy_from(own));
+    }
+    EXPECT_FALSE(copy);
+    copy.keep_table(kelvra::Table::HL_TO_SPL);
+    EXPECT_FALSE(copy);
 }
 
 }  // namespace

@@ -134,6 +134,28 @@ TEST_F(Transforms, ReugAzimuthSelectsTablesAndMeasuredKeepsReference) {
     EXPECT_EQ(reug_set_measured(reug0.get(), nullptr), STATUS_MISSING);
 }
 
+// Predicted records, and a clone of one, keep the tables they were made from
+// through a reload of other tables and an unload.
+TEST_F(Transforms, PredictedRecordsKeepTheirTablesThroughReloadAndUnload) {
+    Typed_Record_Ptr redd(redd_average());
+    Typed_Record_Ptr reug(reug_predicted(300, azimuth_tag_0()));
+    ASSERT_TRUE(redd && reug);
+    std::vector<Table> raised = transform_tables();
+    for (Table& t : raised) {
+        for (auto& e : t.elements) e.second += 1000.0;
+    }
+    ASSERT_TRUE(load_tables(raised));
+    Typed_Record_Ptr clone(typed_record_clone(redd.get()));
+    ASSERT_TRUE(clone);
+    unload_store();
+    for (const Typed_Record* r : {redd.get(), clone.get()}) {
+        Level_List_Ptr spl(transform_to_spl(r));
+        EXPECT_TRUE(levels_are(spl.get(), {{500, 11.0}, {1000, 22.0}, {8000, 3.0}}));
+    }
+    Level_List_Ptr spl(transform_to_spl(reug.get()));
+    EXPECT_TRUE(levels_are(spl.get(), {{1000, 105.0}}));  // adult group 5 dB, reference 100 dB
+}
+
 TEST_F(Transforms, MissingReddTableGivesEmptyLists) {
     unload_store();
     Typed_Record_Ptr redd(redd_average());
