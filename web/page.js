@@ -317,13 +317,10 @@ if (typeof document !== 'undefined') {
     return `<text class="${c}" x="${x}" y="${y + 4}" text-anchor="middle">U</text>`;
   }
 
-  function drawChart(ear) {
-    const unit = unitWord(ear);
-    const levels = { thresholds: gridLevels(ear, 'thresholds'), bone_conduction: gridLevels(ear, 'bone_conduction'), ucl: gridLevels(ear, 'ucl') };
-    const key = `${unit} ${ear.cursor} ${ear.mode()} ${Object.values(levels).map((l) => l.join(' ')).join('|')}`;
-    if (key === ear.chartKey) return;
-    ear.chartKey = key;
-    if (ear.gridUnit.textContent !== `dB ${unit}`) ear.gridUnit.textContent = `dB ${unit}`;
+  // The chart's frame (grid, axes, labels, legend), drawn again only when
+  // the unit changes; the marks (cursor, air conduction line, symbols) follow
+  // every edit in a group of their own.
+  function chartFrame(ear, unit) {
     const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${CH.w} ${CH.h}" aria-hidden="true" focusable="false">`];
     for (let level = CH.lo; level <= CH.hi; level += 10) {
       parts.push(`<line class="${level === 0 ? 'axis' : 'minor'}" x1="${CH.x0}" x2="${CH.x1}" y1="${yOf(level)}" y2="${yOf(level)}"/>`,
@@ -343,8 +340,24 @@ if (typeof document !== 'undefined') {
       parts.push(symbol(ear, key, key === 'bone_conduction' ? x + (ear.name === 'right' ? 9 : -9) : x, y));
       parts.push(`<text x="${x + 16}" y="${y + 4}">${word}</text>`);
     });
+    parts.push('<g class="marks"></g></svg>');
+    return parts.join('');
+  }
+
+  function drawChart(ear) {
+    const unit = unitWord(ear);
+    const levels = { thresholds: gridLevels(ear, 'thresholds'), bone_conduction: gridLevels(ear, 'bone_conduction'), ucl: gridLevels(ear, 'ucl') };
+    const key = `${unit} ${ear.cursor} ${Object.values(levels).map((l) => l.join(' ')).join('|')}`;
+    if (key === ear.chartKey) return;
+    ear.chartKey = key;
+    if (ear.gridUnit.textContent !== `dB ${unit}`) ear.gridUnit.textContent = `dB ${unit}`;
+    if (ear.chartUnit !== unit) {
+      ear.chart.innerHTML = chartFrame(ear, unit);
+      ear.chartUnit = unit;
+      ear.chartMarks = ear.chart.querySelector('g.marks');
+    }
     const cursorF = CHART_FREQUENCIES[ear.cursor];
-    parts.push(`<line class="cursor" x1="${xOf(cursorF)}" x2="${xOf(cursorF)}" y1="${CH.y0}" y2="${CH.y1}"/>`);
+    const parts = [`<line class="cursor" x1="${xOf(cursorF)}" x2="${xOf(cursorF)}" y1="${CH.y0}" y2="${CH.y1}"/>`];
     const visible = (f) => f >= 125 && f <= 8000;
     const air = levels.thresholds.filter(([f]) => visible(f));
     if (air.length > 1) parts.push(`<path class="${ear.name}" d="${air.map(([f, l], i) => `${i ? 'L' : 'M'}${xOf(f)} ${yOf(Math.max(CH.lo, Math.min(CH.hi, l)))}`).join('')}"/>`);
@@ -353,8 +366,7 @@ if (typeof document !== 'undefined') {
         if (visible(f)) parts.push(symbol(ear, key, xOf(f), yOf(Math.max(CH.lo, Math.min(CH.hi, level)))));
       }
     }
-    parts.push('</svg>');
-    patchSvg(ear.chart, parts.join(''));
+    patchSvg(ear.chartMarks, parts.join(''));
   }
 
   function announceCursor(ear) {
@@ -700,7 +712,9 @@ if (typeof document !== 'undefined') {
       const ear = ears[name];
       showColumns(ear);
       ear.present = present.includes(name);
-      ear.section.classList.toggle('empty', !ear.present && ear.lastGood === null);
+      // Set only when it changes: a class attribute written again costs a style check.
+      const empty = !ear.present && ear.lastGood === null;
+      if (ear.section.classList.contains('empty') !== empty) ear.section.classList.toggle('empty', empty);
       drawChart(ear);
       if (!ear.present) continue;
       parts[name] = earFields(ear);
