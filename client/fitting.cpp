@@ -297,6 +297,12 @@ std::size_t report_position(const char* name) {
     throw std::out_of_range(std::string("no report named \"") + name + "\"");
 }
 
+std::size_t ReportSelection::count() const {
+    std::size_t n = 0;
+    for (const bool w : wanted_) n += w ? 1 : 0;
+    return n;
+}
+
 bool ReportSelection::wants(const char* name) const {
     // The catalogue position of each name, found by a hash rather than
     // compared name by name (a fitting asks this for every quantity).
@@ -411,6 +417,8 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         DataContainer a(DataContainer::reSPL), b(DataContainer::reSPL);
         k.report_assessment_data(&a, &b);
         const Quantity threshold = read(kThreshold, c.format, a), ucl = read(kUcl, c.format, b);
+        const std::size_t chosen = reports.count();
+        fit.assessment.reserve(chosen);
         assessment_reports(k, c, reports, threshold, ucl, fit);
 
         Channel_Array layout(1);
@@ -422,9 +430,12 @@ Fit fit_client(const Client& c, const ReportSelection& reports) {
         constexpr std::size_t kNone = static_cast<std::size_t>(-1);
         std::size_t reference = kNone;
         const SignalFit* with_result = nullptr;
-        for (const Signal& s : c.signals.empty() ? default_signals() : c.signals) {
+        const std::vector<Signal>& signals = c.signals.empty() ? default_signals() : c.signals;
+        fit.signals.reserve(signals.size());
+        for (const Signal& s : signals) {
             const auto signal = make_signal(c, s);
             SignalFit sf{valid_utf8(s.label), {}, {}, {}, {}};
+            sf.quantities.reserve(chosen);
             DataContainer targets;
             k.report_Kelvra_targets(
                 &targets, signal.get(), static_cast<Verification_Format>(c.format),

@@ -83,6 +83,8 @@ class ReportSelection {
     bool wants(const char* name) const;
     // The report at that catalogue position (report_position).
     bool wants(std::size_t position) const { return wanted_[position]; }
+    // How many reports are chosen.
+    std::size_t count() const;
 
   private:
     std::vector<bool> wanted_;  // by catalogue position
