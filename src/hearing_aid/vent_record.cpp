@@ -2,6 +2,8 @@
 // vent effect on a set of targets.
 #include "hearing_aid/vent_record.h"
 
+#include <utility>
+
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"
 #include "store/named_tables.h"
@@ -50,40 +52,36 @@ Tag vent_size_tag(std::int32_t size) {
 
 Vent_Record* vent_record_create(Tag tag) {
     if (tag == nullptr) return nullptr;
-    Level_List_Ptr correction;
+    Vent_Record_Ptr record(mem_new<Vent_Record>());
+    if (!record) return nullptr;
+    record->tag = tag;
     if (tag != vent_tag_open() && tag != vent_tag_custom()) {
         const Tag sized[] = {vent_tag_1mm(), vent_tag_2mm(), vent_tag_3_5mm()};
         unsigned size = 0;
         while (size < 3 && tag != sized[size]) ++size;
         if (size == 3) return nullptr;  // a size without a correction table
-        correction.reset(find_level_table(vent_table(size)));
-        if (!correction) return nullptr;
+        record->correction.keep_table(vent_table(size));
+        if (!record->correction) return nullptr;
     }
-    Vent_Record* record = mem_new<Vent_Record>();
-    if (record == nullptr) return nullptr;
-    record->tag = tag;
-    record->correction = correction.release();
-    return record;
+    return record.release();
 }
 
 Status vent_record_set_correction(Vent_Record* record, const Level_List* list) {
     if (record == nullptr || list == nullptr) return STATUS_MISSING;
-    Level_List* copy = level_list_copy(list);
-    if (copy == nullptr) return STATUS_OUT_OF_MEMORY;
-    level_list_free(record->correction);
-    record->correction = copy;
+    Level_List_Ptr copy(level_list_copy(list));
+    if (!copy) return STATUS_OUT_OF_MEMORY;
+    record->correction.own(std::move(copy));
     return STATUS_OK;
 }
 
 void vent_record_free(Vent_Record* record) {
     if (record == nullptr) return;
-    level_list_free(record->correction);
     mem_delete(record);
 }
 
 Level_List* vent_correction_list(const Vent_Record* record) {
-    if (record == nullptr || level_list_count(record->correction) == 0) return nullptr;
-    Level_List_Ptr list(level_list_copy(record->correction));
+    if (record == nullptr || level_list_count(record->correction.get()) == 0) return nullptr;
+    Level_List_Ptr list(level_list_copy(record->correction.get()));
     if (!list) return nullptr;
     // A single point stays as it is; a failed re-grid gives none, never the
     // measured points cut at 1000 Hz.
@@ -120,7 +118,7 @@ Status vent_effect(const Target_Record* record, const Vent_Record* vent, const T
 
     // A vent without correction has no effect; past that, each list below is
     // none only for want of memory.
-    if (vent == nullptr || level_list_count(vent->correction) == 0) return STATUS_OK;
+    if (vent == nullptr || level_list_count(vent->correction.get()) == 0) return STATUS_OK;
     Level_List_Ptr correction(vent_correction_list(vent));
     Level_List_Ptr gain_copy;
     const Level_List* gain = transform_values_read(reug, &gain_copy);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "levels/level_list.h"
+#include "store/named_tables.h"
 
 namespace kelvra {
 
@@ -25,7 +26,7 @@ Tag vent_size_tag(std::int32_t size);
 
 struct Vent_Record {
     Tag tag;
-    Level_List* correction;  // owned, or null
+    Kept_List correction;  // the size's table, or the caller's; none when missing
 };
 
 // "OPEN" and "CUSTOM" give a record without correction; the sizes (1, 2 and

@@ -19,7 +19,7 @@ constexpr Style STYLE_ITC = Style::ITC;
 constexpr Style STYLE_BTE_FOAMTIP_DEEP = Style::BTE_FOAMTIP_DEEP;
 
 // MLE 6 dB except -4 dB at 4000 Hz; no ITC table.
-const std::vector<Table> k_tables = {
+const std::vector<kelvra_test::Table> k_tables = {
     {"BTE_MLE", {{500, 6.0}, {1000, 6.0}, {2000, 6.0}, {3000, 6.0}, {4000, -4.0}}},
     {"CIC_depth_correction", {{500, 3.0}}},
     {"Venting_Correction_1mm", {{200, -2.0}, {500, -2.0}, {1000, 0.0}}},

@@ -16,7 +16,7 @@ using Tarvik::Venting_Correction;
 namespace {
 
 // 1mm reaches 1000 Hz, 2mm goes beyond it; there is no 3.5mm table.
-const std::vector<Table> k_tables = {
+const std::vector<kelvra_test::Table> k_tables = {
     {"Venting_Correction_1mm", {{200, -2.0}, {500, -1.0}, {1000, 0.0}}},
     {"Venting_Correction_2mm", {{200, -8.0}, {400, -6.0}, {800, -2.0}, {1000, 0.0}, {2000, 1.0}}},
 };
@@ -50,20 +50,20 @@ TEST(VentSizeTag, MapsOneToFiveAndNothingElse) {
 TEST_F(Vent, RecordTakesTheSizeTableOrNone) {
     Vent_Record_Ptr one(vent_record_create(vent_tag_1mm()));
     ASSERT_TRUE(one);
-    EXPECT_TRUE(levels_are(one->correction, {{200, -2.0}, {500, -1.0}, {1000, 0.0}}));
+    EXPECT_TRUE(levels_are(one->correction.get(), {{200, -2.0}, {500, -1.0}, {1000, 0.0}}));
     EXPECT_FALSE(Vent_Record_Ptr(vent_record_create(vent_tag_3_5mm())));  // no table
     EXPECT_FALSE(Vent_Record_Ptr(vent_record_create(nullptr)));
     for (Tag tag : {vent_tag_open(), vent_tag_custom()}) {
         Vent_Record_Ptr record(vent_record_create(tag));
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->correction, nullptr);
+        EXPECT_EQ(record->correction.get(), nullptr);
         EXPECT_FALSE(Level_List_Ptr(vent_correction_list(record.get())));
     }
     Level_List_Ptr list = make_list({{500, -4.0}});
     EXPECT_EQ(vent_record_set_correction(nullptr, list.get()), STATUS_MISSING);
     EXPECT_EQ(vent_record_set_correction(one.get(), nullptr), STATUS_MISSING);
     EXPECT_EQ(vent_record_set_correction(one.get(), list.get()), STATUS_OK);
-    EXPECT_TRUE(levels_are(one->correction, {{500, -4.0}}));
+    EXPECT_TRUE(levels_are(one->correction.get(), {{500, -4.0}}));
     vent_record_free(nullptr);
 }
 
