@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace kelvra_client {
 namespace {
@@ -48,6 +49,10 @@ bool invisible(std::uint32_t code) {
 }  // namespace
 
 std::string valid_utf8(const std::string& text) {
+    // ASCII, as ids and signal labels mostly are, is valid as it is.
+    bool ascii = true;
+    for (const char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii) return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
