@@ -193,6 +193,13 @@ bool insert_in_place(const Level_List* list, DataContainer* container) {
     return container != nullptr && fill_in_place(list, container, not_the_no_level);
 }
 
+Level_List* levels_in_place(const Level_List* list, DataContainer* container) {
+    if (container == nullptr || !fill_in_place(list, container, [](double) { return true; })) {
+        return nullptr;
+    }
+    return Container_List::of(container);
+}
+
 void copy_to_container(const Unit_Level_List* list, DataContainer* container) {
     copy_to_container(list != nullptr ? list->list : nullptr, container);
 }

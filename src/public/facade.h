@@ -70,6 +70,10 @@ void copy_to_container(const Unit_Level_List* list, Tarvik::DataContainer* conta
 // erases), done in one pass for a container of this library's own type;
 // false, with the container untouched, for any other type or a null one.
 bool insert_in_place(const Level_List* list, Tarvik::DataContainer* container);
+// The same with every level of the list as it is, the no-level value too, for
+// a caller that changes them in place: the container's list, or null, with
+// the container untouched, where insert_in_place gives false.
+Level_List* levels_in_place(const Level_List* list, Tarvik::DataContainer* container);
 
 // Steps 1-2 of a report: false for a null container; otherwise clears it,
 // sets `unit` (the overload without one leaves the unit) and returns true.

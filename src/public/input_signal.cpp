@@ -266,6 +266,26 @@ const void* Input_Signal::get_object() const { return m_record; }
 
 void Input_Signal::real_ear_level(DataContainer* out) const {
     if (out == nullptr) return;
+    // A container of the library's own type takes the sound-field levels and
+    // carries them to the eardrum in its own list, without a copy of them;
+    // a level that then is the no-level value is erased, as inserting it does.
+    const Signal_Record* record = as_record(m_record);
+    if (out != static_cast<const DataContainer*>(this) && record != nullptr &&
+        record->levels != nullptr) {
+        if (Level_List* own = kelvra::levels_in_place(record->levels, out)) {
+            if (kelvra::signal_levels_to_real_ear(own)) {
+                for (std::uint32_t i = own->count; i-- > 0;) {
+                    if (own->elements[i].level == CONTAINER_NO_LEVEL) {
+                        kelvra::level_list_erase(own, own->elements[i].frequency);
+                    }
+                }
+            } else {
+                kelvra::copy_to_container(static_cast<const Level_List*>(nullptr), out);
+            }
+            out->set_unit(reSPL);
+            return;
+        }
+    }
     Unit_Level_List_Ptr levels(kelvra::signal_record_real_ear(as_record(m_record)));
     write_levels(out, reSPL, levels ? levels->list : nullptr);
 }

@@ -60,6 +60,12 @@ bool all_finite(const kelvra::Level_List* list) {
     return true;
 }
 
+// Whether the signal record is already what finite_signal makes of it.
+bool already_finite(const kelvra::Signal_Record* signal) {
+    return std::isfinite(signal->overall) &&
+           (signal->levels == nullptr || all_finite(signal->levels));
+}
+
 // The caller's signal record with its non-finite levels dropped; none for
 // none or when memory runs out. A record that keeps levels keeps a finite
 // overall level as it is (a signal made from a level carries the level
@@ -70,7 +76,7 @@ bool all_finite(const kelvra::Level_List* list) {
 kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
     kelvra::Signal_Record_Ptr copy(kelvra::signal_record_copy(signal));
     if (!copy) return nullptr;
-    if (copy->levels != nullptr && !all_finite(copy->levels)) {
+    if (copy->levels != nullptr) {
         kelvra::Level_List_Ptr levels(kelvra::finite_level_list(copy->levels));
         if (!levels) return nullptr;
         kelvra::level_list_free(copy->levels);
@@ -134,10 +140,14 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
             if (!std::isfinite(e.level)) m_inputSignal->erase(e.frequency);
         }
     }
-    kelvra::Signal_Record_Ptr signal_record(
-        signal != nullptr && signal->get_object() != nullptr
-            ? finite_signal(static_cast<const kelvra::Signal_Record*>(signal->get_object()))
-            : nullptr);
+    // The caller's record is read as it is when it holds finite levels only.
+    const auto* given = signal != nullptr
+                            ? static_cast<const kelvra::Signal_Record*>(signal->get_object())
+                            : nullptr;
+    kelvra::Signal_Record_Ptr finite_copy(
+        given != nullptr && !already_finite(given) ? finite_signal(given) : nullptr);
+    const kelvra::Signal_Record* signal_record =
+        given != nullptr && already_finite(given) ? given : finite_copy.get();
 
     kelvra::Level_List_Ptr ct_list(override_list(compression_override));
     kelvra::Level_List_Ptr et_list(override_list(expansion_override));
@@ -155,13 +165,13 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const auto client_value = static_cast<std::int32_t>(engine_client);
     const auto binaural_value = static_cast<std::int32_t>(engine_binaural);
     const auto circuit_value = static_cast<std::int32_t>(engine_circuit);
-    if (kelvra::fitting_result_retarget(previous.get(), m_assessment, signal_record.get(),
-                                        program_value, client_value, binaural_value, circuit_value,
-                                        cutoffs, et_list.get(), ct_list.get())) {
+    if (kelvra::fitting_result_retarget(previous.get(), m_assessment, signal_record, program_value,
+                                        client_value, binaural_value, circuit_value, cutoffs,
+                                        et_list.get(), ct_list.get())) {
         m_result = previous.release();
     } else {
         previous.reset();
-        m_result = kelvra::fitting_result_build(m_assessment, signal_record.get(), program_value,
+        m_result = kelvra::fitting_result_build(m_assessment, signal_record, program_value,
                                                 client_value, binaural_value, circuit_value,
                                                 cutoffs, et_list.get(), ct_list.get());
     }

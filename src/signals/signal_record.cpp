@@ -200,18 +200,21 @@ Unit_Level_List* signal_record_real_ear(const Signal_Record* record) {
     if (record == nullptr || record->levels == nullptr) return nullptr;
     // The table is the adult open-ear gain at 0 degrees (ear canal minus sound
     // field): it carries a sound-field signal to the eardrum, so it is added.
-    const Level_Table table(Table::SOUND_FIELD_0);
-    if (!table) return nullptr;
     Unit_Level_List_Ptr out(unit_level_list_make(unit_tag_reSPL(), record->levels));
-    if (!out) return nullptr;
-    Level_List* levels = out->list;
+    if (!out || !signal_levels_to_real_ear(out->list)) return nullptr;
+    return out.release();
+}
+
+bool signal_levels_to_real_ear(Level_List* levels) {
+    const Level_Table table(Table::SOUND_FIELD_0);
+    if (!table || levels == nullptr) return false;
     for (std::uint32_t i = 0; i < levels->count; ++i) {
         double correction = 0.0;
         if (level_list_get(table.get(), levels->elements[i].frequency, &correction) == STATUS_OK) {
             levels->elements[i].level += correction;
         }
     }
-    return out.release();
+    return true;
 }
 
 }  // namespace kelvra

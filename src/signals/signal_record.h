@@ -71,6 +71,9 @@ Unit_Level_List* signal_record_sound_field(const Signal_Record* record);
 // Levels raised by the 0-degree sound-field table (the open-ear gain) where it
 // has a value, unit reSPL; none without levels or table.
 Unit_Level_List* signal_record_real_ear(const Signal_Record* record);
+// Carries sound-field levels to the eardrum in place, as signal_record_real_ear
+// does; false, with the levels unchanged, when no store is current.
+bool signal_levels_to_real_ear(Level_List* levels);
 
 using Signal_Record_Ptr = Owned<Signal_Record, signal_record_free>;
 

@@ -221,6 +221,23 @@ TEST_F(InputSignal, OwnContainersHoldWhatInsertingEachLevelGives) {
             EXPECT_TRUE(free_slots_zero(own));
         }
     }
+    // A level that the open-ear gain (2 dB at 500 Hz) carries onto the
+    // no-level value is erased, as inserting it is; without tables the real-
+    // ear levels are none.
+    s.insert(500, CONTAINER_NO_LEVEL - 2.0);
+    DataContainer own;
+    Recorder each;
+    s.real_ear_level(&own);
+    s.real_ear_level(&each);
+    expect_same_levels(own, each);
+    EXPECT_FALSE(own.has_level(500));
+    EXPECT_EQ(own.size(), s.size() - 1);
+    kelvra_test::unload_store();
+    s.real_ear_level(&own);
+    EXPECT_EQ(own.size(), 0);
+    EXPECT_EQ(own.get_unit(), DataContainer::reSPL);
+    ASSERT_TRUE(kelvra_test::load_tables(kelvra_test::signal_tables()));
+
     // Written into the signal itself, the sound-field levels are its own again.
     const int size = s.size();
     const double at_1000 = s.level(1000);
