@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Peak resident memory of the batch path as the batch grows: runs
-# kelvra_batch_rss (output counted and dropped) on generated batches.
+# kelvra_batch_rss (output and warnings counted and dropped) on generated batches.
 #   bench/batch_memory.sh BUILD_DIR [COUNT...]   (default counts: 10000 100000)
 set -euo pipefail
 build=$1
@@ -9,7 +9,7 @@ counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(10000 100000)
 here=$(cd "$(dirname "$0")" && pwd)
 rss="$build/bench/kelvra_batch_rss"
-echo "batch memory (all cores, output discarded):"
+echo "batch memory (all cores, output and warnings discarded):"
 for n in "${counts[@]}"; do
     input="$build/bench/clients-$n.csv"
     [ -f "$input" ] || python3 "$here/make_clients.py" "$n" "$input"

@@ -1,6 +1,7 @@
-// Runs the batch path of kelvra-fit on a client file, discarding the output,
-// and prints the clients fitted, the time, the output size and the peak
-// resident memory, to show that memory stays flat as the batch grows.
+// Runs the batch path of kelvra-fit on a client file, discarding the output
+// and the warnings, and prints the clients fitted, the time, the sizes of
+// both and the peak resident memory, to show that memory stays flat as the
+// batch grows.
 //   kelvra_batch_rss INPUT.csv [THREADS]
 #include <sys/resource.h>
 #include <tarvik/tarvik.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <streambuf>
 
 #include "batch.h"
@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvra_batch_rss: cannot read %s\n", argv[1]);
         return 2;
     }
-    Counting_Sink sink;
+    // Both streams only counted: what the batch itself keeps is measured,
+    // not a copy of its output or of its warnings.
+    Counting_Sink sink, error_sink;
     std::ostream out(&sink);
-    std::ostringstream errors;
+    std::ostream errors(&error_sink);
     kelvra_fit::BatchOptions options;
     options.threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 0;
     options.skip_bad_rows = true;
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "clients=%zu skipped=%zu seconds=%.3f clients_per_second=%.0f output_bytes=%zu "
-        "peak_rss_kib=%ld\n",
+        "error_bytes=%zu peak_rss_kib=%ld\n",
         summary.fitted, summary.skipped, seconds, summary.fitted / seconds, sink.bytes,
-        usage.ru_maxrss);
+        error_sink.bytes, usage.ru_maxrss);
     return 0;
 }
