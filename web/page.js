@@ -966,7 +966,10 @@ if (typeof document !== 'undefined') {
     const sorted = [...frequencies].sort((x, y) => x - y);
     const caption = `${ear.title}: targets as ${view.format}` +
       (ref ? `; BOLT, CT (compression threshold), ET (expansion threshold) in dB SPL and CR (compression ratio) for ${ref.label}.` : '.');
-    // Each quantity's level by frequency, found by walking its levels in order.
+    const key = `${caption}\n${columns.map(([title, unit, , name]) => `${title}|${unit}|${name}`).join('\n')}\n${sorted.join(' ')}`;
+    // Each quantity's level by frequency, found by walking its levels in order;
+    // a cell whose level is the one it shows keeps its text.
+    const before = ear.targets.shapeKey === key ? ear.targets.cellValues : null;
     const cells = [];
     const cursors = columns.map(() => 0);
     for (const f of sorted) {
@@ -975,11 +978,11 @@ if (typeof document !== 'undefined') {
         if (q && i < q.frequencies.length && q.frequencies[i] !== f) i = q.frequencies.indexOf(f);
         if (q && i >= 0 && q.frequencies[i] === f) {
           cursors[c] = i + 1;
-          cells.push([q.levels[i].toFixed(1), q.levels[i]]);
+          const level = q.levels[i], shown = before?.[cells.length];
+          cells.push(shown?.[1] === level ? shown : [level.toFixed(1), level]);
         } else cells.push(['-', undefined]);
       });
     }
-    const key = `${caption}\n${columns.map(([title, unit, , name]) => `${title}|${unit}|${name}`).join('\n')}\n${sorted.join(' ')}`;
     writeTable(ear.targets, key, () => {
       const html = [`<caption>${escapeHtml(caption)}</caption><thead><tr><th scope="col">Hz</th>`];
       for (const [title, unit] of columns) html.push(`<th scope="col">${escapeHtml(title)}<br><span class="note">${escapeHtml(unit)}</span></th>`);
