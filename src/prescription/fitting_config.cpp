@@ -22,13 +22,7 @@ void replace(Unit_Level_List*& field, Unit_Level_List* value) {
 }
 
 // Overall level of a speech table, or no value when it is missing or empty.
-double table_overall(Table speech) {
-    const Level_Table table(speech);
-    double overall = ENGINE_NO_LEVEL;
-    if (!table || level_list_count(table.get()) == 0) return ENGINE_NO_LEVEL;
-    if (level_list_overall(table.get(), &overall) != STATUS_OK) return ENGINE_NO_LEVEL;
-    return overall;
-}
+double table_overall(Table speech) { return Level_Table(speech).overall(); }
 
 // Normal UCL minus normal threshold wherever both have a level.
 Level_List* range_between(const Unit_Level_List* low, const Unit_Level_List* high, double minimum,

@@ -1,6 +1,5 @@
 #include "signals/signal_record.h"
 
-#include "store/data_location.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -102,25 +101,6 @@ int speech_index(Tag speech_level) {
     return -1;
 }
 
-// The overall level (a power sum) of each speech spectrum as this thread
-// last read it, by the store generation it was read under: a fitting loads
-// the same few spectra again and again.
-struct Overall_Memo {
-    std::uint64_t generation[2][kSpeechLevelCount];  // 0: not read
-    double overall[2][kSpeechLevelCount];
-};
-thread_local Overall_Memo t_overalls = {};
-
-double spectrum_overall(std::uint64_t generation, bool adult, unsigned index,
-                        const Level_List* table) {
-    Overall_Memo& memo = t_overalls;
-    if (memo.generation[adult][index] != generation) {
-        memo.overall[adult][index] = overall_of(table);
-        memo.generation[adult][index] = generation;
-    }
-    return memo.overall[adult][index];
-}
-
 }  // namespace
 
 Level_Table speech_spectrum(std::uint16_t age, Tag speech_level) {
@@ -134,16 +114,14 @@ Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag s
     drop_levels(record);
     const int i = speech_index(speech_level);
     if (i < 0) return STATUS_NOT_POSSIBLE;
-    const bool adult = age >= ADULT_AGE_MONTHS;
-    const std::uint64_t generation = store_generation();  // before the table is read
-    Level_List_Ptr table(find_level_table(ltass_table(adult, static_cast<unsigned>(i))));
+    const Level_Table spectrum(speech_spectrum(age, speech_level));
+    Level_List_Ptr table(level_list_copy(spectrum.get()));
     if (!table) return STATUS_NOT_POSSIBLE;
     if (speech_level == speech_level_tag_Own_Voice() && age <= OWN_VOICE_YOUNG_MONTHS) {
         level_list_add_offset(table.get(), OWN_VOICE_YOUNG_OFFSET);
         record->overall = overall_of(table.get());
     } else {
-        record->overall =
-            spectrum_overall(generation, adult, static_cast<unsigned>(i), table.get());
+        record->overall = spectrum.overall();
     }
     // An empty table describes no spectrum: keep the record without levels.
     if (level_list_count(table.get()) > 0) record->levels = table.release();

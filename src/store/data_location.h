@@ -27,6 +27,11 @@ struct Reference_Store {
     // when the file has none.
     const Level_List* library_table[TABLE_COUNT];
     Level_List decoded[TABLE_COUNT];
+    // The overall level of each decoded table (Level_Table::overall), worked
+    // out at its first use: its bits once `overall_known` is set. Threads that
+    // work one out at once all write the same bits.
+    mutable std::atomic<std::uint64_t> overall_bits[TABLE_COUNT];
+    mutable std::atomic<bool> overall_known[TABLE_COUNT];
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.

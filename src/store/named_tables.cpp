@@ -7,10 +7,27 @@
 
 namespace kelvra {
 
-Level_Table::Level_Table(Table which) noexcept : list_(nullptr) {
-    const auto i = static_cast<std::size_t>(which);
+Level_Table::Level_Table(Table which) noexcept
+    : list_(nullptr), index_(static_cast<std::size_t>(which)) {
     const Reference_Store* store = read_.store();
-    if (store != nullptr && i < TABLE_COUNT) list_ = store->library_table[i];
+    if (store != nullptr && index_ < TABLE_COUNT) list_ = store->library_table[index_];
+}
+
+double Level_Table::overall() const noexcept {
+    if (list_ == nullptr) return ENGINE_NO_LEVEL;
+    const Reference_Store* store = read_.store();
+    double overall = ENGINE_NO_LEVEL;
+    if (store->overall_known[index_].load(std::memory_order_acquire)) {
+        const std::uint64_t bits = store->overall_bits[index_].load(std::memory_order_relaxed);
+        std::memcpy(&overall, &bits, sizeof overall);
+        return overall;
+    }
+    if (level_list_overall(list_, &overall) != STATUS_OK) overall = ENGINE_NO_LEVEL;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &overall, sizeof bits);
+    store->overall_bits[index_].store(bits, std::memory_order_relaxed);
+    store->overall_known[index_].store(true, std::memory_order_release);
+    return overall;
 }
 
 void Kept_List::keep_table(Table which) noexcept {

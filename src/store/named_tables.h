@@ -26,10 +26,14 @@ class Level_Table {
 
     const Level_List* get() const noexcept { return list_; }
     explicit operator bool() const noexcept { return list_ != nullptr; }
+    // The table's overall level as level_list_overall gives it, worked out
+    // once per store; ENGINE_NO_LEVEL when it has none or there is no table.
+    double overall() const noexcept;
 
   private:
     Store_Read read_;
     const Level_List* list_;
+    std::size_t index_ = 0;  // the table's place in the store
 };
 
 // A list a record keeps: a library table borrowed from the store it was read

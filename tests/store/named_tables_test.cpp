@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +201,23 @@ TEST_F(NamedTables, KeptListOfItsOwnIsCopied) {
     EXPECT_FALSE(copy);
     copy.keep_table(kelvra::Table::HL_TO_SPL);
     EXPECT_FALSE(copy);
+}
+
+// A table's overall level is the power sum of its levels without 750, 1500
+// and 3000 Hz, worked out once for each store: a reload gives the new one.
+TEST_F(NamedTables, OverallLevelOfATableIsThatOfItsStore) {
+    const std::string name = kelvra::table_name(kelvra::Table::LTASS_70);
+    const std::string empty = kelvra::table_name(kelvra::Table::LTASS_ADULT_SOFT);
+    ASSERT_TRUE(
+        kelvra_test::load_tables({{name, {{750, 90.0}, {1000, 60.0}, {2000, 60.0}}}, {empty, {}}}));
+    const double sum = 60.0 + 10.0 * std::log10(2.0);
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_NEAR(sum, Level_Table(kelvra::Table::LTASS_70).overall(), 1e-12);
+    }
+    EXPECT_EQ(kelvra::ENGINE_NO_LEVEL, Level_Table(kelvra::Table::LTASS_ADULT_SOFT).overall());
+    EXPECT_EQ(kelvra::ENGINE_NO_LEVEL, Level_Table(kelvra::Table::LTASS_ADULT_LOUD).overall());
+    ASSERT_TRUE(kelvra_test::load_tables({{name, {{1000, 70.0}}}}));
+    EXPECT_NEAR(70.0, Level_Table(kelvra::Table::LTASS_70).overall(), 1e-12);
 }
 
 }  // namespace
