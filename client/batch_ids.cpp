@@ -14,9 +14,28 @@ constexpr std::uint64_t kTagMask = (std::uint64_t{1} << kTagBits) - 1;
 // block of its own); a record's offset in its block takes kOffsetBits bits.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 constexpr int kOffsetBits = 16;
-constexpr std::size_t kRecordHead = sizeof(std::uint64_t) + sizeof(std::uint32_t);
 
 std::uint64_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+// A record's row and length are written seven bits to a byte, the last byte
+// of a number below 0x80 (a row below 2^21 and an id below 128 bytes take
+// three bytes and one).
+constexpr std::size_t kNumberBytes = 10;
+
+char* write_number(char* out, std::uint64_t n) {
+    for (; n >= 0x80; n >>= 7) *out++ = static_cast<char>((n & 0x7F) | 0x80);
+    *out++ = static_cast<char>(n);
+    return out;
+}
+
+std::uint64_t read_number(const char*& in) {
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        n |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return n;
+    }
+}
 
 }  // namespace
 
@@ -24,25 +43,25 @@ Batch_Ids::Kept Batch_Ids::kept(std::uint64_t entry) const {
     const std::uint64_t place = (entry >> kTagBits) - 1;
     const char* record =
         blocks_[place >> kOffsetBits].get() + (place & ((std::uint64_t{1} << kOffsetBits) - 1));
-    std::uint64_t row = 0;
-    std::uint32_t length = 0;
-    std::memcpy(&row, record, sizeof row);
-    std::memcpy(&length, record + sizeof row, sizeof length);
-    return {std::string_view(record + kRecordHead, length), static_cast<std::size_t>(row)};
+    const std::uint64_t row = read_number(record);
+    const std::uint64_t length = read_number(record);
+    return {std::string_view(record, static_cast<std::size_t>(length)),
+            static_cast<std::size_t>(row)};
 }
 
 std::uint64_t Batch_Ids::keep(std::string_view id, std::size_t row) {
-    const std::size_t bytes = kRecordHead + id.size();
+    char head[2 * kNumberBytes];
+    char* end = write_number(head, row);
+    end = write_number(end, id.size());
+    const auto head_bytes = static_cast<std::size_t>(end - head);
+    const std::size_t bytes = head_bytes + id.size();
     if (blocks_.empty() || used_ + bytes > kBlockBytes) {
         blocks_.emplace_back(new char[bytes > kBlockBytes ? bytes : kBlockBytes]);
         used_ = 0;
     }
     char* record = blocks_.back().get() + used_;
-    const std::uint64_t row64 = row;
-    const auto length = static_cast<std::uint32_t>(id.size());
-    std::memcpy(record, &row64, sizeof row64);
-    std::memcpy(record + sizeof row64, &length, sizeof length);
-    if (!id.empty()) std::memcpy(record + kRecordHead, id.data(), id.size());
+    std::memcpy(record, head, head_bytes);
+    if (!id.empty()) std::memcpy(record + head_bytes, id.data(), id.size());
     const std::uint64_t place = (std::uint64_t{blocks_.size() - 1} << kOffsetBits) | used_;
     used_ += bytes;
     return (place + 1) << kTagBits;

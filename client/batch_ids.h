@@ -39,7 +39,7 @@ class Batch_Ids {
     // bits of the id's hash (most probes end without reading a record).
     std::vector<std::uint64_t> table_;
     std::size_t count_ = 0;
-    // Records: the row (8 bytes), the id's length (4 bytes), its bytes.
+    // Records: the row and the id's length (a few bytes each), its bytes.
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0;  // bytes used of the last block
 };

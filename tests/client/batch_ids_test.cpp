@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -16,6 +17,8 @@ std::string again(std::size_t row) {
 
 TEST(BatchIds, AnIdGivenAgainNamesTheRowThatGaveItFirst) {
     const std::string long_id(3000, 'x');
+    const std::string id127(127, 'p'), id128(128, 'q');
+    constexpr std::size_t kFarRow = 3000000000u;
     const std::string longer_than_a_block(70000, 'y');
     Batch_Ids ids;
     const struct {
@@ -37,6 +40,12 @@ TEST(BatchIds, AnIdGivenAgainNamesTheRowThatGaveItFirst) {
         {longer_than_a_block, 13, "the id \"" + longer_than_a_block + "\"" + again(10)},
         {"c", 14, "the id \"c\"" + again(11)},
         {"ab", 15, "the id \"ab\"" + again(4)},
+        {id127, 127, ""},
+        {id128, 128, ""},
+        {"far", kFarRow, ""},
+        {id127, 16, "the id \"" + id127 + "\"" + again(127)},
+        {id128, 17, "the id \"" + id128 + "\"" + again(128)},
+        {"far", kFarRow + 1, "the id \"far\"" + again(kFarRow)},
     };
     for (const auto& c : cases) EXPECT_EQ(ids.add(c.id, c.row), c.expected) << c.row;
 }
