@@ -283,8 +283,11 @@ void fitting_result_assessment_changed(Fitting_Result* result) {
     if (result != nullptr) result->assessment_changed = true;
 }
 
-Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
-                                        Format format, Style style, const Vent_Record* vent) {
+const Level_List* fitting_result_targets(Assessment_Record* assessment, Fitting_Result* result,
+                                         Format format, Style style, const Vent_Record* vent,
+                                         Level_List_Ptr* made, Tag* unit) {
+    made->reset();
+    *unit = unit_tag_NONE();
     if (assessment == nullptr || result == nullptr) return nullptr;
     forget_reports(result, Forget::SIGNAL_OR_STYLE);  // they read what is made here
     typed_record_destroy(result->recd);
@@ -300,29 +303,40 @@ Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_R
     level_list_free(result->tereo);
     result->tereo = hearing_aid_correction(result->target, style, vent, result->reug, result->recd);
 
-    Level_List_Ptr real_ear(real_ear_targets(result->target));
-    if (!real_ear) return nullptr;
+    Level_List_Ptr real_ear_made;
+    const Level_List* real_ear = real_ear_targets_read(result->target, &real_ear_made);
+    if (real_ear == nullptr) return nullptr;
 
-    Level_List_Ptr levels;
-    Tag unit = unit_tag_NONE();
+    *unit = unit_tag_NONE();
     const bool coupler_format = format == Format::COUPLER_GAIN || format == Format::COUPLER_SPL;
     if (format == Format::REAL_EAR_AIDED_GAIN || format == Format::COUPLER_GAIN) {
-        levels.reset(aided_gain(real_ear.get(), result->signal));
+        made->reset(aided_gain(real_ear, result->signal));
     } else if (format == Format::REAL_EAR_INSERTION_GAIN) {
-        levels.reset(insertion_gain(real_ear.get(), result->signal, result->reug));
+        made->reset(insertion_gain(real_ear, result->signal, result->reug));
     } else if (format != Format::COUPLER_SPL) {
         // REAL_EAR_SPL, and any value the caller did not check
-        levels = std::move(real_ear);
-        unit = unit_tag_reSPL();
+        *unit = unit_tag_reSPL();
+        *made = std::move(real_ear_made);
+        return real_ear;
     }
     if (coupler_format) {
         Level_List_Ptr coupler(coupler_correction(result->target, style, result->recd));
         Level_List_Ptr vented(vent_effect(result->target, vent, result->reug));
-        const Level_List* x = format == Format::COUPLER_GAIN ? levels.get() : real_ear.get();
-        levels.reset(coupler_difference(x, coupler.get(), vented.get()));
+        const Level_List* x = format == Format::COUPLER_GAIN ? made->get() : real_ear;
+        made->reset(coupler_difference(x, coupler.get(), vented.get()));
     }
-    if (!levels) return nullptr;
-    return unit_level_list_take(unit, levels.release());
+    return made->get();
+}
+
+Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
+                                        Format format, Style style, const Vent_Record* vent) {
+    Level_List_Ptr made;
+    Tag unit = nullptr;
+    const Level_List* targets =
+        fitting_result_targets(assessment, result, format, style, vent, &made, &unit);
+    if (targets == nullptr) return nullptr;
+    if (made) return unit_level_list_take(unit, made.release());
+    return unit_level_list_make(unit, targets);
 }
 
 void fitting_result_free(Fitting_Result* result) {

@@ -119,6 +119,12 @@ void fitting_result_assessment_changed(Fitting_Result* result);
 // targets in the verification format, or none.
 Unit_Level_List* fitting_result_compute(Assessment_Record* assessment, Fitting_Result* result,
                                         Format format, Style style, const Vent_Record* vent);
+// The same targets read where they are, with their unit in *unit: the
+// result's own list (lent until its next compute step or its release) or a
+// list made now and handed to `made`; none when there are none.
+const Level_List* fitting_result_targets(Assessment_Record* assessment, Fitting_Result* result,
+                                         Format format, Style style, const Vent_Record* vent,
+                                         Level_List_Ptr* made, Tag* unit);
 
 // Releases everything the result owns; null is accepted.
 void fitting_result_free(Fitting_Result* result);

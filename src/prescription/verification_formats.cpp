@@ -55,7 +55,8 @@ Level_Table composite_shape(Tag type) {
 
 }  // namespace
 
-Level_List* real_ear_targets(const Target_Record* record) {
+const Level_List* real_ear_targets_read(const Target_Record* record, Level_List_Ptr* made) {
+    made->reset();
     if (record == nullptr || record->config == nullptr || record->signal == nullptr) {
         return nullptr;
     }
@@ -63,21 +64,23 @@ Level_List* real_ear_targets(const Target_Record* record) {
     if (signal_record_overall(record->signal, &p) != STATUS_OK) return nullptr;
     const Tag type = signal_record_type(record->signal);
     if (type == signal_tag_SPEECH()) {
-        if (p <= SPEECH_LIMIT_DB) return level_list_copy(record->targets);
-        return fitting_config_bolt(record->config);
-    }
-    if (type == signal_tag_PURETONE()) {
-        if (p > SPEECH_LIMIT_DB) return level_list_copy(record->targets);
-        if (p < TONE_FLOOR_DB) return nullptr;
-        return moved_targets(record, p, nullptr);
-    }
-    if (type == signal_tag_COMPOSITE()) {
+        if (p <= SPEECH_LIMIT_DB) return record->targets;
+        made->reset(fitting_config_bolt(record->config));
+    } else if (type == signal_tag_PURETONE()) {
+        if (p > SPEECH_LIMIT_DB) return record->targets;
+        if (p >= TONE_FLOOR_DB) made->reset(moved_targets(record, p, nullptr));
+    } else if (type == signal_tag_COMPOSITE()) {
         if (p < TONE_FLOOR_DB || p > SPEECH_LIMIT_DB) return nullptr;
         const Level_Table shape(Table::AVERAGE_SHAPE_CN);
-        if (!shape) return nullptr;
-        return moved_targets(record, p, shape.get());
+        if (shape) made->reset(moved_targets(record, p, shape.get()));
     }
-    return nullptr;
+    return made->get();
+}
+
+Level_List* real_ear_targets(const Target_Record* record) {
+    Level_List_Ptr made;
+    const Level_List* targets = real_ear_targets_read(record, &made);
+    return made ? made.release() : level_list_copy(targets);
 }
 
 Level_List* aided_gain(const Level_List* targets, const Signal_Record* signal) {

@@ -14,6 +14,9 @@ class Typed_Record;
 // Real-ear SPL targets for the record's signal (speech, pure tone or
 // composite), or none.
 Level_List* real_ear_targets(const Target_Record* record);
+// The same read where it is: the record's own targets when they are the
+// real-ear targets (lent), otherwise a list made now and handed to `made`.
+const Level_List* real_ear_targets_read(const Target_Record* record, Level_List_Ptr* made);
 // R less the signal's band levels, or none.
 Level_List* aided_gain(const Level_List* targets, const Signal_Record* signal);
 // Aided gain less the REUG (0-degree REUG only), or none.

@@ -181,11 +181,13 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const auto engine_format = kelvra::check_format(format);
     const auto engine_style = kelvra::check_style(style);
 
-    kelvra::Unit_Level_List_Ptr list(kelvra::fitting_result_compute(
-        m_assessment, m_result, engine_format, engine_style, vent.get()));
-    if (!list) return;
-    targets->set_unit(kelvra::tag_to_units(list->unit));
-    kelvra::copy_to_container(list.get(), targets);
+    kelvra::Level_List_Ptr made;
+    kelvra::Tag unit = nullptr;
+    const kelvra::Level_List* list = kelvra::fitting_result_targets(
+        m_assessment, m_result, engine_format, engine_style, vent.get(), &made, &unit);
+    if (list == nullptr) return;
+    targets->set_unit(kelvra::tag_to_units(unit));
+    kelvra::copy_to_container(list, targets);
 }
 
 }  // namespace Tarvik

@@ -84,13 +84,27 @@ TEST_F(VerificationFormats, RealEarTargetsBySignalAndLevel) {
         SCOPED_TRACE(c.what);
         Target_Record_Ptr record = record_for(c.type, c.overall, c.bands);
         Level_List_Ptr got(real_ear_targets(record.get()));
+        // Read in place, the same levels; the record's own targets are lent
+        // where they are the real-ear targets (speech up to 85 dB, the loud
+        // tone), and every other list is made and handed over.
+        Level_List_Ptr made;
+        const Level_List* read = real_ear_targets_read(record.get(), &made);
         if (c.expected.empty()) {
             EXPECT_FALSE(got);
+            EXPECT_EQ(read, nullptr);
         } else {
             EXPECT_TRUE(levels_are(got.get(), c.expected));
+            EXPECT_TRUE(levels_are(read, c.expected));
+            const bool own_targets = (c.type == signal_tag_SPEECH() && c.overall <= 85.0) ||
+                                     (c.type == signal_tag_PURETONE() && c.overall > 85.0);
+            EXPECT_EQ(read == record->targets, own_targets);
+            EXPECT_EQ(made.get() == read, !own_targets);
         }
     }
     EXPECT_FALSE(Level_List_Ptr(real_ear_targets(nullptr)));
+    Level_List_Ptr made(make_list({{1000, 1.0}}));
+    EXPECT_EQ(real_ear_targets_read(nullptr, &made), nullptr);
+    EXPECT_FALSE(made);
 }
 
 TEST_F(VerificationFormats, AidedGainLessTheSignalBandLevels) {
