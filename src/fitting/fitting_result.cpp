@@ -392,10 +392,25 @@ Level_List* copy_or_per_channel(const Level_List* kept, const Fitting_Result* re
     return cutoff_list_average_levels(kept, result->channels);
 }
 
+// Fills the emptied `out` with the ear-canal levels of `source` less the
+// coupler RECD, re-gridded; as real_ear_to_coupler.
+Status coupler_from(const Level_List* coupler, const Level_List* source, Level_List* out) {
+    for (std::uint32_t i = 0; i < source->count; ++i) {
+        const Element& e = source->elements[i];
+        double r = 0.0;
+        if (level_list_get(coupler, e.frequency, &r) != STATUS_OK) continue;
+        if (level_list_set(out, e.frequency, e.level - r) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
+    }
+    return level_list_resample_all(out);
+}
+
+// Made straight from the kept source, without a copy of it to convert.
 Level_List* coupler_levels(const Fitting_Result* result, const Unit_Level_List* source) {
-    if (result == nullptr || source == nullptr) return nullptr;
-    Level_List_Ptr list(level_list_copy(source->list));
-    if (!list || real_ear_to_coupler(result, list.get()) != STATUS_OK) return nullptr;
+    if (result == nullptr || source == nullptr || source->list == nullptr) return nullptr;
+    Level_List_Ptr coupler(fitting_result_coupler_recd(result));
+    if (!coupler) return nullptr;
+    Level_List_Ptr list(level_list_create());
+    if (!list || coupler_from(coupler.get(), source->list, list.get()) != STATUS_OK) return nullptr;
     return list.release();
 }
 
@@ -512,14 +527,7 @@ Status real_ear_to_coupler(const Fitting_Result* result, Level_List* list) {
     Level_List_Ptr source(level_list_copy(list));
     if (!source) return STATUS_OUT_OF_MEMORY;
     level_list_clear(list);
-    for (std::uint32_t i = 0; i < source->count; ++i) {
-        const Element& e = source->elements[i];
-        double r = 0.0;
-        if (level_list_get(coupler.get(), e.frequency, &r) != STATUS_OK) continue;
-        if (level_list_set(list, e.frequency, e.level - r) != STATUS_OK)
-            return STATUS_OUT_OF_MEMORY;
-    }
-    return level_list_resample_all(list);
+    return coupler_from(coupler.get(), source.get(), list);
 }
 
 Level_List* fitting_result_2cc_threshold(const Fitting_Result* result) {
@@ -534,7 +542,9 @@ Level_List* fitting_result_adult_equivalent_hl(const Fitting_Result* result) {
     if (result == nullptr) return nullptr;
     Unit_Level_List_Ptr list(unit_level_list_copy(result->assessment_threshold_spl));
     if (!list || spl_to_hl(list.get()) != STATUS_OK) return nullptr;
-    return level_list_copy(list->list);
+    Level_List* levels = list->list;  // taken out of the record, not copied
+    list->list = nullptr;
+    return levels;
 }
 
 Level_List* fitting_result_bolt(const Fitting_Result* result) {
