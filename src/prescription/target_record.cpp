@@ -11,11 +11,22 @@ namespace kelvra {
 
 namespace {
 
-bool value_at(const Level_List* list, std::uint16_t frequency, double* level) {
-    return list != nullptr && level_list_get(list, frequency, level) == STATUS_OK;
+const Level_List* list_of(const Unit_Level_List* record) { return record ? record->list : nullptr; }
+
+// The level at `f`, whose grid position is `k` (or -1): a list on the grid
+// holds it at that position, which is found once for all the rule's lists.
+inline bool value_at_position(const Level_List* list, int k, std::uint16_t f, double* level) {
+    if (list == nullptr) return false;
+    if (k >= 0 && list->count == level_list_detail::kGridSize && list->elements[k].frequency == f) {
+        *level = list->elements[k].level;
+        return true;
+    }
+    return level_list_get(list, f, level) == STATUS_OK;
 }
 
-const Level_List* list_of(const Unit_Level_List* record) { return record ? record->list : nullptr; }
+inline bool value_at(const Level_List* list, std::uint16_t frequency, double* level) {
+    return value_at_position(list, level_list_detail::grid_position(frequency), frequency, level);
+}
 
 // The compression line through the reference speech point, evaluated at the
 // compression threshold.
@@ -74,12 +85,16 @@ struct Band {
 };
 
 bool read_band(const Target_Record* record, const Level_List* bolt, std::uint16_t f, Band* b) {
-    return value_at(record->ct_input, f, &b->ct) && value_at(record->ct_output, f, &b->cto) &&
-           value_at(record->et_input, f, &b->et) && value_at(record->et_output, f, &b->eto) &&
-           value_at(list_of(record->normal_ucl_sf), f, &b->ucl) &&
-           value_at(record->compression_ratio, f, &b->cr) &&
-           value_at(record->reference_output, f, &b->ref_out) &&
-           value_at(record->reference_input, f, &b->ref_in) && value_at(bolt, f, &b->limit);
+    const int k = level_list_detail::grid_position(f);
+    return value_at_position(record->ct_input, k, f, &b->ct) &&
+           value_at_position(record->ct_output, k, f, &b->cto) &&
+           value_at_position(record->et_input, k, f, &b->et) &&
+           value_at_position(record->et_output, k, f, &b->eto) &&
+           value_at_position(list_of(record->normal_ucl_sf), k, f, &b->ucl) &&
+           value_at_position(record->compression_ratio, k, f, &b->cr) &&
+           value_at_position(record->reference_output, k, f, &b->ref_out) &&
+           value_at_position(record->reference_input, k, f, &b->ref_in) &&
+           value_at_position(bolt, k, f, &b->limit);
 }
 
 // Linear gain with output limiting; false when the band has no gain.
