@@ -712,9 +712,7 @@ if (typeof document !== 'undefined') {
       const ear = ears[name];
       showColumns(ear);
       ear.present = present.includes(name);
-      // Set only when it changes: a class attribute written again costs a style check.
-      const empty = !ear.present && ear.lastGood === null;
-      if (ear.section.classList.contains('empty') !== empty) ear.section.classList.toggle('empty', empty);
+      ear.section.classList.toggle('empty', !ear.present && ear.lastGood === null);
       drawChart(ear);
       if (!ear.present) continue;
       parts[name] = earFields(ear);
@@ -769,7 +767,8 @@ if (typeof document !== 'undefined') {
           }
           ear.ok = true;
           ear.lastGood = { id: doc.id ?? defaultId, view: unpackView(view) };
-          ear.section.classList.remove('empty');
+          // A forced toggle writes the class only when it changes (remove() writes it always).
+          ear.section.classList.toggle('empty', false);
           render(ear);
         }
       }
