@@ -15,7 +15,8 @@ const Level_List* list_of(const Unit_Level_List* record) { return record ? recor
 
 // The level at `f`, whose grid position is `k` (or -1): a list on the grid
 // holds it at that position, which is found once for all the rule's lists.
-inline bool value_at_position(const Level_List* list, int k, std::uint16_t f, double* level) {
+[[gnu::always_inline]] inline bool value_at_position(const Level_List* list, int k, std::uint16_t f,
+                                                     double* level) {
     if (list == nullptr) return false;
     if (k >= 0 && list->count == level_list_detail::kGridSize && list->elements[k].frequency == f) {
         *level = list->elements[k].level;
@@ -138,6 +139,37 @@ bool multi_stage_rule(double s, const Band& b, double k, double expansion_ratio,
     return true;
 }
 
+// What the rule reads besides the band: the record's lists, the BOLT, the
+// circuit and the corrections made to every output.
+struct Rule {
+    const Target_Record* record;
+    const Level_List* bolt;
+    std::int32_t circuit;
+    bool binaural;
+    bool adult;
+    double expansion_ratio;
+};
+
+enum class Band_Run { NONE, INPUT_BOLT_ONLY, OUTPUT };
+
+// The band at `f` with input level `s` through the rule: NONE where the
+// rule has no band there, else its input BOLT, and with OUTPUT the output
+// level (corrected and limited) and its stage.
+[[gnu::always_inline]] inline Band_Run run_band(const Rule& rule, std::uint16_t f, double s,
+                                                double* input_bolt, double* out,
+                                                std::uint32_t* stage) {
+    Band b;
+    if (!read_band(rule.record, rule.bolt, f, &b) || b.et > b.ct - 1.0) return Band_Run::NONE;
+    const double k = b.ref_out - b.ref_in / b.cr;
+    *input_bolt = (1.0 / b.cr) * b.ucl + k <= b.limit ? b.ucl : (b.limit - k) / (1.0 / b.cr);
+    const bool linear = *input_bolt - b.ct < 1.0 || rule.circuit == value_of(Circuit_Type::LINEAR);
+    const bool has_output = linear ? linear_rule(rule.record, f, s, b, out, stage)
+                                   : multi_stage_rule(s, b, k, rule.expansion_ratio, out, stage);
+    if (!has_output) return Band_Run::INPUT_BOLT_ONLY;
+    *out = std::fmin(corrected_output(*out, f, rule.binaural, rule.adult), b.limit);
+    return Band_Run::OUTPUT;
+}
+
 // Stage of the multi-stage rule that an input level falls in, for the loud-
 // tone rule; STAGE_NONE where a threshold or limit is unknown.
 std::uint32_t stage_of(const Target_Record* record, const Level_List* bolt, std::uint16_t f,
@@ -224,29 +256,19 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
     Level_List_Ptr targets(level_list_create());
     if (!codes || !targets) return STATUS_OK;
 
-    const double expansion_ratio = fitting_config_expansion_ratio(config);
+    const Rule rule{record,  bolt,
+                    circuit, record->binaural == value_of(Binaural_Type::BINAURAL),
+                    adult,   fitting_config_expansion_ratio(config)};
     std::uint32_t count = 0;
-    for (const Element* e = level_list_first(bands); e; e = level_list_next(bands, e)) {
-        const std::uint16_t f = e->frequency;
-        const double s = e->level;
-        Band b;
-        if (!read_band(record, bolt, f, &b) || b.et > b.ct - 1.0) continue;
-
-        const double k = b.ref_out - b.ref_in / b.cr;
-        const double input_bolt =
-            (1.0 / b.cr) * b.ucl + k <= b.limit ? b.ucl : (b.limit - k) / (1.0 / b.cr);
-        if (record->input_bolt != nullptr) level_list_set(record->input_bolt, f, input_bolt);
-
+    for (std::uint32_t i = 0; i < bands->count; ++i) {
+        const std::uint16_t f = bands->elements[i].frequency;
+        double input_bolt = 0.0;
         double out = 0.0;
         std::uint32_t stage = STAGE_NONE;
-        const bool linear = input_bolt - b.ct < 1.0 || circuit == value_of(Circuit_Type::LINEAR);
-        const bool has_output = linear ? linear_rule(record, f, s, b, &out, &stage)
-                                       : multi_stage_rule(s, b, k, expansion_ratio, &out, &stage);
-        if (!has_output) continue;
-
-        out =
-            corrected_output(out, f, record->binaural == value_of(Binaural_Type::BINAURAL), adult);
-        out = std::fmin(out, b.limit);
+        const Band_Run run = run_band(rule, f, bands->elements[i].level, &input_bolt, &out, &stage);
+        if (run == Band_Run::NONE) continue;
+        if (record->input_bolt != nullptr) level_list_set(record->input_bolt, f, input_bolt);
+        if (run != Band_Run::OUTPUT) continue;
         if (level_list_set(targets.get(), f, out) != STATUS_OK) return STATUS_OK;
         codes.get()[count++] = stage;
     }
@@ -323,39 +345,41 @@ Target_Record* target_record_make_taking(std::uint16_t age, std::int32_t circuit
 
 namespace {
 
-// The soft and the loud speech run through the rule of `record`, whose
-// signal, targets and stage codes are the runs' own: ratio of the input
-// range to the output range. The rule reads nothing it writes, so one
-// record serves both runs; the soft run's targets are taken out before the
-// loud signal goes in.
-Level_List* soft_to_loud_ratio(Target_Record* record, std::uint16_t age, std::int32_t circuit) {
+// The soft and the loud speech run through the rule of `record` (monaural):
+// ratio of the input range to the output range, band by band. The rule's
+// outputs are taken as they are made, without target lists of their own.
+Level_List* soft_to_loud_ratio(const Target_Record* record, std::uint16_t age,
+                               std::int32_t circuit) {
     Signal_Record_Ptr soft(signal_record_create(signal_tag_SPEECH()));
     Signal_Record_Ptr loud(signal_record_create(signal_tag_SPEECH()));
     if (!soft || !loud) return nullptr;
     signal_record_load_speech(soft.get(), age, speech_level_tag_Soft());
     signal_record_load_speech(loud.get(), age, speech_level_tag_Loud());
-    record->signal = soft.release();
-    apply_io_rule(record, circuit, value_of(Binaural_Type::MONAURAL));
-    Level_List_Ptr soft_targets(record->targets);
-    record->targets = nullptr;
-    soft.reset(record->signal);
-    record->signal = loud.release();
-    apply_io_rule(record, circuit, value_of(Binaural_Type::MONAURAL));
-    const Level_List* loud_targets = record->targets;
-
+    const Fitting_Config* config = record->config;
+    const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
     const Level_List* s1 = signal_record_levels(soft.get());
-    const Level_List* s2 = signal_record_levels(record->signal);
-    if (!s1 || !s2 || !soft_targets || !loud_targets) return nullptr;
+    const Level_List* s2 = signal_record_levels(loud.get());
+    if (!s1 || !s2 || !bolt) return nullptr;
+    const Rule rule{record,
+                    bolt,
+                    circuit,
+                    false,
+                    fitting_config_client_type(config) == value_of(Client_Type::ADULT),
+                    fitting_config_expansion_ratio(config)};
     Level_List_Ptr ratio(level_list_create());
     if (!ratio) return nullptr;
-    for (const Element* e = level_list_first(s1); e; e = level_list_next(s1, e)) {
-        double l2 = 0.0, o1 = 0.0, o2 = 0.0;
-        if (!value_at(s2, e->frequency, &l2) || !value_at(soft_targets.get(), e->frequency, &o1) ||
-            !value_at(loud_targets, e->frequency, &o2)) {
+    for (std::uint32_t i = 0; i < s1->count; ++i) {
+        const std::uint16_t f = s1->elements[i].frequency;
+        const double l1 = s1->elements[i].level;
+        double l2 = 0.0, o1 = 0.0, o2 = 0.0, input_bolt = 0.0;
+        std::uint32_t stage = STAGE_NONE;
+        if (!value_at(s2, f, &l2) ||
+            run_band(rule, f, l1, &input_bolt, &o1, &stage) != Band_Run::OUTPUT ||
+            run_band(rule, f, l2, &input_bolt, &o2, &stage) != Band_Run::OUTPUT) {
             continue;
         }
-        const double r = (l2 - e->level) / std::fmax(o2 - o1, 1.0);
-        if (level_list_set(ratio.get(), e->frequency, r) != STATUS_OK) return nullptr;
+        const double r = (l2 - l1) / std::fmax(o2 - o1, 1.0);
+        if (level_list_set(ratio.get(), f, r) != STATUS_OK) return nullptr;
     }
     if (level_list_count(ratio.get()) == 0) return nullptr;
     return ratio.release();
@@ -386,14 +410,10 @@ Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint
     if (age == 0 || circuit == value_of(Circuit_Type::LINEAR)) {
         return effective_compression_ratio(age, built->config, circuit, channels);
     }
-    // A record that borrows the built one's lists; what the channels shaped
-    // (the ratios and both threshold outputs) is made again without them.
+    // A record that borrows the built one's lists (the runs only read them);
+    // what the channels shaped (the ratios and both threshold outputs) is
+    // made again without them.
     Target_Record runs = *built;
-    runs.signal = nullptr;
-    runs.targets = nullptr;
-    runs.stage_codes = nullptr;
-    runs.stage_count = 0;
-    runs.input_bolt = nullptr;  // not read by the ratio
     Level_List_Ptr ratios, ct_output, et_output;
     if (channels != nullptr) {
         ratios.reset(compression_ratio_list(built->config, nullptr));
@@ -403,11 +423,7 @@ Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint
         et_output.reset(expansion_threshold_output(&runs));
         runs.et_output = et_output.get();
     }
-    Level_List* ratio = soft_to_loud_ratio(&runs, age, circuit);
-    signal_record_free(runs.signal);
-    level_list_free(runs.targets);
-    mem_free(runs.stage_codes);
-    return ratio;
+    return soft_to_loud_ratio(&runs, age, circuit);
 }
 
 void target_record_free(Target_Record* record) {
