@@ -3,6 +3,7 @@
 #include "assessment/audiogram_record.h"
 #include "assessment/ucl_prediction.h"
 #include "levels/frequency_grids.h"
+#include "store/derived_lists.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -125,15 +126,13 @@ Unit_Level_List* normal_threshold_spl() {
     return unit_level_list_make(unit_tag_reSPL(), table.get());
 }
 
-}  // namespace
-
-Unit_Level_List* normal_threshold_sound_field() {
+Unit_Level_List* make_normal_threshold_sound_field() {
     Unit_Level_List_Ptr normal(normal_threshold_spl());
     if (!normal) return nullptr;
     return spl_to_sound_field(normal.get());
 }
 
-Unit_Level_List* normal_ucl_sound_field() {
+Unit_Level_List* make_normal_ucl_sound_field() {
     Unit_Level_List_Ptr normal(normal_threshold_spl());
     if (!normal) return nullptr;
     Unit_Level_List_Ptr ucl(predict_ucl(normal.get(), 0.0));
@@ -141,6 +140,27 @@ Unit_Level_List* normal_ucl_sound_field() {
     // With fewer than two points the prediction is used as it is.
     if (level_list_resample_all(ucl->list) == STATUS_OUT_OF_MEMORY) return nullptr;
     return spl_to_sound_field(ucl.get());
+}
+
+// A sound-field list that depends on the tables only: a copy of the one the
+// store keeps, or worked out (and then kept by the store).
+Unit_Level_List* derived_sound_field(Derived_List which, Unit_Level_List* (*make)()) {
+    Derived_Slot slot(which);
+    if (const Level_List* kept = slot.kept()) return unit_level_list_make(unit_tag_SF(), kept);
+    Unit_Level_List* made = make();
+    if (made != nullptr) slot.keep(made->list);
+    return made;
+}
+
+}  // namespace
+
+Unit_Level_List* normal_threshold_sound_field() {
+    return derived_sound_field(Derived_List::NORMAL_THRESHOLD_SOUND_FIELD,
+                               make_normal_threshold_sound_field);
+}
+
+Unit_Level_List* normal_ucl_sound_field() {
+    return derived_sound_field(Derived_List::NORMAL_UCL_SOUND_FIELD, make_normal_ucl_sound_field);
 }
 
 }  // namespace kelvra

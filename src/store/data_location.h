@@ -13,6 +13,10 @@
 
 namespace kelvra {
 
+// The lists a store keeps that are worked out from its tables alone.
+enum class Derived_List : unsigned { NORMAL_THRESHOLD_SOUND_FIELD, NORMAL_UCL_SOUND_FIELD };
+constexpr std::size_t DERIVED_LIST_COUNT = 2;
+
 // A loaded data file: owns its record table. A store replaced by a later
 // load is retired (chained from the store that replaced it) and released by
 // a later load once no lookup can still be reading it and no record holds
@@ -32,6 +36,10 @@ struct Reference_Store {
     // work one out at once all write the same bits.
     mutable std::atomic<std::uint64_t> overall_bits[TABLE_COUNT];
     mutable std::atomic<bool> overall_known[TABLE_COUNT];
+    // The lists worked out from the tables alone (Derived_Slot), kept at
+    // their first use: `derived[i]` once its state is kept.
+    mutable Level_List derived[DERIVED_LIST_COUNT];
+    mutable std::atomic<int> derived_state[DERIVED_LIST_COUNT];
 };
 
 // Size of the path buffer; a joined path has at most STORE_PATH_SIZE - 1 characters.

@@ -80,6 +80,42 @@ TEST_F(ReferenceTables, SoundFieldAndNormalHearing) {
     EXPECT_EQ(Unit_Level_List_Ptr(normal_threshold_sound_field()), nullptr);
 }
 
+// The normal threshold and UCL in the sound field are worked out once per
+// loaded file and kept: later calls give the same levels, and a file loaded
+// after them gives its own (here the adult table 6 dB higher everywhere).
+TEST_F(ReferenceTables, NormalHearingKeptPerLoadedFile) {
+    const kelvra_test::Table ucl_constant{"UL_Constant", {{1000, 50.0}, {2000, 50.0}}};
+    const kelvra_test::Table ucl_slope{"UL_Coeff1", {{1000, 0.5}, {2000, 0.5}}};
+    const kelvra_test::Table ucl_square{"UL_Coeff2", {{1000, 0.0}, {2000, 0.0}}};
+    load({{"Tarvik5_Matrix_HL_RESPL", {{1000, 8.0}, {2000, 12.0}}},
+          k_sf0,
+          ucl_constant,
+          ucl_slope,
+          ucl_square});
+    for (int call = 0; call < 3; ++call) {
+        Unit_Level_List_Ptr threshold(normal_threshold_sound_field());
+        Unit_Level_List_Ptr ucl(normal_ucl_sound_field());
+        ASSERT_TRUE(threshold && ucl);
+        EXPECT_EQ(threshold->unit, unit_tag_SF());
+        EXPECT_EQ(ucl->unit, unit_tag_SF());
+        EXPECT_EQ(as_map(threshold.get()), (Map{{1000, 5.0}, {2000, 8.0}})) << "call " << call;
+        // UCL 0.5 * 8 + 50 = 54 and 0.5 * 12 + 50 = 56 dB SPL, held flat
+        // beyond 1000 and 2000 Hz, less the sound-field table
+        EXPECT_EQ(as_map(ucl.get()), (Map{{500, 52.0}, {1000, 51.0}, {2000, 52.0}, {4000, 51.0}}))
+            << "call " << call;
+    }
+    load({{"Tarvik5_Matrix_HL_RESPL", {{1000, 14.0}, {2000, 18.0}}},
+          k_sf0,
+          ucl_constant,
+          ucl_slope,
+          ucl_square});
+    Unit_Level_List_Ptr threshold(normal_threshold_sound_field());
+    Unit_Level_List_Ptr ucl(normal_ucl_sound_field());
+    ASSERT_TRUE(threshold && ucl);
+    EXPECT_EQ(as_map(threshold.get()), (Map{{1000, 11.0}, {2000, 14.0}}));
+    EXPECT_EQ(as_map(ucl.get()), (Map{{500, 55.0}, {1000, 54.0}, {2000, 55.0}, {4000, 54.0}}));
+}
+
 // nHL thresholds become eHL by the correction the caller gave in the second
 // list, then ear-canal SPL through the RECD; the third list plays no part.
 TEST_F(ReferenceTables, AbrUsesTheCallersCorrection) {
