@@ -61,9 +61,8 @@ long integer_cell(const std::string& value, const std::string& where, long lo, l
 
 double level_cell(const std::string& value, const std::string& where) {
     const double d = plain_number(value, false) ? std::strtod(value.c_str(), nullptr) : NAN;
-    if (!std::isfinite(d) || d < -200 || d > 200)
-        throw InputError(where,
-                         "expected a level in dB from -200 to 200, got \"" + visible(value) + "\"");
+    if (!any_level(d))
+        throw InputError(where, any_level_expected() + ", got \"" + visible(value) + "\"");
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include <tarvik/level_ranges.h>
 #include <tarvik/levels.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -148,6 +149,19 @@ std::string span(const Tarvik::Level_Range& r) {
     return std::string("from ") + (r.above_low ? "above " : "") + db(r.low) + " to " + db(r.high) +
            " dB";
 }
+
+}  // namespace
+
+bool any_level(double level) {
+    return std::isfinite(level) && Tarvik::ANY_LEVEL_RANGE.holds(level);
+}
+
+std::string any_level_expected() {
+    return "expected a level in dB from " + db(Tarvik::ANY_LEVEL_RANGE.low) + " to " +
+           db(Tarvik::ANY_LEVEL_RANGE.high);
+}
+
+namespace {
 
 void check_range(const Levels& levels, const Range& r, const std::string& where) {
     for (std::size_t i = 0; i < levels.size(); ++i) {

@@ -45,6 +45,12 @@ FieldNames keyword_field_names();
 // an SPL format, a gain in the others.
 void check_measured_range(const Levels& levels, int format, const std::string& where);
 
+// Whether a level is one any field could take (Tarvik::ANY_LEVEL_RANGE), and
+// the words of the error for one that is not: "expected a level in dB from
+// -200 to 200".
+bool any_level(double level);
+std::string any_level_expected();
+
 // Throws InputError at the field when the client cannot be fitted as given.
 void check_client(const Client& client, const FieldNames& names);
 

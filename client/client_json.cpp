@@ -88,8 +88,7 @@ double level_value(const json& v, const std::string& path) {
     if (!v.is_number())
         throw InputError(path, std::string("expected a level in dB, got ") + type_name(v));
     const double d = v.get<double>();
-    if (!std::isfinite(d) || d < -200.0 || d > 200.0)
-        throw InputError(path, "expected a level in dB from -200 to 200, got " + v.dump());
+    if (!any_level(d)) throw InputError(path, any_level_expected() + ", got " + v.dump());
     return d;
 }
 

@@ -15,6 +15,7 @@ Levels = Union[Mapping[int, float], Sequence[Any], npt.ArrayLike]
 
 
 CONTAINER_NO_LEVEL: float
+ANY_LEVEL_RANGE: Tuple[float, float]
 ALL_VALID_FREQUENCIES: npt.NDArray[np.int64]
 NUMBER_OF_ALL_VALID_FREQUENCIES: int
 ONE_THIRD_OCTAVE_FREQUENCIES: npt.NDArray[np.int64]

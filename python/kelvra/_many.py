@@ -42,11 +42,11 @@ def _matrix(thresholds: Any, axis: np.ndarray, first: int = 0) -> np.ndarray:
     if bad.size:
         i, j = bad[0]
         raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is infinite")
-    out = np.argwhere(np.abs(matrix) > 200)
+    out = np.argwhere(_options.out_of_range(matrix))
     if out.size:
         i, j = out[0]
         raise ValueError(f"thresholds: client {first + i}, {axis[j]} Hz: the level is {matrix[i, j]:g}; "
-                         "expected a level in dB from -200 to 200")
+                         f"{_options.LEVEL_EXPECTED}")
     return matrix
 
 

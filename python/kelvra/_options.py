@@ -32,7 +32,9 @@ DEFAULTS: Dict[str, Any] = {
 _ABR = (2, 3)
 _EAR_CANAL_SPL = 8
 _CUSTOM_VENTS = (4, 5)
-_LEVEL_LIMIT = 200.0
+# Any level a field could take: (low, high) in dB, as the client layer holds it.
+_LEVEL_LOW, _LEVEL_HIGH = _core.ANY_LEVEL_RANGE
+LEVEL_EXPECTED = f"expected a level in dB from {_LEVEL_LOW:g} to {_LEVEL_HIGH:g}"
 
 
 def words(kind: str) -> List[str]:
@@ -79,14 +81,19 @@ def integer(value: Any, name: str, lo: int, hi: int) -> int:
     return number
 
 
+def out_of_range(levels: np.ndarray) -> np.ndarray:
+    """Where levels lie outside what any field could take (NaN lies inside)."""
+    return (levels < _LEVEL_LOW) | (levels > _LEVEL_HIGH)
+
+
 def level(value: Any, name: str) -> float:
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name}: expected a level in dB, got {type(value).__name__}")
     number = float(value)
     if math.isnan(number):
         raise ValueError(f"{name}: the level is NaN")
-    if not -_LEVEL_LIMIT <= number <= _LEVEL_LIMIT:
-        raise ValueError(f"{name}: expected a level in dB from -200 to 200, got {number:g}")
+    if not _LEVEL_LOW <= number <= _LEVEL_HIGH:
+        raise ValueError(f"{name}: {LEVEL_EXPECTED}, got {number:g}")
     return number
 
 
@@ -109,15 +116,15 @@ def frequency_axis(value: Any, name: str = "frequencies") -> np.ndarray:
 
 
 def check_levels(rows: np.ndarray, name: str) -> np.ndarray:
-    """(N, 2) rows with frequencies 1..65535 Hz, each once, and levels within ±200 dB."""
+    """(N, 2) rows with frequencies 1..65535 Hz, each once, and levels any field could take."""
     freqs = rows[:, 0]
     bad = np.flatnonzero(freqs < 1)
     if bad.size:
         raise ValueError(f"{name}: expected frequencies from 1 to 65535 Hz, got {freqs[bad[0]]:g}")
-    out = np.flatnonzero(np.abs(rows[:, 1]) > _LEVEL_LIMIT)
+    out = np.flatnonzero(out_of_range(rows[:, 1]))
     if out.size:
         raise ValueError(f"{name}: the level at {freqs[out[0]]:g} Hz is {rows[out[0], 1]:g}; "
-                         "expected a level in dB from -200 to 200")
+                         f"{LEVEL_EXPECTED}")
     unique, counts = np.unique(freqs, return_counts=True)
     if (counts > 1).any():
         raise ValueError(f"{name}: frequency {unique[counts > 1][0]:g} Hz is given twice")

@@ -1,4 +1,5 @@
 // element, Container and DataContainer, and the exported frequency tables.
+#include <tarvik/level_ranges.h>
 #include <tarvik/levels.h>
 
 #include <cstdint>
@@ -70,6 +71,7 @@ void container_methods(Class& c) {
 
 void bind_levels(py::module_& m) {
     m.attr("CONTAINER_NO_LEVEL") = CONTAINER_NO_LEVEL;
+    m.attr("ANY_LEVEL_RANGE") = py::make_tuple(ANY_LEVEL_RANGE.low, ANY_LEVEL_RANGE.high);
     m.attr("ALL_VALID_FREQUENCIES") = table(ALL_VALID_FREQUENCIES, NUMBER_OF_ALL_VALID_FREQUENCIES);
     m.attr("NUMBER_OF_ALL_VALID_FREQUENCIES") = NUMBER_OF_ALL_VALID_FREQUENCIES;
     m.attr("ONE_THIRD_OCTAVE_FREQUENCIES") =
