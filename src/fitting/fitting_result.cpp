@@ -469,6 +469,12 @@ namespace {
 // reads only the style (a retarget sets those aside, owned).
 Level_List* kept_report_list(const Fitting_Result* result, Result_Report which) {
     switch (which) {
+        case RESULT_REPORT_RAW_COMPRESSION_RATIO:
+            // The target record's ratios were made by the same call for the
+            // same configuration and channels.
+            return result->config != nullptr && shares_tables(result)
+                       ? result->target->compression_ratio
+                       : nullptr;
         case RESULT_REPORT_COMPRESSION_THRESHOLD:
             return result->config != nullptr && shares_tables(result) ? result->target->ct_input
                                                                       : nullptr;

@@ -49,8 +49,8 @@ enum Result_Report : std::uint32_t {
 struct Report_Cache {
     Level_List* lists[RESULT_REPORT_COUNT];  // null for a report that gives none
     bool made[RESULT_REPORT_COUNT];
-    // The list is one the result keeps as it is (a threshold, the input BOLT,
-    // the hearing-aid correction), lent rather than copied: not owned, and
+    // The list is one the result keeps as it is (the raw ratios, a threshold,
+    // the input BOLT, the hearing-aid correction), lent rather than copied: not owned, and
     // forgotten no later than the list it is.
     bool lent[RESULT_REPORT_COUNT];
     std::uint64_t generation;  // store generation the lists belong to
