@@ -2,7 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "public/container_levels.h"
 
@@ -24,8 +29,41 @@ Engine checked(Enum value, io::Codes code) {
 
 // A level a report stores: a computation that overflowed has no level there,
 // and the no-level value would erase rather than store.
-bool stored_as_is(double level) {
-    return std::isfinite(level) && level != Tarvik::CONTAINER_NO_LEVEL;
+struct Stored_As_Is {
+    bool operator()(double level) const {
+        return std::isfinite(level) && level != Tarvik::CONTAINER_NO_LEVEL;
+    }
+};
+
+// How many leading elements hold a level that `keep` lets through.
+template <class Keep>
+std::uint32_t leading_kept(const Element* elements, std::uint32_t count, Keep keep) {
+    std::uint32_t i = 0;
+    while (i < count && keep(elements[i].level)) ++i;
+    return i;
+}
+
+// The same for the levels a report stores, two levels at a time where the
+// processor has SSE2 (every report copies its list, so this is the check
+// every report level goes through).
+std::uint32_t leading_kept(const Element* elements, std::uint32_t count, Stored_As_Is keep) {
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+        const __m128d none = _mm_set1_pd(Tarvik::CONTAINER_NO_LEVEL);
+        for (; i + 2 <= count; i += 2) {
+            const __m128d v = _mm_loadh_pd(_mm_load_sd(&elements[i].level), &elements[i + 1].level);
+            // Finite: a magnitude of at most the largest double (NaN compares false).
+            const __m128d finite = _mm_cmple_pd(_mm_and_pd(v, magnitude), largest);
+            const __m128d other = _mm_cmpneq_pd(v, none);
+            if (_mm_movemask_pd(_mm_and_pd(finite, other)) != 3) break;
+        }
+    }
+#endif
+    while (i < count && keep(elements[i].level)) ++i;
+    return i;
 }
 
 // The level list a container holds (null when it has none).
@@ -44,7 +82,14 @@ struct Container_Overall : DataContainer {
 
 // What inserting a level does to a container filled in ascending order:
 // the no-level value erases, so it is not stored.
-bool not_the_no_level(double level) { return level != Tarvik::CONTAINER_NO_LEVEL; }
+struct Not_The_No_Level {
+    bool operator()(double level) const { return level != Tarvik::CONTAINER_NO_LEVEL; }
+};
+
+// Every level, for a caller that changes them in place afterwards.
+struct Any_Level {
+    bool operator()(double /*level*/) const { return true; }
+};
 
 // A container of exactly this library's type takes the levels `keep` lets
 // through straight into its list, which is what clearing it and inserting
@@ -64,8 +109,7 @@ bool fill_in_place(const Level_List* list, DataContainer* container, Keep keep) 
     const std::uint32_t count = level_list_count(list);
     // The leading levels that are kept go over as one block; after the
     // first that is not, the rest one by one.
-    std::uint32_t kept = 0;
-    while (kept < count && keep(list->elements[kept].level)) ++kept;
+    const std::uint32_t kept = count == 0 ? 0 : leading_kept(list->elements, count, keep);
     if (kept > 0) std::memcpy(own->elements, list->elements, kept * sizeof(Element));
     std::uint32_t n = kept;
     for (std::uint32_t i = kept; i < count; ++i) {
@@ -181,7 +225,7 @@ Unit_Level_List* container_to_unit_list(const DataContainer* container) {
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
     if (container == nullptr) return;
-    if (fill_in_place(list, container, stored_as_is)) return;
+    if (fill_in_place(list, container, Stored_As_Is{})) return;
     container->clear();
     for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
         // A computation that overflowed has no level there.
@@ -190,11 +234,11 @@ void copy_to_container(const Level_List* list, DataContainer* container) {
 }
 
 bool insert_in_place(const Level_List* list, DataContainer* container) {
-    return container != nullptr && fill_in_place(list, container, not_the_no_level);
+    return container != nullptr && fill_in_place(list, container, Not_The_No_Level{});
 }
 
 Level_List* levels_in_place(const Level_List* list, DataContainer* container) {
-    if (container == nullptr || !fill_in_place(list, container, [](double) { return true; })) {
+    if (container == nullptr || !fill_in_place(list, container, Any_Level{})) {
         return nullptr;
     }
     return Container_List::of(container);

@@ -225,10 +225,22 @@ TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
             for (unsigned short f = 100; f <= 3000; f += 100) many.push_back({f, f / 9.0});
             return many;
         }(),
+        // Levels left out after a run of good ones, at even and odd places.
+        [inf] {
+            std::vector<element> grid;
+            for (unsigned short f = 100; f <= 2100; f += 100) grid.push_back({f, f / 7.0});
+            grid[5].level = NAN;
+            grid[10].level = inf;
+            grid[13].level = -0.0;
+            grid[20].level = Tarvik::CONTAINER_NO_LEVEL;
+            return grid;
+        }(),
     };
+    const std::vector<int> stored = {2, 0, 30, 18};
     for (unsigned short held_before : {0, 3, 40}) {
-        for (const std::vector<element>& levels : cases) {
-            SCOPED_TRACE(testing::Message() << held_before << " held, " << levels.size());
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const std::vector<element>& levels = cases[c];
+            SCOPED_TRACE(testing::Message() << held_before << " held, case " << c);
             kelvra::Level_List_Ptr list(kelvra::level_list_create());
             for (const element& e : levels)
                 kelvra::level_list_set(list.get(), e.frequency, e.level);
@@ -245,7 +257,7 @@ TEST(Facade, OwnContainersHoldWhatInsertingEachLevelGives) {
                 EXPECT_EQ(own[i].frequency, each[i].frequency);
                 EXPECT_EQ(own[i].level, each[i].level);
             }
-            EXPECT_EQ(own.size(), levels.size() == 5 ? 2 : static_cast<int>(levels.size()));
+            EXPECT_EQ(own.size(), stored[c]);
             const double overall = own.overall_level();
             const double expected = each.overall_level();
             EXPECT_TRUE(overall == expected || (std::isnan(overall) && std::isnan(expected)));
