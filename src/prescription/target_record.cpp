@@ -150,16 +150,18 @@ struct Rule {
     double expansion_ratio;
 };
 
-enum class Band_Run { NONE, INPUT_BOLT_ONLY, OUTPUT };
+enum class Band_Run { INPUT_BOLT_ONLY, OUTPUT };
 
-// The band at `f` with input level `s` through the rule: NONE where the
-// rule has no band there, else its input BOLT, and with OUTPUT the output
-// level (corrected and limited) and its stage.
+// The rule's parameters of the band at `f`; false where the rule has no band there.
+bool rule_band(const Rule& rule, std::uint16_t f, Band* b) {
+    return read_band(rule.record, rule.bolt, f, b) && !(b->et > b->ct - 1.0);
+}
+
+// Input level `s` through the rule's band `b` at `f`: its input BOLT, and
+// with OUTPUT the output level (corrected and limited) and its stage.
 [[gnu::always_inline]] inline Band_Run run_band(const Rule& rule, std::uint16_t f, double s,
-                                                double* input_bolt, double* out,
+                                                const Band& b, double* input_bolt, double* out,
                                                 std::uint32_t* stage) {
-    Band b;
-    if (!read_band(rule.record, rule.bolt, f, &b) || b.et > b.ct - 1.0) return Band_Run::NONE;
     const double k = b.ref_out - b.ref_in / b.cr;
     *input_bolt = (1.0 / b.cr) * b.ucl + k <= b.limit ? b.ucl : (b.limit - k) / (1.0 / b.cr);
     const bool linear = *input_bolt - b.ct < 1.0 || rule.circuit == value_of(Circuit_Type::LINEAR);
@@ -265,8 +267,10 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
         double input_bolt = 0.0;
         double out = 0.0;
         std::uint32_t stage = STAGE_NONE;
-        const Band_Run run = run_band(rule, f, bands->elements[i].level, &input_bolt, &out, &stage);
-        if (run == Band_Run::NONE) continue;
+        Band b;
+        if (!rule_band(rule, f, &b)) continue;
+        const Band_Run run =
+            run_band(rule, f, bands->elements[i].level, b, &input_bolt, &out, &stage);
         if (record->input_bolt != nullptr) level_list_set(record->input_bolt, f, input_bolt);
         if (run != Band_Run::OUTPUT) continue;
         if (level_list_set(targets.get(), f, out) != STATUS_OK) return STATUS_OK;
@@ -373,9 +377,10 @@ Level_List* soft_to_loud_ratio(const Target_Record* record, std::uint16_t age,
         const double l1 = s1->elements[i].level;
         double l2 = 0.0, o1 = 0.0, o2 = 0.0, input_bolt = 0.0;
         std::uint32_t stage = STAGE_NONE;
-        if (!value_at(s2, f, &l2) ||
-            run_band(rule, f, l1, &input_bolt, &o1, &stage) != Band_Run::OUTPUT ||
-            run_band(rule, f, l2, &input_bolt, &o2, &stage) != Band_Run::OUTPUT) {
+        Band b;  // read once for both runs
+        if (!value_at(s2, f, &l2) || !rule_band(rule, f, &b) ||
+            run_band(rule, f, l1, b, &input_bolt, &o1, &stage) != Band_Run::OUTPUT ||
+            run_band(rule, f, l2, b, &input_bolt, &o2, &stage) != Band_Run::OUTPUT) {
             continue;
         }
         const double r = (l2 - l1) / std::fmax(o2 - o1, 1.0);
