@@ -218,9 +218,7 @@ Unit_Level_List* container_to_unit_list(const DataContainer* container) {
     const Tag unit = units_to_tag(container->get_unit());
     // An input signal lends its signal record through get_object; its levels
     // are read from the container part so they are never misread.
-    Level_List_Ptr levels(finite_level_list(container_level_list(container)));
-    if (!levels) return nullptr;
-    return unit_level_list_make(unit, levels.get());
+    return unit_level_list_take(unit, finite_level_list(container_level_list(container)));
 }
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
