@@ -405,12 +405,14 @@ Status coupler_from(const Level_List* coupler, const Level_List* source, Level_L
 }
 
 // Made straight from the kept source, without a copy of it to convert.
+// The coupler RECD is the result's own report, made once for both lists.
 Level_List* coupler_levels(const Fitting_Result* result, const Unit_Level_List* source) {
     if (result == nullptr || source == nullptr || source->list == nullptr) return nullptr;
-    Level_List_Ptr coupler(fitting_result_coupler_recd(result));
-    if (!coupler) return nullptr;
+    Level_List_Ptr scratch;
+    const Level_List* coupler = fitting_result_report(result, RESULT_REPORT_COUPLER_RECD, &scratch);
+    if (coupler == nullptr) return nullptr;
     Level_List_Ptr list(level_list_create());
-    if (!list || coupler_from(coupler.get(), source->list, list.get()) != STATUS_OK) return nullptr;
+    if (!list || coupler_from(coupler, source->list, list.get()) != STATUS_OK) return nullptr;
     return list.release();
 }
 
