@@ -30,8 +30,7 @@ Status audiogram_convert_through(const Typed_Record* transform, const Level_List
             return STATUS_OUT_OF_MEMORY;
         }
     }
-    level_list_free(list->list);
-    list->list = out.release();
+    unit_level_list_replace(list, out.release());
     list->unit = unit_tag_reSPL();
     return STATUS_OK;
 }

@@ -550,9 +550,7 @@ Level_List* fitting_result_adult_equivalent_hl(const Fitting_Result* result) {
     if (result == nullptr) return nullptr;
     Unit_Level_List_Ptr list(unit_level_list_copy(result->assessment_threshold_spl));
     if (!list || spl_to_hl(list.get()) != STATUS_OK) return nullptr;
-    Level_List* levels = list->list;  // taken out of the record, not copied
-    list->list = nullptr;
-    return levels;
+    return unit_level_list_hand_over(list.get());
 }
 
 Level_List* fitting_result_bolt(const Fitting_Result* result) {

@@ -258,23 +258,34 @@ Level_List* level_list_from_elements(const void* records, std::size_t length_byt
     return list.release();
 }
 
-Level_List* level_list_copy(const Level_List* list) {
-    if (list == nullptr || list->elements == nullptr) return nullptr;
-    Level_List* copy = new_list_record();
-    if (copy == nullptr) return nullptr;
+namespace {
+
+// Copies `list` into the zeroed record `copy`; false (and `copy` still
+// zeroed) when its element storage cannot be had.
+bool copy_into(const Level_List* list, Level_List* copy) {
     if (list->capacity <= LEVEL_LIST_INLINE) {
         copy->elements = copy->inline_elements;
     } else {
         copy->elements = mem_new_array<Element>(list->capacity);
-        if (copy->elements == nullptr) {
-            mem_delete(copy);
-            return nullptr;
-        }
+        if (copy->elements == nullptr) return false;
     }
     std::memcpy(copy->elements, list->elements, list->count * sizeof(Element));
     copy->count = list->count;
     copy->capacity = list->capacity;
     copy->overall = list->overall;
+    return true;
+}
+
+}  // namespace
+
+Level_List* level_list_copy(const Level_List* list) {
+    if (list == nullptr || list->elements == nullptr) return nullptr;
+    Level_List* copy = new_list_record();
+    if (copy == nullptr) return nullptr;
+    if (!copy_into(list, copy)) {
+        mem_delete(copy);
+        return nullptr;
+    }
     return copy;
 }
 
@@ -486,35 +497,82 @@ bool level_list_same(const Level_List* a, const Level_List* b) {
     return true;
 }
 
+namespace {
+
+// A zeroed record (mem_alloc zero-fills), its list not made yet.
+Unit_Level_List* new_unit_record(Tag unit) {
+    auto* record = static_cast<Unit_Level_List*>(mem_alloc(sizeof(Unit_Level_List)));
+    if (record != nullptr) record->unit = unit;
+    return record;
+}
+
+}  // namespace
+
 Unit_Level_List* unit_level_list_create(Tag unit) {
-    Level_List_Ptr list(level_list_create());
-    if (!list) return nullptr;
-    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    Unit_Level_List* record = new_unit_record(unit);
     if (record == nullptr) return nullptr;
-    record->list = list.release();
-    record->unit = unit;
+    if (!start_list(&record->own)) {
+        mem_free(record);
+        return nullptr;
+    }
+    record->list = &record->own;
     return record;
 }
 
 Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list) {
-    if (list == nullptr) return nullptr;
-    Level_List_Ptr copy(level_list_copy(list));
-    if (!copy) return nullptr;
-    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    if (list == nullptr || list->elements == nullptr) return nullptr;
+    Unit_Level_List* record = new_unit_record(unit);
     if (record == nullptr) return nullptr;
-    record->list = copy.release();
-    record->unit = unit;
+    if (!copy_into(list, &record->own)) {
+        mem_free(record);
+        return nullptr;
+    }
+    record->list = &record->own;
     return record;
 }
 
 Unit_Level_List* unit_level_list_take(Tag unit, Level_List* list) {
     Level_List_Ptr owned(list);
     if (!owned) return nullptr;
-    Unit_Level_List* record = mem_new<Unit_Level_List>();
+    Unit_Level_List* record = new_unit_record(unit);
     if (record == nullptr) return nullptr;
     record->list = owned.release();
-    record->unit = unit;
     return record;
+}
+
+namespace {
+
+// Releases the record's list, wherever it is held; the record has none then.
+void drop_list(Unit_Level_List* record) {
+    if (record->list == &record->own) {
+        level_list_release(&record->own);
+    } else {
+        level_list_free(record->list);
+    }
+    record->list = nullptr;
+}
+
+}  // namespace
+
+void unit_level_list_replace(Unit_Level_List* record, Level_List* list) {
+    if (record == nullptr) {
+        level_list_free(list);
+        return;
+    }
+    drop_list(record);
+    record->list = list;
+}
+
+Level_List* unit_level_list_hand_over(Unit_Level_List* record) {
+    if (record == nullptr) return nullptr;
+    Level_List* list = record->list;
+    if (list == &record->own) {
+        list = level_list_copy(&record->own);
+        if (list == nullptr) return nullptr;
+        level_list_release(&record->own);
+    }
+    record->list = nullptr;
+    return list;
 }
 
 Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record) {
@@ -524,8 +582,8 @@ Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record) {
 
 void unit_level_list_free(Unit_Level_List* record) {
     if (record == nullptr) return;
-    level_list_free(record->list);
-    mem_delete(record);
+    drop_list(record);
+    mem_free(record);
 }
 
 Tag unit_level_list_unit(const Unit_Level_List* record) { return record ? record->unit : nullptr; }

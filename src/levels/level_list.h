@@ -41,9 +41,13 @@ struct Level_List {
     Element inline_elements[LEVEL_LIST_INLINE];
 };
 
+// A list with its unit. The records unit_level_list_create and _make give
+// hold their list inside themselves (`own`), so each is one allocation; one
+// that takes a list of its own allocation (unit_level_list_take) points at it.
 struct Unit_Level_List {
-    Level_List* list;  // owned
+    Level_List* list;  // owned: `own`, or a list of its own allocation
     Tag unit;
+    Level_List own;
 };
 
 Level_List* level_list_create();
@@ -96,6 +100,12 @@ bool level_list_same(const Level_List* a, const Level_List* b);
 Unit_Level_List* unit_level_list_create(Tag unit);
 Unit_Level_List* unit_level_list_make(Tag unit, const Level_List* list);
 Unit_Level_List* unit_level_list_copy(const Unit_Level_List* record);
+// Replaces the record's list by `list`, which it takes (none for none).
+void unit_level_list_replace(Unit_Level_List* record, Level_List* list);
+// The record's list handed over to the caller, who owns it then; the record
+// is left without one. A list held inside the record is copied out (null
+// when memory runs out; the record then keeps it).
+Level_List* unit_level_list_hand_over(Unit_Level_List* record);
 // A record around `list`, which it owns from then on (freed here when the
 // record cannot be made); null for a null list or when memory runs out.
 Unit_Level_List* unit_level_list_take(Tag unit, Level_List* list);

@@ -392,6 +392,47 @@ TEST(UnitLevelList, TakeAdoptsTheListOrFreesIt) {
     EXPECT_EQ(unit_level_list_take(unit_tag_HL(), doomed), nullptr);
 }
 
+// A record's list, whether held inside it (made) or taken, is handed over
+// with its levels, or replaced; a held list that outgrew its inline elements
+// goes with its storage (the leak check sees it). When the copy out of the
+// record cannot be made, the record keeps its list.
+TEST(UnitLevelList, HandOverAndReplaceWhereverTheListIsHeld) {
+    std::vector<std::pair<std::uint16_t, double>> many;
+    for (std::uint16_t f = 100; f < 130; ++f) many.push_back({f, f / 2.0});
+    Level_List_Ptr source = make_list({{500, 30}, {1000, 40}});
+    Level_List_Ptr long_source = make_list(many);
+    for (int held = 0; held < 3; ++held) {
+        Unit_Level_List_Ptr record(
+            held == 0   ? unit_level_list_make(unit_tag_HL(), source.get())
+            : held == 1 ? unit_level_list_take(unit_tag_HL(), level_list_copy(source.get()))
+                        : unit_level_list_make(unit_tag_HL(), long_source.get()));
+        ASSERT_TRUE(record);
+        Level_List_Ptr out(unit_level_list_hand_over(record.get()));
+        ASSERT_TRUE(out) << held;
+        EXPECT_EQ(record->list, nullptr);
+        EXPECT_EQ(level_list_count(out.get()), held == 2 ? 30u : 2u);
+        double level = 0;
+        EXPECT_EQ(level_list_get(out.get(), held == 2 ? 129 : 1000, &level), STATUS_OK);
+        EXPECT_EQ(level, held == 2 ? 64.5 : 40.0);
+
+        unit_level_list_replace(record.get(), make_list({{250, 7}}).release());
+        EXPECT_EQ(unit_level_list_count(record.get()), 1u);
+        EXPECT_EQ(unit_level_list_get(record.get(), 250, &level), STATUS_OK);
+        EXPECT_EQ(level, 7.0);
+        EXPECT_EQ(unit_level_list_unit(record.get()), unit_tag_HL());
+    }
+
+    Unit_Level_List_Ptr made(unit_level_list_make(unit_tag_SF(), source.get()));
+    ASSERT_TRUE(made);
+    {
+        kelvra_test::FailAfter fail(0);
+        EXPECT_EQ(unit_level_list_hand_over(made.get()), nullptr);
+    }
+    EXPECT_EQ(unit_level_list_count(made.get()), 2u);
+    unit_level_list_replace(nullptr, make_list({{250, 7}}).release());  // freed
+    EXPECT_EQ(unit_level_list_hand_over(nullptr), nullptr);
+}
+
 TEST(UnitTags, AreDistinctIdentities) {
     const Tag tags[] = {unit_tag_reSPL(), unit_tag_HL(), unit_tag_nHL(),
                         unit_tag_eHL(),   unit_tag_SF(), unit_tag_NONE()};
