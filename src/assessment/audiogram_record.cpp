@@ -13,24 +13,35 @@ Status audiogram_convert_through(const Typed_Record* transform, const Level_List
                                  Unit_Level_List* list, const Level_List* correction) {
     if (transform == nullptr) return STATUS_NOT_POSSIBLE;
     if (list == nullptr || list->list == nullptr) return STATUS_MISSING;
-    Level_List_Ptr made(to_spl == nullptr ? transform->to_spl() : nullptr);
-    if (to_spl == nullptr) to_spl = made.get();
-    Level_List_Ptr out(level_list_create());
-    if (!out) return STATUS_OUT_OF_MEMORY;
-    if (to_spl == nullptr) return STATUS_NOT_POSSIBLE;
-    for (const Element* e = level_list_first(list->list); e != nullptr;
-         e = level_list_next(list->list, e)) {
+    Level_List_Ptr made;
+    if (to_spl == nullptr) {
+        if (!typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
+        // A transform record gives no to_spl only when memory runs out.
+        made.reset(transform->to_spl());
+        if (!made) return STATUS_OUT_OF_MEMORY;
+        to_spl = made.get();
+    }
+    // Converted in place: a level is written at or before the place it was
+    // read from, in the same order, so no new list is needed.
+    Level_List* levels = list->list;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < levels->count; ++i) {
+        const Element e = levels->elements[i];
         double t = 0.0;
-        if (level_list_get(to_spl, e->frequency, &t) != STATUS_OK) continue;
+        if (level_list_get(to_spl, e.frequency, &t) != STATUS_OK) continue;
         double c = 0.0;
-        if (correction != nullptr && level_list_get(correction, e->frequency, &c) != STATUS_OK) {
+        if (correction != nullptr && level_list_get(correction, e.frequency, &c) != STATUS_OK) {
             continue;
         }
-        if (level_list_set(out.get(), e->frequency, e->level + t - c) != STATUS_OK) {
-            return STATUS_OUT_OF_MEMORY;
-        }
+        Element& slot = levels->elements[kept++];
+        slot = Element{};
+        slot.frequency = e.frequency;
+        slot.level = e.level + t - c;
     }
-    unit_level_list_replace(list, out.release());
+    // Free slots stay zero, as in any list.
+    for (std::uint32_t i = kept; i < levels->count; ++i) levels->elements[i] = Element{};
+    levels->count = kept;
+    levels->overall = ENGINE_NO_LEVEL;
     list->unit = unit_tag_reSPL();
     return STATUS_OK;
 }

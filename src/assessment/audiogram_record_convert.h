@@ -10,9 +10,10 @@ namespace kelvra {
 
 // Replaces `list` by x + T(f) at each of its frequencies that the transform's
 // to_spl T holds, unit reSPL. With a correction, also subtracts correction(f)
-// and drops frequencies the correction lacks. List unchanged with
+// and drops frequencies the correction lacks. Converted in place, taking no
+// memory beyond the transform's to_spl. List unchanged with
 // STATUS_NOT_POSSIBLE without a transform or its values, STATUS_OUT_OF_MEMORY
-// when memory runs out; STATUS_MISSING for a null list.
+// when that to_spl cannot be made; STATUS_MISSING for a null list.
 Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List* list,
                                  const Level_List* correction);
 // The same with the transform's to_spl as made when it was attached (the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assessment/audiogram_record_convert.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
@@ -73,9 +74,9 @@ TEST_F(Audiogram, ThresholdConversions) {
          RECD,
          TABLE,
          unit_tag_HL(),
-         {{250, 10.0}, {500, 20.0}, {1100, 30.0}},
+         {{250, 10.0}, {500, 20.0}, {1100, 30.0}, {2000, 40.0}},
          STATUS_OK,
-         {{250, 21.0}, {500, 42.0}},
+         {{250, 21.0}, {500, 42.0}, {2000, 84.0}},
          unit_tag_reSPL()},
         {"eHL ignores the correction",
          ABR,
@@ -332,13 +333,21 @@ TEST_F(Audiogram, AllocationFailure) {
     EXPECT_TRUE(levels_are(t->list, {{500, 41.0}}));
     Unit_Level_List_Ptr a(audiogram_thresholds(abr.get()));
     EXPECT_TRUE(levels_are(a->list, {{500, 30.0}}));
-    // A conversion that cannot allocate leaves the list as it was.
+    // A conversion that must make the transform's to_spl and cannot leaves
+    // the list as it was; through the to_spl the record keeps it takes no
+    // memory at all.
     {
         FailAfter fail(0);
-        EXPECT_EQ(audiogram_thresholds_to_spl(hl.get(), a.get()), STATUS_OUT_OF_MEMORY);
+        EXPECT_EQ(audiogram_convert_through(reug.get(), a.get(), nullptr), STATUS_OUT_OF_MEMORY);
     }
     EXPECT_TRUE(levels_are(a->list, {{500, 30.0}}));
     EXPECT_EQ(a->unit, unit_tag_SF());
+    {
+        FailAfter fail(0);
+        EXPECT_EQ(audiogram_thresholds_to_spl(hl.get(), a.get()), STATUS_OK);
+    }
+    EXPECT_TRUE(levels_are(a->list, {{500, 41.0}}));
+    EXPECT_EQ(a->unit, unit_tag_reSPL());
 
     for (Typed_Record* record : {hl.get(), abr.get()}) {
         const long needed =
