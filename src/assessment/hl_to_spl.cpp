@@ -142,12 +142,17 @@ Unit_Level_List* make_normal_ucl_sound_field() {
     return spl_to_sound_field(ucl.get());
 }
 
+Unit_Level_List* (*maker(Derived_List which))() {
+    return which == Derived_List::NORMAL_UCL_SOUND_FIELD ? make_normal_ucl_sound_field
+                                                         : make_normal_threshold_sound_field;
+}
+
 // A sound-field list that depends on the tables only: a copy of the one the
 // store keeps, or worked out (and then kept by the store).
-Unit_Level_List* derived_sound_field(Derived_List which, Unit_Level_List* (*make)()) {
+Unit_Level_List* derived_sound_field(Derived_List which) {
     Derived_Slot slot(which);
     if (const Level_List* kept = slot.kept()) return unit_level_list_make(unit_tag_SF(), kept);
-    Unit_Level_List* made = make();
+    Unit_Level_List* made = maker(which)();
     if (made != nullptr) slot.keep(made->list);
     return made;
 }
@@ -155,12 +160,20 @@ Unit_Level_List* derived_sound_field(Derived_List which, Unit_Level_List* (*make
 }  // namespace
 
 Unit_Level_List* normal_threshold_sound_field() {
-    return derived_sound_field(Derived_List::NORMAL_THRESHOLD_SOUND_FIELD,
-                               make_normal_threshold_sound_field);
+    return derived_sound_field(Derived_List::NORMAL_THRESHOLD_SOUND_FIELD);
 }
 
 Unit_Level_List* normal_ucl_sound_field() {
-    return derived_sound_field(Derived_List::NORMAL_UCL_SOUND_FIELD, make_normal_ucl_sound_field);
+    return derived_sound_field(Derived_List::NORMAL_UCL_SOUND_FIELD);
+}
+
+Normal_Sound_Field::Normal_Sound_Field(Derived_List which) noexcept : slot_(which) {
+    list_ = slot_.kept();
+    if (list_ != nullptr) return;
+    made_.reset(maker(which)());
+    if (!made_) return;
+    slot_.keep(made_->list);
+    list_ = made_->list;
 }
 
 }  // namespace kelvra

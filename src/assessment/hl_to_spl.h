@@ -7,6 +7,7 @@
 #define KELVRA_ASSESSMENT_HL_TO_SPL_H
 
 #include "levels/level_list.h"
+#include "store/derived_lists.h"
 #include "transforms/typed_record.h"
 
 namespace kelvra {
@@ -44,6 +45,25 @@ Unit_Level_List* spl_to_sound_field(const Unit_Level_List* list);
 
 Unit_Level_List* normal_threshold_sound_field();
 Unit_Level_List* normal_ucl_sound_field();
+
+// The normal threshold or UCL in the sound field lent for a function body:
+// the list the store keeps, read under the view's store read (a load on
+// another thread meanwhile does not release it), or, before the store keeps
+// one, the list worked out now (and then kept). Read-only; empty when no
+// store is current or working it out ran out of memory.
+class Normal_Sound_Field {
+  public:
+    explicit Normal_Sound_Field(Derived_List which) noexcept;
+    Normal_Sound_Field(const Normal_Sound_Field&) = delete;
+    Normal_Sound_Field& operator=(const Normal_Sound_Field&) = delete;
+
+    const Level_List* get() const noexcept { return list_; }
+
+  private:
+    Derived_Slot slot_;
+    Unit_Level_List_Ptr made_;
+    const Level_List* list_ = nullptr;
+};
 
 }  // namespace kelvra
 

@@ -118,12 +118,13 @@ void Kelvra::report_mic_location_effect(DataContainer* out, Hearing_Aid_Style st
 }
 
 void Kelvra::report_normal_hearing(DataContainer* threshold, DataContainer* ucl) const {
+    // Copied straight from where the store keeps them.
     if (kelvra::report_open(threshold)) {
-        Unit_Level_List_Ptr levels(kelvra::normal_threshold_sound_field());
+        const kelvra::Normal_Sound_Field levels(kelvra::Derived_List::NORMAL_THRESHOLD_SOUND_FIELD);
         kelvra::copy_to_container(levels.get(), threshold);
     }
     if (kelvra::report_open(ucl)) {
-        Unit_Level_List_Ptr levels(kelvra::normal_ucl_sound_field());
+        const kelvra::Normal_Sound_Field levels(kelvra::Derived_List::NORMAL_UCL_SOUND_FIELD);
         kelvra::copy_to_container(levels.get(), ucl);
     }
 }

@@ -104,11 +104,24 @@ TEST_F(ReferenceTables, NormalHearingKeptPerLoadedFile) {
         EXPECT_EQ(as_map(ucl.get()), (Map{{500, 52.0}, {1000, 51.0}, {2000, 52.0}, {4000, 51.0}}))
             << "call " << call;
     }
-    load({{"Tarvik5_Matrix_HL_RESPL", {{1000, 14.0}, {2000, 18.0}}},
-          k_sf0,
-          ucl_constant,
-          ucl_slope,
-          ucl_square});
+    // A list lent by the store reads the file it was kept from, also while
+    // another file is loaded; a list lent after the load reads the new one,
+    // worked out for the first lend and kept for the next.
+    const Normal_Sound_Field lent(Derived_List::NORMAL_UCL_SOUND_FIELD);
+    ASSERT_NE(lent.get(), nullptr);
+    ASSERT_TRUE(kelvra_test::load_tables({{"Tarvik5_Matrix_HL_RESPL", {{1000, 14.0}, {2000, 18.0}}},
+                                          k_sf0,
+                                          ucl_constant,
+                                          ucl_slope,
+                                          ucl_square}));
+    EXPECT_EQ(as_map(lent.get()), (Map{{500, 52.0}, {1000, 51.0}, {2000, 52.0}, {4000, 51.0}}));
+    for (int call = 0; call < 2; ++call) {
+        const Normal_Sound_Field threshold(Derived_List::NORMAL_THRESHOLD_SOUND_FIELD);
+        const Normal_Sound_Field ucl(Derived_List::NORMAL_UCL_SOUND_FIELD);
+        EXPECT_EQ(as_map(threshold.get()), (Map{{1000, 11.0}, {2000, 14.0}})) << "call " << call;
+        EXPECT_EQ(as_map(ucl.get()), (Map{{500, 55.0}, {1000, 54.0}, {2000, 55.0}, {4000, 54.0}}))
+            << "call " << call;
+    }
     Unit_Level_List_Ptr threshold(normal_threshold_sound_field());
     Unit_Level_List_Ptr ucl(normal_ucl_sound_field());
     ASSERT_TRUE(threshold && ucl);
