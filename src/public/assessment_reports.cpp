@@ -6,55 +6,66 @@
 #include "assessment/assessment_record.h"
 #include "assessment/hl_to_spl.h"
 #include "hearing_aid/style_data.h"
+#include "levels/frequency_grids.h"
 #include "public/facade.h"
 #include "store/named_tables.h"
 #include "transforms/recd.h"
 #include "transforms/redd.h"
 #include "transforms/reug.h"
+#include "transforms/transform_lists.h"
 #include "transforms/typed_record.h"
 
 namespace Tarvik {
 
-using kelvra::Level_List_Ptr;
 using kelvra::Typed_Record_Ptr;
 using kelvra::Unit_Level_List_Ptr;
 
 namespace {
 
-// Transform values as reported: on every valid frequency when there are at
-// least two points to interpolate between, else as they are. A re-grid that
-// runs out of memory reports nothing rather than the raw points.
-void write_transform(Level_List_Ptr values, DataContainer* out) {
-    if (kelvra::level_list_count(values.get()) >= 2) {
-        const bool regridded = kelvra::level_list_resample_all(values.get()) == kelvra::STATUS_OK &&
-                               kelvra::level_list_count(values.get()) ==
-                                   static_cast<std::uint32_t>(NUMBER_OF_ALL_VALID_FREQUENCIES);
-        if (!regridded) values.reset();
+// Whether the list holds exactly the valid frequencies, which a re-grid
+// leaves as they are.
+bool on_valid_grid(const kelvra::Level_List* list) {
+    if (list->count != static_cast<std::uint32_t>(kelvra::ALL_VALID_FREQUENCY_COUNT)) return false;
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        if (list->elements[i].frequency != kelvra::ALL_VALID_FREQUENCIES[i]) return false;
     }
-    kelvra::copy_to_container(values.get(), out);
+    return true;
 }
 
-// The predicted transform of a type for an age and procedure, as its values.
-kelvra::Level_List* predicted_values(std::uint16_t age, kelvra::Transform_Type type,
-                                     kelvra::Procedure procedure) {
+// Transform values as reported: on every valid frequency when there are at
+// least two points to interpolate between, else as they are. A re-grid that
+// runs out of memory reports nothing rather than the raw points. `values`
+// may be `scratch`, which the re-grid uses.
+void write_transform(const kelvra::Level_List* values, kelvra::Level_List* scratch,
+                     DataContainer* out) {
+    // Values on every valid frequency (tables mostly) are reported as they are.
+    if (kelvra::level_list_count(values) >= 2 && !on_valid_grid(values)) {
+        const bool regridded = (values == scratch || kelvra::transform_list_assign(
+                                                         scratch, values) == kelvra::STATUS_OK) &&
+                               kelvra::level_list_resample_all(scratch) == kelvra::STATUS_OK &&
+                               kelvra::level_list_count(scratch) ==
+                                   static_cast<std::uint32_t>(NUMBER_OF_ALL_VALID_FREQUENCIES);
+        values = regridded ? scratch : nullptr;
+    }
+    kelvra::copy_to_container(values, out);
+}
+
+// The predicted transform of a type for an age and procedure, as its values:
+// read from the record made in `record` or written into `scratch`.
+const kelvra::Level_List* predicted_values(std::uint16_t age, kelvra::Transform_Type type,
+                                           kelvra::Procedure procedure, Typed_Record_Ptr* record,
+                                           kelvra::Level_List* scratch) {
     switch (type) {
         case kelvra::Transform_Type::RECD:
-        case kelvra::Transform_Type::AID_RECD: {
-            Typed_Record_Ptr recd(
-                kelvra::recd_predicted(age, kelvra::procedure_coupling(procedure)));
-            return kelvra::procedure_coupler(procedure) == kelvra::coupler_tag_HA2()
-                       ? kelvra::recd_ha2(recd.get())
-                       : kelvra::recd_ha1(recd.get());
-        }
-        case kelvra::Transform_Type::REDD: {
-            Typed_Record_Ptr redd(kelvra::redd_average());
-            return kelvra::transform_values(redd.get());
-        }
-        case kelvra::Transform_Type::REUG: {
-            Typed_Record_Ptr reug(
-                kelvra::reug_predicted(age, kelvra::procedure_azimuth(procedure)));
-            return kelvra::transform_values(reug.get());
-        }
+        case kelvra::Transform_Type::AID_RECD:
+            record->reset(kelvra::recd_predicted(age, kelvra::procedure_coupling(procedure)));
+            return kelvra::recd_view(record->get(), kelvra::procedure_coupler(procedure), scratch);
+        case kelvra::Transform_Type::REDD:
+            record->reset(kelvra::redd_average());
+            return kelvra::transform_values_view(record->get(), scratch);
+        case kelvra::Transform_Type::REUG:
+            record->reset(kelvra::reug_predicted(age, kelvra::procedure_azimuth(procedure)));
+            return kelvra::transform_values_view(record->get(), scratch);
         default:
             return nullptr;
     }
@@ -91,7 +102,9 @@ void Kelvra::report_assessment_transform(DataContainer* out) const {
     if (!kelvra::report_open(out)) return;
     if (m_assessment != nullptr) {
         Typed_Record_Ptr transform(kelvra::assessment_select_transform(m_assessment));
-        write_transform(Level_List_Ptr(kelvra::transform_values(transform.get())), out);
+        kelvra::Scratch_List scratch;
+        write_transform(kelvra::transform_values_view(transform.get(), scratch.get()),
+                        scratch.get(), out);
     }
     // The unit follows the levels.
     out->set_unit(DataContainer::reSPL);
@@ -135,7 +148,10 @@ void Kelvra::report_predicted_transform(DataContainer* out, Acoustic_Transform_T
     const auto engine_type = kelvra::check_transform_type(type);
     const auto engine_procedure = kelvra::check_procedure(procedure);
     // The object's current age, not the one the assessment was defined with.
-    write_transform(Level_List_Ptr(predicted_values(m_age, engine_type, engine_procedure)), out);
+    Typed_Record_Ptr record;
+    kelvra::Scratch_List scratch;
+    write_transform(predicted_values(m_age, engine_type, engine_procedure, &record, scratch.get()),
+                    scratch.get(), out);
 }
 
 }  // namespace Tarvik

@@ -20,13 +20,13 @@ struct RECD_Data {
     Level_List_Ptr values;  // the RECD, referenced to `coupler`
 };
 
-// values(f) + sign * D(f) at each frequency of the values that D holds, with
-// D the HA2-minus-HA1 table; empty when D is missing.
-Level_List* shift_coupler(const Level_List* values, double sign) {
-    Level_List_Ptr out(level_list_create());
-    if (!out) return nullptr;
+// Writes into `out` (emptied first) values(f) + sign * D(f) at each
+// frequency of the values that D holds, with D the HA2-minus-HA1 table; empty
+// when D is missing. STATUS_OUT_OF_MEMORY when `out` cannot grow.
+Status shift_coupler_into(const Level_List* values, double sign, Level_List* out) {
+    level_list_clear(out);
     const Level_Table difference(Table::HA1_TO_HA2);
-    if (!difference || values == nullptr) return out.release();
+    if (!difference || values == nullptr) return STATUS_OK;
     // Both lists ascend: one walk through each finds the common frequencies.
     const Level_List* d = difference.get();
     std::uint32_t j = 0;
@@ -34,11 +34,17 @@ Level_List* shift_coupler(const Level_List* values, double sign) {
         const Element& e = values->elements[i];
         while (j < d->count && d->elements[j].frequency < e.frequency) ++j;
         if (j == d->count || d->elements[j].frequency != e.frequency) continue;
-        if (level_list_set(out.get(), e.frequency, e.level + sign * d->elements[j].level) !=
-            STATUS_OK) {
-            return nullptr;
-        }
+        const Status status =
+            level_list_set(out, e.frequency, e.level + sign * d->elements[j].level);
+        if (status != STATUS_OK) return status;
     }
+    return STATUS_OK;
+}
+
+// The same into a new list, or null when memory runs out.
+Level_List* shift_coupler(const Level_List* values, double sign) {
+    Level_List_Ptr out(level_list_create());
+    if (!out || shift_coupler_into(values, sign, out.get()) != STATUS_OK) return nullptr;
     return out.release();
 }
 
@@ -62,12 +68,32 @@ class Recd_Record final : public Typed_Record {
     void destroy() noexcept override { mem_delete(this); }
 
     Level_List* to_spl() const noexcept override {
-        Level_List_Ptr ha1(ha1_view());
-        if (!ha1) return nullptr;
-        return transform_list_sum_valid(data.reference.get(), ha1.get());
+        Scratch_List scratch;
+        const Level_List* ha1 = view(coupler_tag_HA1(), scratch.get());
+        if (ha1 == nullptr) return nullptr;
+        return transform_list_sum_valid(data.reference.get(), ha1);
     }
 
     Level_List* values() const noexcept override { return ha1_view(); }
+
+    Status values_into(Level_List* out) const noexcept override {
+        if (data.coupler == coupler_tag_HA1()) return transform_list_assign(out, data.values.get());
+        return shift_coupler_into(data.values.get(), -1.0, out);
+    }
+
+    // The values referenced to `coupler` (HA1 or HA2): the record's own list
+    // when they are held so (an empty list stands in for none), else shifted
+    // into `scratch`; null when memory runs out.
+    const Level_List* view(Tag coupler, Level_List* scratch) const noexcept {
+        if (data.coupler == coupler) {
+            if (data.values) return data.values.get();
+            level_list_clear(scratch);
+            return scratch;
+        }
+        const double sign = coupler == coupler_tag_HA2() ? +1.0 : -1.0;
+        return shift_coupler_into(data.values.get(), sign, scratch) == STATUS_OK ? scratch
+                                                                                 : nullptr;
+    }
 
     const Level_List* values_held() const noexcept override {
         return data.coupler == coupler_tag_HA1() ? data.values.get() : nullptr;
@@ -179,6 +205,14 @@ Level_List* recd_ha1(const Typed_Record* record) {
 Level_List* recd_ha2(const Typed_Record* record) {
     const Recd_Record* recd = as_recd(record);
     return recd != nullptr ? recd->ha2_view() : nullptr;
+}
+
+const Level_List* recd_view(const Typed_Record* record, Tag coupler, Level_List* scratch) {
+    const Recd_Record* recd = as_recd(record);
+    if (recd == nullptr || (coupler != coupler_tag_HA1() && coupler != coupler_tag_HA2())) {
+        return nullptr;
+    }
+    return recd->view(coupler, scratch);
 }
 
 }  // namespace kelvra

@@ -31,6 +31,10 @@ Status recd_coupling(const Typed_Record* record, Tag* coupling);
 // coupler is the other one. Null unless the record is a RECD.
 Level_List* recd_ha1(const Typed_Record* record);
 Level_List* recd_ha2(const Typed_Record* record);
+// The same read in place where the record holds them so, else written into
+// `scratch` (an empty list of the caller's, read while it lives); null unless
+// the record is a RECD and `coupler` HA1 or HA2, or when memory runs out.
+const Level_List* recd_view(const Typed_Record* record, Tag coupler, Level_List* scratch);
 
 // Predicted RECD values (HA2) at ALL_VALID_FREQUENCIES from the coupling's
 // "_In_Coefficient", "_Constant" and "_Average_Adult" tables; empty when one is

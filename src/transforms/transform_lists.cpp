@@ -1,5 +1,7 @@
 #include "transforms/transform_lists.h"
 
+#include <cstring>
+
 #include "levels/frequency_grids.h"
 
 namespace kelvra {
@@ -35,6 +37,25 @@ Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
         if (level_list_set(out.get(), f, x + y) != STATUS_OK) return nullptr;
     }
     return out.release();
+}
+
+Status transform_list_assign(Level_List* to, const Level_List* from) {
+    level_list_clear(to);
+    // Within the storage the elements are copied as they are (free slots
+    // are zero already, as the list was cleared).
+    if (from != nullptr && from->count <= to->capacity) {
+        std::memcpy(to->elements, from->elements, from->count * sizeof(Element));
+        to->count = from->count;
+        to->overall = from->overall;
+        return STATUS_OK;
+    }
+    for (std::uint32_t i = 0; i < level_list_count(from); ++i) {
+        const Status status =
+            level_list_set(to, from->elements[i].frequency, from->elements[i].level);
+        if (status != STATUS_OK) return status;
+    }
+    if (from != nullptr) to->overall = from->overall;
+    return STATUS_OK;
 }
 
 }  // namespace kelvra

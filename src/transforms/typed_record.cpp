@@ -1,5 +1,7 @@
 #include "transforms/typed_record.h"
 
+#include "transforms/transform_lists.h"
+
 namespace kelvra {
 namespace {
 const Tag_Def k_type_RECD{"RECD"};
@@ -50,6 +52,18 @@ const Level_List* transform_values_read(const Typed_Record* record, Level_List_P
     if (const Level_List* held = record->values_held()) return held;
     copy->reset(record->values());
     return copy->get();
+}
+
+Status Typed_Record::values_into(Level_List* out) const noexcept {
+    Level_List_Ptr made(values());
+    if (!made) return typed_record_is_transform(this) ? STATUS_OUT_OF_MEMORY : STATUS_NOT_POSSIBLE;
+    return transform_list_assign(out, made.get());
+}
+
+const Level_List* transform_values_view(const Typed_Record* record, Level_List* scratch) {
+    if (record == nullptr) return nullptr;
+    if (const Level_List* held = record->values_held()) return held;
+    return record->values_into(scratch) == STATUS_OK ? scratch : nullptr;
 }
 
 Tag typed_record_type(const Typed_Record* record) {

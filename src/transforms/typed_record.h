@@ -60,6 +60,10 @@ class Typed_Record {
     // Those values as the record holds them, when it holds them as they are
     // reported (read in place, no copy); null otherwise.
     virtual const Level_List* values_held() const noexcept { return nullptr; }
+    // values() written into `out`, a list of the caller's (emptied first):
+    // STATUS_OK; STATUS_OUT_OF_MEMORY when memory runs out (`out` then
+    // incomplete); STATUS_NOT_POSSIBLE for an audiogram record.
+    virtual Status values_into(Level_List* out) const noexcept;
 
     // Audiogram operations (HL, ABR).
     virtual Unit_Level_List* thresholds() const noexcept { return nullptr; }
@@ -90,6 +94,12 @@ Level_List* transform_values(const Typed_Record* record);
 // else a copy from transform_values kept in `copy`. Null as transform_values
 // gives null.
 const Level_List* transform_values_read(const Typed_Record* record, Level_List_Ptr* copy);
+
+// The values to read, taking no memory where it can: the record's own list
+// when it holds them as reported, else written into `scratch` (an empty list
+// of the caller's, read while it lives). Null for a null record, an
+// audiogram record, or when memory runs out.
+const Level_List* transform_values_view(const Typed_Record* record, Level_List* scratch);
 
 // The record's type tag, or null for none.
 Tag typed_record_type(const Typed_Record* record);

@@ -9,6 +9,7 @@
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
 #include "transforms/redd.h"
+#include "transforms/transform_lists.h"
 
 using namespace kelvra;
 using namespace kelvra_test;
@@ -101,6 +102,23 @@ TEST_F(Recd, PredictedRecordIsReferencedToHa2) {
     // to_spl: reference + HA1 view where both hold the frequency.
     Level_List_Ptr spl(transform_to_spl(record.get()));
     EXPECT_TRUE(levels_are(spl.get(), {{500, 2.0 + 4.5}, {1000, 3.0 + 10.5}}));
+    // The views read without memory of their own: HA2 in place, HA1 and the
+    // values to report shifted into a list of the caller's.
+    Typed_Record_Ptr redd(redd_average());
+    ASSERT_TRUE(redd);
+    {
+        FailAfter fail(0);
+        Scratch_List scratch;
+        const Level_List* in_place = recd_view(record.get(), coupler_tag_HA2(), scratch.get());
+        EXPECT_NE(in_place, scratch.get());
+        EXPECT_TRUE(levels_are(in_place, pairs_of(regression.get())));
+        EXPECT_TRUE(levels_are(recd_view(record.get(), coupler_tag_HA1(), scratch.get()),
+                               {{500, 5.0 - 0.5}, {1000, 12.0 - 1.5}}));
+        EXPECT_TRUE(levels_are(transform_values_view(record.get(), scratch.get()),
+                               {{500, 5.0 - 0.5}, {1000, 12.0 - 1.5}}));
+        EXPECT_EQ(recd_view(record.get(), azimuth_tag_0(), scratch.get()), nullptr);
+        EXPECT_EQ(recd_view(redd.get(), coupler_tag_HA1(), scratch.get()), nullptr);
+    }
 }
 
 TEST_F(Recd, MeasuredHa1ValuesAndValidFrequencies) {
