@@ -10,6 +10,7 @@
 #include "hearing_aid/style_data.h"
 #include "hearing_aid/vent_record.h"
 #include "levels/cutoff_list.h"
+#include "levels/local_level_list.h"
 #include "prescription/fitting_config.h"
 #include "prescription/formulas.h"
 #include "prescription/target_record.h"
@@ -321,9 +322,12 @@ const Level_List* fitting_result_targets(Assessment_Record* assessment, Fitting_
     }
     if (coupler_format) {
         Level_List_Ptr coupler(coupler_correction(result->target, style, result->recd));
-        Level_List_Ptr vented(vent_effect(result->target, vent, result->reug));
+        // The vent effect is read here only, so it is made on the stack.
+        Local_Level_List effect;
+        bool vented = false;
+        if (effect) vent_effect_into(result->target, vent, result->reug, effect.get(), &vented);
         const Level_List* x = format == Format::COUPLER_GAIN ? made->get() : real_ear;
-        made->reset(coupler_difference(x, coupler.get(), vented.get()));
+        made->reset(coupler_difference(x, coupler.get(), vented ? effect.get() : nullptr));
     }
     return made->get();
 }

@@ -6,6 +6,7 @@
 
 #include "hearing_aid/style_data.h"
 #include "hearing_aid/vent_record.h"
+#include "levels/local_level_list.h"
 #include "prescription/target_record.h"
 #include "store/named_tables.h"
 #include "transforms/recd.h"
@@ -96,12 +97,14 @@ Level_List* hearing_aid_correction(const Target_Record* record, Style style,
     if (!correction) return nullptr;
     if (vent == nullptr) return correction.release();
     // No vent effect counts as zero only when it is not available, not
-    // when memory ran out while it was computed.
-    Level_List* found = nullptr;
-    const Status computed = vent_effect(record, vent, reug, &found);
-    Level_List_Ptr effect(found);
-    if (computed != STATUS_OK) return nullptr;
-    if (!effect) return correction.release();
+    // when memory ran out while it was computed. The effect is read here
+    // only, so it is made on the stack.
+    Local_Level_List effect;
+    bool found = false;
+    if (!effect || vent_effect_into(record, vent, reug, effect.get(), &found) != STATUS_OK) {
+        return nullptr;
+    }
+    if (!found) return correction.release();
     for (std::uint32_t i = 0; i < correction->count; ++i) {
         double v = 0.0;
         if (level_at(effect.get(), correction->elements[i].frequency, &v)) {

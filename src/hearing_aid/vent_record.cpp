@@ -2,8 +2,10 @@
 // vent effect on a set of targets.
 #include "hearing_aid/vent_record.h"
 
+#include <cstring>
 #include <utility>
 
+#include "levels/local_level_list.h"
 #include "prescription/target_record.h"
 #include "signals/signal_record.h"
 #include "store/named_tables.h"
@@ -79,27 +81,38 @@ void vent_record_free(Vent_Record* record) {
     mem_delete(record);
 }
 
+namespace {
+
+// Makes `list`, a copy of a vent's correction, the usable correction:
+// re-gridded onto every frequency and, but for "OPEN", kept below 1000 Hz.
+// A single point stays as it is; false when the re-grid runs out of memory
+// (never the measured points cut at 1000 Hz).
+bool make_usable(Level_List* list, Tag tag) {
+    if (list->count >= 2 && level_list_resample_all(list) != STATUS_OK) return false;
+    if (tag == vent_tag_open()) return true;
+    // The list ascends: what is kept is the run before the limit, and the
+    // slots given up are zeroed as every free slot is.
+    std::uint32_t kept = 0;
+    while (kept < list->count && list->elements[kept].frequency < VENT_LIMIT_HZ) ++kept;
+    std::memset(static_cast<void*>(list->elements + kept), 0,
+                (list->count - kept) * sizeof(Element));
+    list->count = kept;
+    list->overall = ENGINE_NO_LEVEL;
+    return true;
+}
+
+}  // namespace
+
 Level_List* vent_correction_list(const Vent_Record* record) {
     if (record == nullptr || level_list_count(record->correction.get()) == 0) return nullptr;
     Level_List_Ptr list(level_list_copy(record->correction.get()));
-    if (!list) return nullptr;
-    // A single point stays as it is; a failed re-grid gives none, never the
-    // measured points cut at 1000 Hz.
-    if (list->count >= 2 && level_list_resample_all(list.get()) != STATUS_OK) return nullptr;
-    if (record->tag == vent_tag_open()) return list.release();
-    Level_List_Ptr below(level_list_create());
-    if (!below) return nullptr;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        const Element& e = list->elements[i];
-        if (e.frequency >= VENT_LIMIT_HZ) continue;
-        if (level_list_set(below.get(), e.frequency, e.level) != STATUS_OK) return nullptr;
-    }
-    return below.release();
+    if (!list || !make_usable(list.get(), record->tag)) return nullptr;
+    return list.release();
 }
 
-Status vent_effect(const Target_Record* record, const Vent_Record* vent, const Typed_Record* reug,
-                   Level_List** found) {
-    *found = nullptr;
+Status vent_effect_into(const Target_Record* record, const Vent_Record* vent,
+                        const Typed_Record* reug, Level_List* effect, bool* found) {
+    *found = false;
     if (record == nullptr || record->signal == nullptr || record->targets == nullptr) {
         return STATUS_OK;
     }
@@ -117,13 +130,18 @@ Status vent_effect(const Target_Record* record, const Vent_Record* vent, const T
     }
 
     // A vent without correction has no effect; past that, each list below is
-    // none only for want of memory.
+    // none only for want of memory. The usable correction is read here only,
+    // so it is made on the stack.
     if (vent == nullptr || level_list_count(vent->correction.get()) == 0) return STATUS_OK;
-    Level_List_Ptr correction(vent_correction_list(vent));
+    Local_Level_List correction;
+    if (!correction ||
+        level_list_append_all(vent->correction.get(), correction.get()) != STATUS_OK ||
+        !make_usable(correction.get(), vent->tag)) {
+        return STATUS_OUT_OF_MEMORY;
+    }
     Level_List_Ptr gain_copy;
     const Level_List* gain = transform_values_read(reug, &gain_copy);
-    Level_List_Ptr effect(level_list_create());
-    if (!correction || !gain || !effect) return STATUS_OUT_OF_MEMORY;
+    if (!gain) return STATUS_OUT_OF_MEMORY;
     const Level_List* targets = record->targets;
     for (std::uint32_t i = 0; i < targets->count; ++i) {
         const std::uint16_t f = targets->elements[i].frequency;
@@ -135,10 +153,22 @@ Status vent_effect(const Target_Record* record, const Vent_Record* vent, const T
         if (speech && !level_at(spectrum, f, &input)) continue;
         const double unaided = g + input;
         const double value = target + v > unaided ? v : unaided - target;
-        if (level_list_set(effect.get(), f, value) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
+        if (level_list_set(effect, f, value) != STATUS_OK) return STATUS_OUT_OF_MEMORY;
     }
-    *found = effect.release();
+    *found = true;
     return STATUS_OK;
+}
+
+Status vent_effect(const Target_Record* record, const Vent_Record* vent, const Typed_Record* reug,
+                   Level_List** found) {
+    *found = nullptr;
+    Local_Level_List effect;
+    if (!effect) return STATUS_OUT_OF_MEMORY;
+    bool has = false;
+    const Status computed = vent_effect_into(record, vent, reug, effect.get(), &has);
+    if (computed != STATUS_OK || !has) return computed;
+    *found = level_list_copy(effect.get());
+    return *found != nullptr ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,

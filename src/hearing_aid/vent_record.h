@@ -52,6 +52,11 @@ Level_List* vent_effect(const Target_Record* record, const Vent_Record* vent,
 // none) when memory runs out.
 Status vent_effect(const Target_Record* record, const Vent_Record* vent, const Typed_Record* reug,
                    Level_List** found);
+// The same into `effect`, an empty list of the caller's: *found tells
+// whether there is an effect (the list is then filled); STATUS_OUT_OF_MEMORY
+// when memory runs out (the list may then be filled in part).
+Status vent_effect_into(const Target_Record* record, const Vent_Record* vent,
+                        const Typed_Record* reug, Level_List* effect, bool* found);
 
 using Vent_Record_Ptr = Owned<Vent_Record, vent_record_free>;
 
