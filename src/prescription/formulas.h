@@ -26,6 +26,11 @@ double signed_power(double ratio, double exponent);
 Level_List* speech_ratio(const Fitting_Config* config, const Level_List* spectrum, double offset);
 // Ratios laid onto the client's range, at the frequencies of threshold_spl.
 Level_List* target_level(const Fitting_Config* config, const Level_List* ratios);
+// The same two into `out`, an empty list of the caller's; false where they
+// give none (`out` may then be filled in part).
+bool speech_ratio_into(const Fitting_Config* config, const Level_List* spectrum, double offset,
+                       Level_List* out);
+bool target_level_into(const Fitting_Config* config, const Level_List* ratios, Level_List* out);
 // Mean effect of the client offset on the capped targets, never above 0.
 double level_offset(const Fitting_Config* config, const Level_List* spectrum,
                     const Level_List* levels);

@@ -33,35 +33,39 @@ double signed_power(double ratio, double exponent) {
     return std::pow(ratio, exponent);
 }
 
-Level_List* speech_ratio(const Fitting_Config* config, const Level_List* spectrum, double offset) {
-    if (config == nullptr || spectrum == nullptr) return nullptr;
+bool speech_ratio_into(const Fitting_Config* config, const Level_List* spectrum, double offset,
+                       Level_List* out) {
+    if (config == nullptr || spectrum == nullptr || out == nullptr) return false;
     const Level_List* normal = list_of(config->normal_threshold_sf);
     const Level_List* range = config->normal_dynamic_range;
-    if (normal == nullptr || range == nullptr) return nullptr;
-    Level_List_Ptr result(level_list_create());
-    if (!result) return nullptr;
+    if (normal == nullptr || range == nullptr) return false;
     for (const Element* e = level_list_first(spectrum); e; e = level_list_next(spectrum, e)) {
         double n = 0.0, m = 0.0;
         if (!value_at(normal, e->frequency, &n) || !value_at(range, e->frequency, &m)) continue;
         if (m - offset == 0.0) continue;  // no position within an empty range
         const double ratio =
             (e->level - n - offset) / (m - offset) * band_weight(config, e->frequency);
-        if (!put(result.get(), e->frequency, std::fmin(1.0, ratio))) return nullptr;
+        if (!put(out, e->frequency, std::fmin(1.0, ratio))) return false;
     }
+    return true;
+}
+
+Level_List* speech_ratio(const Fitting_Config* config, const Level_List* spectrum, double offset) {
+    if (config == nullptr || spectrum == nullptr) return nullptr;
+    Level_List_Ptr result(level_list_create());
+    if (!result || !speech_ratio_into(config, spectrum, offset, result.get())) return nullptr;
     return result.release();
 }
 
-Level_List* target_level(const Fitting_Config* config, const Level_List* ratios) {
-    if (config == nullptr || ratios == nullptr) return nullptr;
+bool target_level_into(const Fitting_Config* config, const Level_List* ratios, Level_List* out) {
+    if (config == nullptr || ratios == nullptr || out == nullptr) return false;
     const Level_List* threshold = list_of(config->threshold_spl);
     const Level_List* unsmoothed = list_of(config->threshold_spl_unsmoothed);
     const Level_List* hl = list_of(config->threshold_hl);
     const Level_List* range = config->dynamic_range;
     if (threshold == nullptr || range == nullptr || hl == nullptr || unsmoothed == nullptr) {
-        return nullptr;
+        return false;
     }
-    Level_List_Ptr result(level_list_create());
-    if (!result) return nullptr;
     for (const Element* e = level_list_first(threshold); e; e = level_list_next(threshold, e)) {
         const std::uint16_t f = e->frequency;
         double d = 0.0, r = 0.0, h = 0.0;
@@ -71,8 +75,15 @@ Level_List* target_level(const Fitting_Config* config, const Level_List* ratios)
         if (!is_adult(config) && value_at(unsmoothed, f, &floor_level)) {
             level = std::fmax(floor_level, level);
         }
-        if (!put(result.get(), f, level)) return nullptr;
+        if (!put(out, f, level)) return false;
     }
+    return true;
+}
+
+Level_List* target_level(const Fitting_Config* config, const Level_List* ratios) {
+    if (config == nullptr || ratios == nullptr) return nullptr;
+    Level_List_Ptr result(level_list_create());
+    if (!result || !target_level_into(config, ratios, result.get())) return nullptr;
     return result.release();
 }
 

@@ -2,6 +2,7 @@
 // speech level and the output prescribed for it.
 #include <cmath>
 
+#include "levels/local_level_list.h"
 #include "prescription/formulas.h"
 #include "prescription/formulas_support.h"
 #include "store/named_tables.h"
@@ -24,9 +25,12 @@ bool offset_of(const Fitting_Config* config, const Level_List* spectrum, const L
     if (config == nullptr || config->bolt == nullptr || levels == nullptr) return true;
     const double c = config->client_offset;
     if (c == 0.0) return true;
-    Level_List_Ptr ratios(speech_ratio(config, spectrum, c));
-    Level_List_Ptr with_offset(target_level(config, ratios.get()));
-    if (!with_offset) return false;
+    // Both lists are read here only, so they are made on the stack.
+    Local_Level_List ratios, with_offset;
+    if (!ratios || !with_offset || !speech_ratio_into(config, spectrum, c, ratios.get()) ||
+        !target_level_into(config, ratios.get(), with_offset.get())) {
+        return false;
+    }
     double sum = 0.0;
     int count = 0;
     for (std::uint16_t f : kOffsetFrequencies) {
@@ -52,6 +56,24 @@ double level_offset(const Fitting_Config* config, const Level_List* spectrum,
     return offset;
 }
 
+namespace {
+
+// The reference speech spectrum into `out`, an empty list of the caller's:
+// the adult conversational spectrum moved to the client's speech level.
+// False when a level or the table is missing or memory runs out.
+bool reference_input_into(const Fitting_Config* config, Level_List* out) {
+    if (config == nullptr || !has_value(config->conversation_level) ||
+        !has_value(config->speech_level)) {
+        return false;
+    }
+    const Level_Table spectrum(Table::LTASS_ADULT_CONVERSATION);
+    if (!spectrum || level_list_append_all(spectrum.get(), out) != STATUS_OK) return false;
+    level_list_add_offset(out, config->speech_level - config->conversation_level);
+    return true;
+}
+
+}  // namespace
+
 Level_List* reference_input(const Fitting_Config* config) {
     if (config == nullptr || !has_value(config->conversation_level) ||
         !has_value(config->speech_level)) {
@@ -64,11 +86,15 @@ Level_List* reference_input(const Fitting_Config* config) {
 }
 
 Level_List* reference_output(const Fitting_Config* config) {
-    Level_List_Ptr spectrum(reference_input(config));
-    if (!spectrum) return nullptr;
-    Level_List_Ptr ratios(speech_ratio(config, spectrum.get(), 0.0));
-    Level_List_Ptr levels(target_level(config, ratios.get()));
-    if (!levels) return nullptr;
+    // The spectrum and its ratios are read here only, so they are made on
+    // the stack.
+    Local_Level_List spectrum, ratios;
+    if (!spectrum || !ratios || !reference_input_into(config, spectrum.get())) return nullptr;
+    Level_List_Ptr levels(level_list_create());
+    if (!levels || !speech_ratio_into(config, spectrum.get(), 0.0, ratios.get()) ||
+        !target_level_into(config, ratios.get(), levels.get())) {
+        return nullptr;
+    }
     // An adult's offset lost to memory exhaustion would leave the reference
     // output some dB too high; give none instead, like any other failed step.
     double offset = 0.0;

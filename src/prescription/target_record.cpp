@@ -6,6 +6,7 @@
 #include "levels/cutoff_list.h"
 #include "prescription/formulas.h"
 #include "signals/signal_record.h"
+#include "store/named_tables.h"
 
 namespace kelvra {
 
@@ -354,15 +355,13 @@ namespace {
 // outputs are taken as they are made, without target lists of their own.
 Level_List* soft_to_loud_ratio(const Target_Record* record, std::uint16_t age,
                                std::int32_t circuit) {
-    Signal_Record_Ptr soft(signal_record_create(signal_tag_SPEECH()));
-    Signal_Record_Ptr loud(signal_record_create(signal_tag_SPEECH()));
-    if (!soft || !loud) return nullptr;
-    signal_record_load_speech(soft.get(), age, speech_level_tag_Soft());
-    signal_record_load_speech(loud.get(), age, speech_level_tag_Loud());
+    // Both spectra are read where the store keeps them.
+    const Level_Table soft(speech_spectrum(age, speech_level_tag_Soft()));
+    const Level_Table loud(speech_spectrum(age, speech_level_tag_Loud()));
     const Fitting_Config* config = record->config;
     const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
-    const Level_List* s1 = signal_record_levels(soft.get());
-    const Level_List* s2 = signal_record_levels(loud.get());
+    const Level_List* s1 = soft.get();
+    const Level_List* s2 = loud.get();
     if (!s1 || !s2 || !bolt) return nullptr;
     const Rule rule{record,
                     bolt,
