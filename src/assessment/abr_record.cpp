@@ -107,25 +107,38 @@ Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
     return STATUS_OK;
 }
 
-Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
+namespace {
+
+// The ABR record `record` to attach `transform` (a RECD, or none) to:
+// STATUS_OK with it in *abr, else the reason it is refused.
+Status accepts(Typed_Record* record, const Typed_Record* transform, Abr_Record** abr) {
     if (record == nullptr) return STATUS_MISSING;
-    Abr_Record* abr = as_abr(record);
-    if (abr == nullptr) return STATUS_NOT_POSSIBLE;
-    if (transform == nullptr) {
-        abr->data.transform.reset();
-        abr->data.transform_spl.reset();
-        return STATUS_OK;
-    }
-    if (transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
-    Typed_Record_Ptr copy(transform->clone());
-    if (!copy) return STATUS_OUT_OF_MEMORY;
-    // Made once here for every conversion through it; without memory for it
-    // the record keeps the transform it had.
-    Level_List_Ptr spl(copy->to_spl());
-    if (!spl) return STATUS_OUT_OF_MEMORY;
-    abr->data.transform_spl = std::move(spl);
-    abr->data.transform = std::move(copy);
+    *abr = as_abr(record);
+    if (*abr == nullptr) return STATUS_NOT_POSSIBLE;
+    if (transform != nullptr && transform->type() != type_tag_RECD()) return STATUS_NOT_POSSIBLE;
     return STATUS_OK;
+}
+
+}  // namespace
+
+Status abr_set_transform(Typed_Record* record, const Typed_Record* transform) {
+    Abr_Record* abr = nullptr;
+    const Status accepted = accepts(record, transform, &abr);
+    if (accepted != STATUS_OK) return accepted;
+    Typed_Record_Ptr copy;
+    if (transform != nullptr) {
+        copy.reset(transform->clone());
+        if (!copy) return STATUS_OUT_OF_MEMORY;
+    }
+    return audiogram_keep_transform(abr->data.transform, abr->data.transform_spl, std::move(copy));
+}
+
+Status abr_take_transform(Typed_Record* record, Typed_Record_Ptr transform) {
+    Abr_Record* abr = nullptr;
+    const Status accepted = accepts(record, transform.get(), &abr);
+    if (accepted != STATUS_OK) return accepted;
+    return audiogram_keep_transform(abr->data.transform, abr->data.transform_spl,
+                                    std::move(transform));
 }
 
 }  // namespace kelvra

@@ -224,8 +224,12 @@ Status assessment_attach_transform(Assessment_Record* record) {
     if (selection != STATUS_OK) return selection;
     const Tag kind = typed_record_type(record->audiogram);
     Status stored = STATUS_NOT_POSSIBLE;
-    if (kind == type_tag_HL()) stored = hl_set_transform(record->audiogram, chosen.get());
-    if (kind == type_tag_ABR()) stored = abr_set_transform(record->audiogram, chosen.get());
+    // The selection is the record's own copy: the audiogram keeps it.
+    if (kind == type_tag_HL()) {
+        stored = hl_take_transform(record->audiogram, std::move(chosen));
+    } else if (kind == type_tag_ABR()) {
+        stored = abr_take_transform(record->audiogram, std::move(chosen));
+    }
     // A transform stored is whole, made from these tables: the one attaching
     // again would give.
     if (stored == STATUS_OK) record->attached_generation = generation;

@@ -46,6 +46,20 @@ Status audiogram_convert_through(const Typed_Record* transform, const Level_List
     return STATUS_OK;
 }
 
+Status audiogram_keep_transform(Typed_Record_Ptr& field, Level_List_Ptr& spl_field,
+                                Typed_Record_Ptr transform) {
+    if (!transform) {
+        field.reset();
+        spl_field.reset();
+        return STATUS_OK;
+    }
+    Level_List_Ptr spl(transform->to_spl());
+    if (!spl) return STATUS_OUT_OF_MEMORY;
+    spl_field = std::move(spl);
+    field = std::move(transform);
+    return STATUS_OK;
+}
+
 Status audiogram_replace_list(Unit_Level_List_Ptr& field, const Unit_Level_List* list) {
     if (list == nullptr) {
         field.reset();

@@ -32,6 +32,10 @@ Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list);
 Status abr_set_correction(Typed_Record* record, const Level_List* correction);
 // STATUS_NOT_POSSIBLE and nothing stored unless the transform is a RECD.
 Status abr_set_transform(Typed_Record* record, const Typed_Record* transform);
+// The same two taking `transform`, which the record keeps instead of a copy
+// (freed here when it is refused or memory runs out).
+Status hl_take_transform(Typed_Record* record, Typed_Record_Ptr transform);
+Status abr_take_transform(Typed_Record* record, Typed_Record_Ptr transform);
 
 // The four audiogram operations, reached through the record. A null record or
 // one that is not an audiogram record gives null / STATUS_NOT_POSSIBLE.

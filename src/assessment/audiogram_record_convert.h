@@ -22,6 +22,12 @@ Status audiogram_convert_through(const Typed_Record* transform, Unit_Level_List*
 Status audiogram_convert_through(const Typed_Record* transform, const Level_List* to_spl,
                                  Unit_Level_List* list, const Level_List* correction);
 
+// Keeps `transform` in `field` and its to_spl, made once here for every
+// conversion through it, in `spl_field` (none for none); without memory for
+// the to_spl both keep what they had and `transform` is freed.
+Status audiogram_keep_transform(Typed_Record_Ptr& field, Level_List_Ptr& spl_field,
+                                Typed_Record_Ptr transform);
+
 // Stores a copy of `list` in `field` (null clears it); 1 and the field
 // unchanged when memory runs out.
 Status audiogram_replace_list(Unit_Level_List_Ptr& field, const Unit_Level_List* list);

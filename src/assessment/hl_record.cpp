@@ -75,6 +75,16 @@ Status set_list(Typed_Record* record, Unit_Level_List_Ptr HL_Data::*field,
     return audiogram_replace_list(hl->data.*field, list);
 }
 
+// The HL record `record` to attach `transform` (any transform, or none) to:
+// STATUS_OK with it in *hl, else the reason it is refused.
+Status accepts(Typed_Record* record, const Typed_Record* transform, Hl_Record** hl) {
+    if (record == nullptr) return STATUS_MISSING;
+    *hl = dynamic_cast<Hl_Record*>(record);
+    if (*hl == nullptr) return STATUS_NOT_POSSIBLE;
+    if (transform != nullptr && !typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
+    return STATUS_OK;
+}
+
 }  // namespace
 
 Typed_Record* hl_record_create() { return mem_new<Hl_Record>(); }
@@ -92,24 +102,23 @@ Status hl_set_bone(Typed_Record* record, const Unit_Level_List* list) {
 }
 
 Status hl_set_transform(Typed_Record* record, const Typed_Record* transform) {
-    if (record == nullptr) return STATUS_MISSING;
-    Hl_Record* hl = dynamic_cast<Hl_Record*>(record);
-    if (hl == nullptr) return STATUS_NOT_POSSIBLE;
-    if (transform == nullptr) {
-        hl->data.transform.reset();
-        hl->data.transform_spl.reset();
-        return STATUS_OK;
+    Hl_Record* hl = nullptr;
+    const Status accepted = accepts(record, transform, &hl);
+    if (accepted != STATUS_OK) return accepted;
+    Typed_Record_Ptr copy;
+    if (transform != nullptr) {
+        copy.reset(transform->clone());
+        if (!copy) return STATUS_OUT_OF_MEMORY;
     }
-    if (!typed_record_is_transform(transform)) return STATUS_NOT_POSSIBLE;
-    Typed_Record_Ptr copy(transform->clone());
-    if (!copy) return STATUS_OUT_OF_MEMORY;
-    // Made once here for every conversion through it; without memory for it
-    // the record keeps the transform it had.
-    Level_List_Ptr spl(copy->to_spl());
-    if (!spl) return STATUS_OUT_OF_MEMORY;
-    hl->data.transform_spl = std::move(spl);
-    hl->data.transform = std::move(copy);
-    return STATUS_OK;
+    return audiogram_keep_transform(hl->data.transform, hl->data.transform_spl, std::move(copy));
+}
+
+Status hl_take_transform(Typed_Record* record, Typed_Record_Ptr transform) {
+    Hl_Record* hl = nullptr;
+    const Status accepted = accepts(record, transform.get(), &hl);
+    if (accepted != STATUS_OK) return accepted;
+    return audiogram_keep_transform(hl->data.transform, hl->data.transform_spl,
+                                    std::move(transform));
 }
 
 }  // namespace kelvra

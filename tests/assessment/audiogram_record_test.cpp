@@ -277,6 +277,47 @@ TEST_F(Audiogram, SettersRefuseOtherTypes) {
     EXPECT_EQ(audiogram_thresholds_to_spl(nullptr, list.get()), STATUS_NOT_POSSIBLE);
 }
 
+// A transform handed over is kept as it is, not copied: the audiogram
+// converts through it; a refused one, or one whose to_spl cannot be made, is
+// freed and leaves the audiogram with the transform it had.
+TEST_F(Audiogram, TakenTransformIsKeptOrFreed) {
+    Typed_Record_Ptr hl(hl_record_create());
+    Typed_Record_Ptr abr(abr_record_create());
+    ASSERT_TRUE(hl && abr);
+    auto convert = [](const Typed_Record* record, Status* status) {
+        Unit_Level_List_Ptr list = make_unit_list(unit_tag_eHL(), {{500, 30.0}, {1000, 40.0}});
+        *status = audiogram_thresholds_to_spl(record, list.get());
+        return pairs_of(list->list);
+    };
+    ASSERT_EQ(hl_take_transform(hl.get(), Typed_Record_Ptr(typed_record_clone(reug.get()))),
+              STATUS_OK);
+    ASSERT_EQ(abr_take_transform(abr.get(), Typed_Record_Ptr(typed_record_clone(recd.get()))),
+              STATUS_OK);
+    EXPECT_EQ(hl_take_transform(abr.get(), Typed_Record_Ptr(typed_record_clone(recd.get()))),
+              STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(hl_take_transform(hl.get(), Typed_Record_Ptr(typed_record_clone(abr.get()))),
+              STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(abr_take_transform(abr.get(), Typed_Record_Ptr(typed_record_clone(reug.get()))),
+              STATUS_NOT_POSSIBLE);
+    EXPECT_EQ(abr_take_transform(nullptr, Typed_Record_Ptr(typed_record_clone(recd.get()))),
+              STATUS_MISSING);
+    Typed_Record_Ptr given(typed_record_clone(recd.get()));
+    ASSERT_TRUE(given);
+    {
+        FailAfter fail(0);
+        EXPECT_EQ(hl_take_transform(hl.get(), std::move(given)), STATUS_OUT_OF_MEMORY);
+    }
+    Status status = STATUS_NOT_POSSIBLE;
+    EXPECT_EQ(convert(hl.get(), &status), (Pairs{{500, 41.0}, {1000, 62.0}}));
+    EXPECT_EQ(status, STATUS_OK);
+    EXPECT_EQ(convert(abr.get(), &status), (Pairs{{500, 52.0}, {1000, 73.0}}));
+    EXPECT_EQ(status, STATUS_OK);
+    // None taken: no transform, nothing to convert through.
+    ASSERT_EQ(hl_take_transform(hl.get(), Typed_Record_Ptr()), STATUS_OK);
+    EXPECT_EQ(convert(hl.get(), &status), (Pairs{{500, 30.0}, {1000, 40.0}}));
+    EXPECT_EQ(status, STATUS_NOT_POSSIBLE);
+}
+
 TEST_F(Audiogram, ClonesAreDeep) {
     Typed_Record_Ptr abr(abr_record_create());
     Unit_Level_List_Ptr list = make_unit_list(unit_tag_nHL(), {{500, 30.0}, {1000, 40.0}});
