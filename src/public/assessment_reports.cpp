@@ -7,6 +7,7 @@
 #include "assessment/hl_to_spl.h"
 #include "hearing_aid/style_data.h"
 #include "levels/frequency_grids.h"
+#include "levels/local_level_list.h"
 #include "public/facade.h"
 #include "store/named_tables.h"
 #include "transforms/recd.h"
@@ -102,7 +103,7 @@ void Kelvra::report_assessment_transform(DataContainer* out) const {
     if (!kelvra::report_open(out)) return;
     if (m_assessment != nullptr) {
         Typed_Record_Ptr transform(kelvra::assessment_select_transform(m_assessment));
-        kelvra::Scratch_List scratch;
+        kelvra::Local_Level_List scratch;
         write_transform(kelvra::transform_values_view(transform.get(), scratch.get()),
                         scratch.get(), out);
     }
@@ -149,7 +150,7 @@ void Kelvra::report_predicted_transform(DataContainer* out, Acoustic_Transform_T
     const auto engine_procedure = kelvra::check_procedure(procedure);
     // The object's current age, not the one the assessment was defined with.
     Typed_Record_Ptr record;
-    kelvra::Scratch_List scratch;
+    kelvra::Local_Level_List scratch;
     write_transform(predicted_values(m_age, engine_type, engine_procedure, &record, scratch.get()),
                     scratch.get(), out);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "levels/frequency_grids.h"
+#include "levels/local_level_list.h"
 #include "store/named_tables.h"
 #include "transforms/transform_lists.h"
 
@@ -24,6 +25,7 @@ struct RECD_Data {
 // frequency of the values that D holds, with D the HA2-minus-HA1 table; empty
 // when D is missing. STATUS_OUT_OF_MEMORY when `out` cannot grow.
 Status shift_coupler_into(const Level_List* values, double sign, Level_List* out) {
+    if (out == nullptr) return STATUS_MISSING;
     level_list_clear(out);
     const Level_Table difference(Table::HA1_TO_HA2);
     if (!difference || values == nullptr) return STATUS_OK;
@@ -68,7 +70,7 @@ class Recd_Record final : public Typed_Record {
     void destroy() noexcept override { mem_delete(this); }
 
     Level_List* to_spl() const noexcept override {
-        Scratch_List scratch;
+        Local_Level_List scratch;
         const Level_List* ha1 = view(coupler_tag_HA1(), scratch.get());
         if (ha1 == nullptr) return nullptr;
         return transform_list_sum_valid(data.reference.get(), ha1);

@@ -40,6 +40,7 @@ Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b) {
 }
 
 Status transform_list_assign(Level_List* to, const Level_List* from) {
+    if (to == nullptr) return STATUS_MISSING;
     level_list_clear(to);
     // Within the storage the elements are copied as they are (free slots
     // are zero already, as the list was cleared).

@@ -28,23 +28,9 @@ bool transform_list_clone(Level_List_Ptr& to, const Level_List_Ptr& from);
 // ascending order; empty when either is null. Null only when memory runs out.
 Level_List* transform_list_sum_valid(const Level_List* a, const Level_List* b);
 
-// A list of a function body's own, on the stack: empty from the start (an
-// empty list takes no memory), its storage released at the end of the scope.
-class Scratch_List {
-  public:
-    Scratch_List() noexcept { level_list_init(&list_); }
-    ~Scratch_List() { level_list_release(&list_); }
-    Scratch_List(const Scratch_List&) = delete;
-    Scratch_List& operator=(const Scratch_List&) = delete;
-
-    Level_List* get() noexcept { return &list_; }
-
-  private:
-    Level_List list_;
-};
-
 // Makes `to` hold the levels and the overall level of `from` (empty for
-// null); STATUS_OUT_OF_MEMORY when it cannot grow to them (then incomplete).
+// null); STATUS_OUT_OF_MEMORY when it cannot grow to them (then incomplete),
+// STATUS_MISSING for a null `to`.
 Status transform_list_assign(Level_List* to, const Level_List* from);
 
 }  // namespace kelvra

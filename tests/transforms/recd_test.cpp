@@ -5,11 +5,11 @@
 
 #include <cmath>
 
+#include "levels/local_level_list.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
 #include "transforms/redd.h"
-#include "transforms/transform_lists.h"
 
 using namespace kelvra;
 using namespace kelvra_test;
@@ -108,7 +108,7 @@ TEST_F(Recd, PredictedRecordIsReferencedToHa2) {
     ASSERT_TRUE(redd);
     {
         FailAfter fail(0);
-        Scratch_List scratch;
+        Local_Level_List scratch;
         const Level_List* in_place = recd_view(record.get(), coupler_tag_HA2(), scratch.get());
         EXPECT_NE(in_place, scratch.get());
         EXPECT_TRUE(levels_are(in_place, pairs_of(regression.get())));
