@@ -39,15 +39,14 @@ bool levels_equal(const Level_List* a, const Level_List* b) {
 // overall level; an empty list leaves the record without levels.
 void replace_record_levels(Signal_Record* record, Level_List* levels) {
     Level_List_Ptr owned(levels);
-    kelvra::level_list_free(record->levels);
-    record->levels = nullptr;
+    kelvra::signal_record_drop_levels(record);
     record->overall = kelvra::ENGINE_NO_LEVEL;
     if (kelvra::level_list_count(owned.get()) == 0) return;
     double overall = kelvra::ENGINE_NO_LEVEL;
     if (kelvra::level_list_overall(owned.get(), &overall) == kelvra::STATUS_OK) {
         record->overall = overall;
     }
-    record->levels = owned.release();
+    kelvra::signal_record_take_levels(record, owned.release());
 }
 
 // Writes `levels` into `out` as clearing it, setting the unit and inserting
@@ -108,8 +107,7 @@ struct Input_Signal_Access {
             const kelvra::Element& e = rec->levels->elements[i];
             if (kelvra::level_list_set(own, e.frequency, e.level) != kelvra::STATUS_OK) {
                 kelvra::level_list_clear(own);
-                kelvra::level_list_free(rec->levels);
-                rec->levels = nullptr;
+                kelvra::signal_record_drop_levels(rec);
                 return;
             }
         }

@@ -79,9 +79,10 @@ kelvra::Signal_Record* finite_signal(const kelvra::Signal_Record* signal) {
     if (copy->levels != nullptr) {
         kelvra::Level_List_Ptr levels(kelvra::finite_level_list(copy->levels));
         if (!levels) return nullptr;
-        kelvra::level_list_free(copy->levels);
-        copy->levels = nullptr;
-        if (kelvra::level_list_count(levels.get()) > 0) copy->levels = levels.release();
+        kelvra::signal_record_drop_levels(copy.get());
+        if (kelvra::level_list_count(levels.get()) > 0) {
+            kelvra::signal_record_take_levels(copy.get(), levels.release());
+        }
     }
     if (!std::isfinite(copy->overall)) {
         double overall = kelvra::ENGINE_NO_LEVEL;

@@ -1,5 +1,8 @@
 #include "signals/signal_record.h"
 
+#include <cstring>
+
+#include "levels/local_level_list.h"
 #include "store/named_tables.h"
 
 namespace kelvra {
@@ -13,9 +16,38 @@ constexpr double OWN_VOICE_YOUNG_OFFSET = -3.0;
 // Above this level a signal has no speech spectrum; only pure tones remain.
 constexpr double HIGHEST_SPEECH_LEVEL = 85.0;
 
+// The record's own list is zero whenever it does not hold the levels.
 void drop_levels(Signal_Record* record) {
-    level_list_free(record->levels);
+    if (record->levels == &record->own) {
+        level_list_release(&record->own);
+    } else {
+        level_list_free(record->levels);
+    }
     record->levels = nullptr;
+}
+
+// Copies `source` (levels and overall level) into the record's own list,
+// which then holds its levels: false when memory runs out (no levels then).
+// `source` must not be the record's own list.
+bool hold_copy(Signal_Record* record, const Level_List* source) {
+    drop_levels(record);
+    Level_List* own = &record->own;
+    if (source->count <= LEVEL_LIST_INLINE) {
+        // Within the inline elements (and the zeroed slots past the count
+        // stay zero): the elements are taken as they are.
+        own->elements = own->inline_elements;
+        own->capacity = LEVEL_LIST_INLINE;
+        std::memcpy(static_cast<void*>(own->elements), source->elements,
+                    source->count * sizeof(Element));
+        own->count = source->count;
+    } else if (level_list_init(own) != STATUS_OK ||
+               level_list_append_all(source, own) != STATUS_OK) {
+        level_list_release(own);
+        return false;
+    }
+    own->overall = source->overall;
+    record->levels = own;
+    return true;
 }
 
 // The overall level of a list, or ENGINE_NO_LEVEL when it has none.
@@ -63,18 +95,26 @@ Signal_Record* signal_record_copy(const Signal_Record* record) {
     if (record == nullptr) return nullptr;
     Signal_Record_Ptr copy(signal_record_create(record->type));
     if (!copy) return nullptr;
-    if (record->levels != nullptr) {
-        copy->levels = level_list_copy(record->levels);
-        if (copy->levels == nullptr) return nullptr;
-    }
+    if (record->levels != nullptr && !hold_copy(copy.get(), record->levels)) return nullptr;
     copy->overall = record->overall;
     return copy.release();
 }
 
 void signal_record_free(Signal_Record* record) {
     if (record == nullptr) return;
-    level_list_free(record->levels);
+    drop_levels(record);
     mem_delete(record);
+}
+
+void signal_record_drop_levels(Signal_Record* record) {
+    if (record != nullptr) drop_levels(record);
+}
+
+void signal_record_take_levels(Signal_Record* record, Level_List* levels) {
+    Level_List_Ptr owned(levels);
+    if (record == nullptr) return;
+    drop_levels(record);
+    record->levels = owned.release();
 }
 
 Tag signal_record_type(const Signal_Record* record) {
@@ -115,16 +155,15 @@ Status signal_record_load_speech(Signal_Record* record, std::uint16_t age, Tag s
     const int i = speech_index(speech_level);
     if (i < 0) return STATUS_NOT_POSSIBLE;
     const Level_Table spectrum(speech_spectrum(age, speech_level));
-    Level_List_Ptr table(level_list_copy(spectrum.get()));
-    if (!table) return STATUS_NOT_POSSIBLE;
+    if (!spectrum || !hold_copy(record, spectrum.get())) return STATUS_NOT_POSSIBLE;
     if (speech_level == speech_level_tag_Own_Voice() && age <= OWN_VOICE_YOUNG_MONTHS) {
-        level_list_add_offset(table.get(), OWN_VOICE_YOUNG_OFFSET);
-        record->overall = overall_of(table.get());
+        level_list_add_offset(record->levels, OWN_VOICE_YOUNG_OFFSET);
+        record->overall = overall_of(record->levels);
     } else {
         record->overall = spectrum.overall();
     }
     // An empty table describes no spectrum: keep the record without levels.
-    if (level_list_count(table.get()) > 0) record->levels = table.release();
+    if (level_list_count(record->levels) == 0) drop_levels(record);
     return STATUS_OK;
 }
 
@@ -135,10 +174,10 @@ Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, doubl
         double base = 0.0;
         const Tag band = band_for_level(level, &base);
         if (band == nullptr) return STATUS_NOT_POSSIBLE;
-        Level_List_Ptr table(level_list_copy(speech_spectrum(age, band).get()));
-        if (!table) return STATUS_NOT_POSSIBLE;
-        level_list_add_offset(table.get(), level - base);
-        if (level_list_count(table.get()) > 0) record->levels = table.release();
+        const Level_Table spectrum(speech_spectrum(age, band));
+        if (!spectrum || !hold_copy(record, spectrum.get())) return STATUS_NOT_POSSIBLE;
+        level_list_add_offset(record->levels, level - base);
+        if (level_list_count(record->levels) == 0) drop_levels(record);
         record->overall = level;
         return STATUS_OK;
     }

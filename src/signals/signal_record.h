@@ -32,10 +32,14 @@ Tag speech_level_tag_Shout();
 // The tag of a public Signal_Level value: 60, 65, 72, 74, 83; anything else Soft.
 Tag speech_level_tag(std::uint32_t value);
 
+// The levels a record makes itself (a copy, a loaded spectrum) are held in
+// `own`, so the record is one allocation; levels handed to it (take_levels)
+// are pointed at.
 struct Signal_Record {
     Tag type;            // never none
-    Level_List* levels;  // owned sound-field levels, or none
+    Level_List* levels;  // owned sound-field levels (`own` or a list of its own), or none
     double overall;      // dB, or ENGINE_NO_LEVEL
+    Level_List own;
 };
 
 // New record with no levels and no overall level; none when memory runs out.
@@ -62,6 +66,11 @@ Status signal_record_set_overall(Signal_Record* record, std::uint16_t age, doubl
 // none, STATUS_OUT_OF_MEMORY when the copy fails (the record then has no
 // levels).
 Status signal_record_set_levels(Signal_Record* record, const Level_List* list);
+// Gives up the record's levels (its overall level stays as it is).
+void signal_record_drop_levels(Signal_Record* record);
+// Hands `levels` (owned from then on, may be none) to the record in place of
+// its own; the overall level stays as it is.
+void signal_record_take_levels(Signal_Record* record, Level_List* levels);
 // STATUS_MISSING for none, STATUS_NOT_POSSIBLE when there is no overall
 // level, else STATUS_OK with it in *level.
 Status signal_record_overall(const Signal_Record* record, double* level);

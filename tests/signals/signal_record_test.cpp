@@ -210,11 +210,28 @@ TEST_F(SignalRecord, CopyIsDeepAndFailsCleanly) {
 
     const long needed =
         count_allocations([&] { signal_record_free(signal_record_copy(record.get())); });
-    ASSERT_GT(needed, 1);
+    // The copy holds a spectrum of the grid inside its own record: one allocation.
+    EXPECT_EQ(needed, 1);
     for (long n = 0; n < needed; ++n) {
         FailAfter fail(n);
         EXPECT_EQ(signal_record_copy(record.get()), nullptr) << n;
     }
+    // Levels past the record's inline room need storage of their own, and
+    // the copy fails cleanly when that cannot be had too.
+    Level_List_Ptr wide(level_list_create());
+    for (std::uint16_t f = 100; f < 100 + 30 * 10; f += 10) level_list_set(wide.get(), f, 50.0);
+    Signal_Record_Ptr wide_record(signal_record_create(signal_tag_COMPOSITE()));
+    ASSERT_EQ(signal_record_set_levels(wide_record.get(), wide.get()), STATUS_OK);
+    const long wide_needed =
+        count_allocations([&] { signal_record_free(signal_record_copy(wide_record.get())); });
+    EXPECT_EQ(wide_needed, 2);
+    for (long n = 0; n < wide_needed; ++n) {
+        FailAfter fail(n);
+        EXPECT_EQ(signal_record_copy(wide_record.get()), nullptr) << n;
+    }
+    Signal_Record_Ptr wide_copy(signal_record_copy(wide_record.get()));
+    ASSERT_TRUE(wide_copy);
+    EXPECT_EQ(level_list_count(wide_copy->levels), 30u);
     Signal_Record_Ptr copy(signal_record_copy(record.get()));
     ASSERT_TRUE(copy);
     level_list_add_offset(record->levels, 1.0);
