@@ -93,6 +93,14 @@ Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list) {
     return audiogram_replace_list(abr->data.threshold_list, list);
 }
 
+Status abr_take_thresholds(Typed_Record* record, Unit_Level_List_Ptr list) {
+    if (record == nullptr) return STATUS_MISSING;
+    Abr_Record* abr = as_abr(record);
+    if (abr == nullptr) return STATUS_NOT_POSSIBLE;
+    abr->data.threshold_list = std::move(list);
+    return STATUS_OK;
+}
+
 Status abr_set_correction(Typed_Record* record, const Level_List* correction) {
     if (record == nullptr) return STATUS_MISSING;
     Abr_Record* abr = as_abr(record);

@@ -9,30 +9,37 @@
 namespace kelvra {
 namespace {
 
-// "HL" record with copies of the thresholds, the measured UCL and the bone
+// "HL" record keeping the thresholds, the measured UCL and the bone
 // conduction thresholds (each when given); null when memory runs out.
-Typed_Record* make_hl_audiogram(const Unit_Level_List* thresholds, const Unit_Level_List* ucl,
-                                const Unit_Level_List* bone) {
+Typed_Record* make_hl_audiogram(Unit_Level_List_Ptr thresholds, Unit_Level_List_Ptr ucl,
+                                Unit_Level_List_Ptr bone) {
     Typed_Record_Ptr audiogram(hl_record_create());
     if (!audiogram) return nullptr;
-    if (hl_set_thresholds(audiogram.get(), thresholds) != STATUS_OK) return nullptr;
-    if (ucl != nullptr && hl_set_ucl(audiogram.get(), ucl) != STATUS_OK) return nullptr;
-    if (bone != nullptr && hl_set_bone(audiogram.get(), bone) != STATUS_OK) return nullptr;
+    hl_take_thresholds(audiogram.get(), std::move(thresholds));
+    hl_take_ucl(audiogram.get(), std::move(ucl));
+    hl_take_bone(audiogram.get(), std::move(bone));
     return audiogram.release();
 }
 
-// "ABR" record with a copy of the thresholds; a given correction list
-// replaces the table correction by its levels (its unit does not matter).
-Typed_Record* make_abr_audiogram(const Unit_Level_List* thresholds,
+// "ABR" record keeping the thresholds; a given correction list replaces the
+// table correction by its levels (its unit does not matter).
+Typed_Record* make_abr_audiogram(Unit_Level_List_Ptr thresholds,
                                  const Unit_Level_List* correction) {
     Typed_Record_Ptr audiogram(abr_record_create());
     if (!audiogram) return nullptr;
-    if (abr_set_thresholds(audiogram.get(), thresholds) != STATUS_OK) return nullptr;
+    abr_take_thresholds(audiogram.get(), std::move(thresholds));
     if (correction != nullptr && correction->list != nullptr &&
         abr_set_correction(audiogram.get(), correction->list) != STATUS_OK) {
         return nullptr;
     }
     return audiogram.release();
+}
+
+// A copy of `list` in *copy (none for none); false when memory runs out.
+bool copy_given(const Unit_Level_List* list, Unit_Level_List_Ptr* copy) {
+    if (list == nullptr) return true;
+    copy->reset(unit_level_list_copy(list));
+    return *copy != nullptr;
 }
 
 // The defined RECD when its coupling is `coupling`, else the prediction.
@@ -91,12 +98,27 @@ Tag procedure_azimuth(Procedure procedure) {
 Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
                                      const Unit_Level_List* thresholds,
                                      const Unit_Level_List* second, const Unit_Level_List* third) {
-    if (thresholds == nullptr) return nullptr;
+    Unit_Level_List_Ptr kept_thresholds;
+    Unit_Level_List_Ptr kept_second;
+    Unit_Level_List_Ptr kept_third;
+    if (!copy_given(thresholds, &kept_thresholds) || !copy_given(second, &kept_second) ||
+        !copy_given(third, &kept_third)) {
+        return nullptr;
+    }
+    return assessment_create_taking(age, transducer, std::move(kept_thresholds),
+                                    std::move(kept_second), std::move(kept_third));
+}
+
+Assessment_Record* assessment_create_taking(std::uint16_t age, Transducer transducer,
+                                            Unit_Level_List_Ptr thresholds,
+                                            Unit_Level_List_Ptr second, Unit_Level_List_Ptr third) {
+    if (!thresholds) return nullptr;
     Typed_Record_Ptr audiogram;
     switch (transducer) {
         case Transducer::EAR_CANAL_SPL:
-            if (unit_level_list_unit(thresholds) != unit_tag_reSPL()) return nullptr;
-            audiogram.reset(make_hl_audiogram(thresholds, second, third));
+            if (unit_level_list_unit(thresholds.get()) != unit_tag_reSPL()) return nullptr;
+            audiogram.reset(
+                make_hl_audiogram(std::move(thresholds), std::move(second), std::move(third)));
             break;
         case Transducer::INSERT_FOAMTIP:
         case Transducer::INSERT_EARMOLD:
@@ -104,11 +126,12 @@ Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
         case Transducer::SOUNDFIELD_0:
         case Transducer::SOUNDFIELD_45:
         case Transducer::SOUNDFIELD_90:
-            audiogram.reset(make_hl_audiogram(thresholds, second, third));
+            audiogram.reset(
+                make_hl_audiogram(std::move(thresholds), std::move(second), std::move(third)));
             break;
         case Transducer::ABR_FOAMTIP:
         case Transducer::ABR_EARMOLD:
-            audiogram.reset(make_abr_audiogram(thresholds, second));
+            audiogram.reset(make_abr_audiogram(std::move(thresholds), second.get()));
             break;
         default:
             return nullptr;

@@ -36,6 +36,12 @@ struct Assessment_Record {
 Assessment_Record* assessment_create(std::uint16_t age, Transducer transducer,
                                      const Unit_Level_List* thresholds,
                                      const Unit_Level_List* second, const Unit_Level_List* third);
+// The same keeping the lists given instead of copies of them (the ABR
+// correction is still copied, re-gridded); the lists are freed here when no
+// record is made.
+Assessment_Record* assessment_create_taking(std::uint16_t age, Transducer transducer,
+                                            Unit_Level_List_Ptr thresholds,
+                                            Unit_Level_List_Ptr second, Unit_Level_List_Ptr third);
 void assessment_free(Assessment_Record* record);
 
 // Stores a measured transform built from `levels` in the type's field,

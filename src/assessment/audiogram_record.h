@@ -29,6 +29,12 @@ Status hl_set_bone(Typed_Record* record, const Unit_Level_List* list);
 // audiogram record.
 Status hl_set_transform(Typed_Record* record, const Typed_Record* transform);
 Status abr_set_thresholds(Typed_Record* record, const Unit_Level_List* list);
+// The list setters taking `list`, which the record keeps instead of a copy
+// (freed here when the record has the other type); they take no memory.
+Status hl_take_thresholds(Typed_Record* record, Unit_Level_List_Ptr list);
+Status hl_take_ucl(Typed_Record* record, Unit_Level_List_Ptr list);
+Status hl_take_bone(Typed_Record* record, Unit_Level_List_Ptr list);
+Status abr_take_thresholds(Typed_Record* record, Unit_Level_List_Ptr list);
 Status abr_set_correction(Typed_Record* record, const Level_List* correction);
 // STATUS_NOT_POSSIBLE and nothing stored unless the transform is a RECD.
 Status abr_set_transform(Typed_Record* record, const Typed_Record* transform);

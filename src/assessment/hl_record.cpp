@@ -85,6 +85,15 @@ Status accepts(Typed_Record* record, const Typed_Record* transform, Hl_Record** 
     return STATUS_OK;
 }
 
+Status take_list(Typed_Record* record, Unit_Level_List_Ptr HL_Data::*field,
+                 Unit_Level_List_Ptr list) {
+    if (record == nullptr) return STATUS_MISSING;
+    Hl_Record* hl = dynamic_cast<Hl_Record*>(record);
+    if (hl == nullptr) return STATUS_NOT_POSSIBLE;
+    hl->data.*field = std::move(list);
+    return STATUS_OK;
+}
+
 }  // namespace
 
 Typed_Record* hl_record_create() { return mem_new<Hl_Record>(); }
@@ -99,6 +108,18 @@ Status hl_set_ucl(Typed_Record* record, const Unit_Level_List* list) {
 
 Status hl_set_bone(Typed_Record* record, const Unit_Level_List* list) {
     return set_list(record, &HL_Data::bone_list, list);
+}
+
+Status hl_take_thresholds(Typed_Record* record, Unit_Level_List_Ptr list) {
+    return take_list(record, &HL_Data::threshold_list, std::move(list));
+}
+
+Status hl_take_ucl(Typed_Record* record, Unit_Level_List_Ptr list) {
+    return take_list(record, &HL_Data::ucl_list, std::move(list));
+}
+
+Status hl_take_bone(Typed_Record* record, Unit_Level_List_Ptr list) {
+    return take_list(record, &HL_Data::bone_list, std::move(list));
 }
 
 Status hl_set_transform(Typed_Record* record, const Typed_Record* transform) {

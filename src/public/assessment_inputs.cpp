@@ -39,8 +39,9 @@ void Kelvra::define_assessment(Transducer_Type transducer, const DataContainer* 
         (third_used && conversion_failed(third, third_list.get()))) {
         return;
     }
-    m_assessment = kelvra::assessment_create(m_age, engine_transducer, thresholds.get(),
-                                             second_list.get(), third_list.get());
+    // The record keeps the lists made here from the caller's containers.
+    m_assessment = kelvra::assessment_create_taking(m_age, engine_transducer, std::move(thresholds),
+                                                    std::move(second_list), std::move(third_list));
 }
 
 void Kelvra::define_transform(Acoustic_Transform_Type type, const DataContainer* values,

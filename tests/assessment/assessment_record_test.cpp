@@ -246,6 +246,37 @@ TEST(AssessmentRecord, AttachGivesTheAudiogramTheChosenTransform) {
     EXPECT_EQ(as_map(spl.get()), (std::map<std::uint16_t, double>{{500, 45.0}, {1000, 56.0}}));
 }
 
+// A record made from lists handed over keeps them: the audiogram gives back
+// the levels handed over; a refused or unbuilt record frees them (no leak),
+// and building it takes only its own two records.
+TEST(AssessmentRecord, CreatedTakingTheListsKeepsThem) {
+    using Map = std::map<std::uint16_t, double>;
+    const Map given{{500, 40.0}, {1000, 50.0}};
+    auto hand_over = [](Tag unit) { return unit_levels(unit, {{500, 40.0}, {1000, 50.0}}); };
+    for (std::uint32_t transducer : {0u, 2u}) {
+        SCOPED_TRACE(transducer);
+        Record_Ptr record(assessment_create_taking(300, Transducer{transducer},
+                                                   hand_over(unit_tag_HL()),
+                                                   hand_over(unit_tag_HL()), nullptr));
+        ASSERT_TRUE(record);
+        Unit_Level_List_Ptr thresholds(audiogram_thresholds(record->audiogram));
+        EXPECT_EQ(as_map(thresholds.get()), given);
+        if (transducer == 0) {
+            Unit_Level_List_Ptr ucl(audiogram_ucl(record->audiogram));
+            EXPECT_EQ(as_map(ucl.get()), given);
+        }
+        for (long n = 0; n < 2; ++n) {
+            kelvra_test::FailAfter fail(n);
+            EXPECT_EQ(Record_Ptr(assessment_create_taking(
+                          300, Transducer{transducer}, hand_over(unit_tag_HL()), nullptr, nullptr)),
+                      nullptr);
+        }
+    }
+    EXPECT_EQ(Record_Ptr(assessment_create_taking(300, Transducer::EAR_CANAL_SPL,
+                                                  hand_over(unit_tag_HL()), nullptr, nullptr)),
+              nullptr);
+}
+
 // Every step that allocates can fail: the result is none (or the old state)
 // and nothing leaks.
 TEST(AssessmentRecord, AllocationFailureGivesNoneAndLeaksNothing) {
