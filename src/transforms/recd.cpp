@@ -17,8 +17,10 @@ struct RECD_Data {
     std::uint16_t age = 0;
     Tag coupling = nullptr;
     Tag coupler = nullptr;
-    Kept_List reference;    // "RE_TO_SPL_ER3", HA1; none when missing
-    Level_List_Ptr values;  // the RECD, referenced to `coupler`
+    Kept_List reference;  // "RE_TO_SPL_ER3", HA1; none when missing
+    // The RECD, referenced to `coupler`: inside the record, which is then one
+    // allocation (a RECD holds at most the valid frequencies).
+    Level_List values;
 };
 
 // Writes into `out` (emptied first) values(f) + sign * D(f) at each
@@ -52,8 +54,11 @@ Level_List* shift_coupler(const Level_List* values, double sign) {
 
 class Recd_Record final : public Typed_Record {
   public:
-    Recd_Record() noexcept : Typed_Record(type_tag_RECD()) {}
-    ~Recd_Record() override = default;
+    // An empty list inside the record takes no memory of its own.
+    Recd_Record() noexcept : Typed_Record(type_tag_RECD()) { level_list_init(&data.values); }
+    ~Recd_Record() override { level_list_release(&data.values); }
+    Recd_Record(const Recd_Record&) = delete;
+    Recd_Record& operator=(const Recd_Record&) = delete;
 
     Typed_Record* clone() const noexcept override {
         Recd_Record* copy = mem_new<Recd_Record>();
@@ -63,7 +68,7 @@ class Recd_Record final : public Typed_Record {
         copy->data.coupling = data.coupling;
         copy->data.coupler = data.coupler;
         if (!copy->data.reference.copy_from(data.reference)) return nullptr;
-        if (!transform_list_clone(copy->data.values, data.values)) return nullptr;
+        if (transform_list_assign(&copy->data.values, &data.values) != STATUS_OK) return nullptr;
         return owner.release();
     }
 
@@ -79,40 +84,35 @@ class Recd_Record final : public Typed_Record {
     Level_List* values() const noexcept override { return ha1_view(); }
 
     Status values_into(Level_List* out) const noexcept override {
-        if (data.coupler == coupler_tag_HA1()) return transform_list_assign(out, data.values.get());
-        return shift_coupler_into(data.values.get(), -1.0, out);
+        if (data.coupler == coupler_tag_HA1()) return transform_list_assign(out, &data.values);
+        return shift_coupler_into(&data.values, -1.0, out);
     }
 
     // The values referenced to `coupler` (HA1 or HA2): the record's own list
     // when they are held so (an empty list stands in for none), else shifted
     // into `scratch`; null when memory runs out.
     const Level_List* view(Tag coupler, Level_List* scratch) const noexcept {
-        if (data.coupler == coupler) {
-            if (data.values) return data.values.get();
-            level_list_clear(scratch);
-            return scratch;
-        }
+        if (data.coupler == coupler) return &data.values;
         const double sign = coupler == coupler_tag_HA2() ? +1.0 : -1.0;
-        return shift_coupler_into(data.values.get(), sign, scratch) == STATUS_OK ? scratch
-                                                                                 : nullptr;
+        return shift_coupler_into(&data.values, sign, scratch) == STATUS_OK ? scratch : nullptr;
     }
 
     const Level_List* values_held() const noexcept override {
-        return data.coupler == coupler_tag_HA1() ? data.values.get() : nullptr;
+        return data.coupler == coupler_tag_HA1() ? &data.values : nullptr;
     }
 
     Level_List* ha1_view() const noexcept {
         if (data.coupler == coupler_tag_HA1()) {
-            return transform_list_copy_or_empty(data.values.get());
+            return level_list_copy(&data.values);
         }
-        return shift_coupler(data.values.get(), -1.0);
+        return shift_coupler(&data.values, -1.0);
     }
 
     Level_List* ha2_view() const noexcept {
         if (data.coupler == coupler_tag_HA2()) {
-            return transform_list_copy_or_empty(data.values.get());
+            return level_list_copy(&data.values);
         }
-        return shift_coupler(data.values.get(), +1.0);
+        return shift_coupler(&data.values, +1.0);
     }
 
     RECD_Data data;
@@ -125,18 +125,18 @@ const Recd_Record* as_recd(const Typed_Record* record) {
 
 }  // namespace
 
-Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
-    Level_List_Ptr out(level_list_create());
-    if (!out) return nullptr;
+Status recd_age_regression_into(std::uint16_t age, Tag coupling, Level_List* out) {
+    if (out == nullptr) return STATUS_MISSING;
+    level_list_clear(out);
     // A coupling without tables of its own predicts nothing.
     if (coupling != coupling_tag_EARMOLD() && coupling != coupling_tag_FOAMTIP()) {
-        return out.release();
+        return STATUS_OK;
     }
     const bool earmold = coupling == coupling_tag_EARMOLD();
     const Level_Table slope(recd_regression_table(earmold, Recd_Regression::IN_COEFFICIENT));
     const Level_Table constant(recd_regression_table(earmold, Recd_Regression::CONSTANT));
     const Level_Table adult(recd_regression_table(earmold, Recd_Regression::AVERAGE_ADULT));
-    if (!slope || !constant || !adult) return out.release();
+    if (!slope || !constant || !adult) return STATUS_OK;
 
     // A newborn (0 months) is predicted as at 1 month, where ln(age) is 0, so
     // the regression never takes the logarithm of zero.
@@ -155,11 +155,16 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
             const double r = log_age * k + c;
             if (r > level) level = r;
         }
-        if (level_list_set(out.get(), f, level) != STATUS_OK) return nullptr;
+        const Status set = level_list_set(out, f, level);
+        if (set != STATUS_OK) return set;
     }
-    if (level_list_count(out.get()) >= 2 && level_list_resample_all(out.get()) != STATUS_OK) {
-        return nullptr;
-    }
+    if (level_list_count(out) >= 2) return level_list_resample_all(out);
+    return STATUS_OK;
+}
+
+Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
+    Level_List_Ptr out(level_list_create());
+    if (!out || recd_age_regression_into(age, coupling, out.get()) != STATUS_OK) return nullptr;
     return out.release();
 }
 
@@ -171,8 +176,7 @@ Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
     record->data.coupling = coupling;
     record->data.coupler = coupler_tag_HA2();
     record->data.reference.keep_table(Table::ER3_REFERENCE);
-    record->data.values.reset(recd_age_regression(age, coupling));
-    if (!record->data.values) return nullptr;
+    if (recd_age_regression_into(age, coupling, &record->data.values) != STATUS_OK) return nullptr;
     return owner.release();
 }
 
@@ -186,7 +190,10 @@ Status recd_set_measured(Typed_Record* record, const Level_List* list, Tag coupl
     }
     Level_List_Ptr copy(transform_list_measured(list));
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    recd->data.values = std::move(copy);
+    // Written over the values only once they fit: the record stays as it was
+    // when memory runs out.
+    if (copy->count > recd->data.values.capacity) return STATUS_OUT_OF_MEMORY;
+    transform_list_assign(&recd->data.values, copy.get());
     recd->data.coupler = coupler;
     return STATUS_OK;
 }

@@ -40,6 +40,9 @@ const Level_List* recd_view(const Typed_Record* record, Tag coupler, Level_List*
 // "_In_Coefficient", "_Constant" and "_Average_Adult" tables; empty when one is
 // missing, null when memory runs out.
 Level_List* recd_age_regression(std::uint16_t age, Tag coupling);
+// The same written into `out` (emptied first): STATUS_OK, or
+// STATUS_OUT_OF_MEMORY when `out` cannot grow (then incomplete).
+Status recd_age_regression_into(std::uint16_t age, Tag coupling, Level_List* out);
 
 }  // namespace kelvra
 
