@@ -43,6 +43,8 @@ class Hl_Record final : public Typed_Record {
 
     void destroy() noexcept override { mem_delete(this); }
 
+    const Typed_Record* transform_held() const noexcept override { return data.transform.get(); }
+
     Unit_Level_List* thresholds() const noexcept override {
         return unit_level_list_copy(data.threshold_list.get());
     }

@@ -102,10 +102,20 @@ void Kelvra::report_ucl(DataContainer* out) const {
 void Kelvra::report_assessment_transform(DataContainer* out) const {
     if (!kelvra::report_open(out)) return;
     if (m_assessment != nullptr) {
-        Typed_Record_Ptr transform(kelvra::assessment_select_transform(m_assessment));
+        // The transform attached to the audiogram is the one selected for it:
+        // read there rather than selected (and predicted) again.
+        const kelvra::Typed_Record* transform = nullptr;
+        Typed_Record_Ptr selected;
+        if (kelvra::assessment_attach_transform(m_assessment) == kelvra::STATUS_OK) {
+            transform = m_assessment->audiogram->transform_held();
+        }
+        if (transform == nullptr) {
+            selected.reset(kelvra::assessment_select_transform(m_assessment));
+            transform = selected.get();
+        }
         kelvra::Local_Level_List scratch;
-        write_transform(kelvra::transform_values_view(transform.get(), scratch.get()),
-                        scratch.get(), out);
+        write_transform(kelvra::transform_values_view(transform, scratch.get()), scratch.get(),
+                        out);
     }
     // The unit follows the levels.
     out->set_unit(DataContainer::reSPL);

@@ -76,6 +76,9 @@ class Typed_Record {
         return STATUS_NOT_POSSIBLE;
     }
     virtual Status ucl_to_spl(Unit_Level_List*) const noexcept { return STATUS_NOT_POSSIBLE; }
+    // The transform the audiogram converts through (its own, read-only), or
+    // null when none is attached.
+    virtual const Typed_Record* transform_held() const noexcept { return nullptr; }
 
   protected:
     explicit Typed_Record(Tag type) noexcept : type_(type) {}

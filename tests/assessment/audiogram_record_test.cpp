@@ -289,8 +289,10 @@ TEST_F(Audiogram, TakenTransformIsKeptOrFreed) {
         *status = audiogram_thresholds_to_spl(record, list.get());
         return pairs_of(list->list);
     };
-    ASSERT_EQ(hl_take_transform(hl.get(), Typed_Record_Ptr(typed_record_clone(reug.get()))),
-              STATUS_OK);
+    Typed_Record_Ptr handed(typed_record_clone(reug.get()));
+    const Typed_Record* handed_record = handed.get();
+    ASSERT_EQ(hl_take_transform(hl.get(), std::move(handed)), STATUS_OK);
+    EXPECT_EQ(hl->transform_held(), handed_record);
     ASSERT_EQ(abr_take_transform(abr.get(), Typed_Record_Ptr(typed_record_clone(recd.get()))),
               STATUS_OK);
     EXPECT_EQ(hl_take_transform(abr.get(), Typed_Record_Ptr(typed_record_clone(recd.get()))),
@@ -312,8 +314,10 @@ TEST_F(Audiogram, TakenTransformIsKeptOrFreed) {
     EXPECT_EQ(status, STATUS_OK);
     EXPECT_EQ(convert(abr.get(), &status), (Pairs{{500, 52.0}, {1000, 73.0}}));
     EXPECT_EQ(status, STATUS_OK);
+    EXPECT_EQ(hl->transform_held(), handed_record);
     // None taken: no transform, nothing to convert through.
     ASSERT_EQ(hl_take_transform(hl.get(), Typed_Record_Ptr()), STATUS_OK);
+    EXPECT_EQ(hl->transform_held(), nullptr);
     EXPECT_EQ(convert(hl.get(), &status), (Pairs{{500, 30.0}, {1000, 40.0}}));
     EXPECT_EQ(status, STATUS_NOT_POSSIBLE);
 }

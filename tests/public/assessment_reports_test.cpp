@@ -134,15 +134,23 @@ TEST_F(AssessmentReports, ConversionFollowsTheTablesOfAReload) {
         k.report_assessment_data(&threshold, &ucl);
         return pairs_of(threshold);
     };
+    // The assessment's transform as reported (HA1) moves with it.
+    auto transform_at_1000 = [](Kelvra& k) {
+        DataContainer transform;
+        k.report_assessment_transform(&transform);
+        return transform.level(1000);
+    };
     fit.define_assessment(TRANSDUCER_INSERT_FOAMTIP, &hl);
     const Pairs before = spl_of(fit);
     ASSERT_EQ(before.size(), 2u);
+    const double transform_before = transform_at_1000(fit);
 
     std::vector<Table> larger = k_tables;
     for (Table& t : larger) {
         if (t.name == "HA1_to_HA2") t.elements = {{500, 3.0}, {1000, 3.0}};
     }
     ASSERT_TRUE(kelvra_test::load_tables(larger));
+    EXPECT_NEAR(transform_at_1000(fit), transform_before - 2.0, 1e-9);
     const Pairs after = spl_of(fit);
     ASSERT_EQ(after.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
