@@ -49,6 +49,10 @@ class Abr_Record final : public Typed_Record {
         return unit_level_list_copy(data.threshold_list.get());
     }
 
+    const Unit_Level_List* thresholds_held() const noexcept override {
+        return data.threshold_list.get();
+    }
+
     // Evoked responses carry no bone conduction: no air-bone gap.
     Unit_Level_List* ucl() const noexcept override { return ucl_from(nullptr); }
 

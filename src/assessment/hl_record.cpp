@@ -49,6 +49,12 @@ class Hl_Record final : public Typed_Record {
         return unit_level_list_copy(data.threshold_list.get());
     }
 
+    const Unit_Level_List* thresholds_held() const noexcept override {
+        return data.threshold_list.get();
+    }
+
+    const Unit_Level_List* ucl_held() const noexcept override { return data.ucl_list.get(); }
+
     Unit_Level_List* ucl() const noexcept override { return ucl_from(nullptr); }
 
     Unit_Level_List* ucl_from(const Unit_Level_List* prepared) const noexcept override {

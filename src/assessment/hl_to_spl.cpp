@@ -5,6 +5,7 @@
 #include "levels/frequency_grids.h"
 #include "store/derived_lists.h"
 #include "store/named_tables.h"
+#include "transforms/transform_lists.h"
 
 namespace kelvra {
 namespace {
@@ -18,12 +19,23 @@ bool ensure_spl(const Typed_Record* audiogram, Unit_Level_List* list, Converter 
     return convert(audiogram, list) == STATUS_OK;
 }
 
+// `list` in ear-canal SPL in place, optionally re-gridded, capped; false
+// when the conversion or the re-grid fails.
+bool to_spl_capped(const Typed_Record* audiogram, Unit_Level_List* list, Converter convert,
+                   bool regrid) {
+    if (!ensure_spl(audiogram, list, convert)) return false;
+    if (regrid && level_list_resample_all(list->list) != STATUS_OK) return false;
+    level_list_limit(list->list, SPL_CAP_DB);
+    return true;
+}
+
 // The thresholds in ear-canal SPL at their own frequencies, capped; or null.
 Unit_Level_List* threshold_spl_capped(const Typed_Record* audiogram) {
     Unit_Level_List_Ptr thresholds(audiogram_thresholds(audiogram));
     if (!thresholds) return nullptr;
-    if (!ensure_spl(audiogram, thresholds.get(), audiogram_thresholds_to_spl)) return nullptr;
-    level_list_limit(thresholds->list, SPL_CAP_DB);
+    if (!to_spl_capped(audiogram, thresholds.get(), audiogram_thresholds_to_spl, false)) {
+        return nullptr;
+    }
     return thresholds.release();
 }
 
@@ -33,9 +45,7 @@ Unit_Level_List* ucl_spl(const Typed_Record* audiogram, Unit_Level_List* given, 
                          bool regrid) {
     Unit_Level_List_Ptr ucl(given);
     if (!ucl) return nullptr;
-    if (!ensure_spl(audiogram, ucl.get(), convert)) return nullptr;
-    if (regrid && level_list_resample_all(ucl->list) != STATUS_OK) return nullptr;
-    level_list_limit(ucl->list, SPL_CAP_DB);
+    if (!to_spl_capped(audiogram, ucl.get(), convert, regrid)) return nullptr;
     return ucl.release();
 }
 
@@ -55,6 +65,29 @@ Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram, const Unit_Lev
 
 Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram) {
     return ucl_spl(audiogram, audiogram_ucl(audiogram), audiogram_thresholds_to_spl, false);
+}
+
+const Level_List* audiogram_spl_report(const Typed_Record* audiogram, Spl_Report which,
+                                       Level_List* scratch, Unit_Level_List_Ptr* made) {
+    if (audiogram == nullptr) return nullptr;
+    const bool threshold = which == Spl_Report::THRESHOLD;
+    const bool regrid = which == Spl_Report::UCL;
+    const Converter convert = regrid ? audiogram_ucl_to_spl : audiogram_thresholds_to_spl;
+    const Unit_Level_List* held = threshold ? audiogram->thresholds_held() : audiogram->ucl_held();
+    if (held == nullptr) {
+        if (threshold) return nullptr;
+        // A predicted UCL is made for the call.
+        made->reset(ucl_spl(audiogram, audiogram_ucl(audiogram), convert, regrid));
+        return *made ? (*made)->list : nullptr;
+    }
+    // The kept levels are converted in `scratch`, seen as a list with their
+    // unit (the conversion works in place, so the record's own list inside
+    // `view` is never used).
+    Unit_Level_List view;
+    view.list = scratch;
+    view.unit = held->unit;
+    if (transform_list_assign(scratch, held->list) != STATUS_OK) return nullptr;
+    return to_spl_capped(audiogram, &view, convert, regrid) ? scratch : nullptr;
 }
 
 Status pure_tone_average(const Unit_Level_List* thresholds, double* pta) {

@@ -25,6 +25,15 @@ Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram);
 Unit_Level_List* audiogram_ucl_spl(const Typed_Record* audiogram, const Unit_Level_List* prepared);
 // UCL in reSPL at its own frequencies, converted like the thresholds, or null.
 Unit_Level_List* audiogram_ucl_spl_raw(const Typed_Record* audiogram);
+// What a report copies of the audiogram: audiogram_threshold_spl,
+// audiogram_ucl_spl or audiogram_ucl_spl_raw.
+enum class Spl_Report { THRESHOLD, UCL, UCL_RAW };
+// The levels `which` gives, worked out in `scratch` (a list of the
+// caller's) from the levels the audiogram keeps, or, for a predicted UCL,
+// made and kept in `made`; read while both live. Null where `which` gives
+// null.
+const Level_List* audiogram_spl_report(const Typed_Record* audiogram, Spl_Report which,
+                                       Level_List* scratch, Unit_Level_List_Ptr* made);
 // STATUS_OK with the mean ear-canal threshold over 500/1000/2000/4000 Hz
 // (those present); STATUS_NOT_POSSIBLE when none is present or no conversion
 // is possible, STATUS_OUT_OF_MEMORY when the re-grid runs out of memory,

@@ -72,6 +72,16 @@ const kelvra::Level_List* predicted_values(std::uint16_t age, kelvra::Transform_
     }
 }
 
+// The audiogram's levels in ear-canal SPL, worked out on the stack from
+// the lists it keeps.
+void report_spl(const kelvra::Typed_Record* audiogram, kelvra::Spl_Report which,
+                DataContainer* out) {
+    kelvra::Local_Level_List scratch;
+    Unit_Level_List_Ptr made;
+    kelvra::copy_to_container(kelvra::audiogram_spl_report(audiogram, which, scratch.get(), &made),
+                              out);
+}
+
 }  // namespace
 
 void Kelvra::report_assessment_data(DataContainer* threshold, DataContainer* ucl) const {
@@ -82,21 +92,15 @@ void Kelvra::report_assessment_data(DataContainer* threshold, DataContainer* ucl
     // the one defined before in place: report nothing rather than convert
     // with it.
     if (kelvra::assessment_attach_transform(m_assessment) == kelvra::STATUS_OUT_OF_MEMORY) return;
-    if (want_threshold) {
-        Unit_Level_List_Ptr levels(kelvra::audiogram_threshold_spl(m_assessment->audiogram));
-        kelvra::copy_to_container(levels.get(), threshold);
-    }
-    if (want_ucl) {
-        Unit_Level_List_Ptr levels(kelvra::audiogram_ucl_spl_raw(m_assessment->audiogram));
-        kelvra::copy_to_container(levels.get(), ucl);
-    }
+    if (want_threshold)
+        report_spl(m_assessment->audiogram, kelvra::Spl_Report::THRESHOLD, threshold);
+    if (want_ucl) report_spl(m_assessment->audiogram, kelvra::Spl_Report::UCL_RAW, ucl);
 }
 
 void Kelvra::report_ucl(DataContainer* out) const {
     if (!kelvra::report_open(out, DataContainer::reSPL) || m_assessment == nullptr) return;
     if (kelvra::assessment_attach_transform(m_assessment) == kelvra::STATUS_OUT_OF_MEMORY) return;
-    Unit_Level_List_Ptr levels(kelvra::audiogram_ucl_spl(m_assessment->audiogram));
-    kelvra::copy_to_container(levels.get(), out);
+    report_spl(m_assessment->audiogram, kelvra::Spl_Report::UCL, out);
 }
 
 void Kelvra::report_assessment_transform(DataContainer* out) const {

@@ -67,6 +67,10 @@ class Typed_Record {
 
     // Audiogram operations (HL, ABR).
     virtual Unit_Level_List* thresholds() const noexcept { return nullptr; }
+    // The thresholds and the measured UCL as the record keeps them
+    // (read-only), or null when it keeps none.
+    virtual const Unit_Level_List* thresholds_held() const noexcept { return nullptr; }
+    virtual const Unit_Level_List* ucl_held() const noexcept { return nullptr; }
     virtual Unit_Level_List* ucl() const noexcept { return nullptr; }
     // ucl(), a prediction reading `prepared` (the record's thresholds as
     // prepared for prescribing) instead of preparing them again; null

@@ -78,6 +78,63 @@ TEST(SplConversion, MeasuredUclIsRegriddedAndCapped) {
     EXPECT_EQ(level, 140.0);
 }
 
+// A report reads the lists the audiogram keeps and converts a copy on the
+// caller's list: the levels are those of the conversions above, no memory is
+// taken, and the kept lists are left as they were.
+TEST(SplConversion, ReportsConvertTheKeptListsWithoutMemory) {
+    auto ucl_hl = unit_levels(unit_tag_HL(), {{1000, 95.0}});
+    auto ucl_spl = unit_levels(unit_tag_reSPL(), {{500, 100.0}, {2000, 150.0}});
+    auto hl = headphone({{500, 40.0}, {1000, 50.0}}, ucl_hl.get(), 5.0);
+    auto ear = ear_canal({{500, 50.0}, {1000, 150.0}}, ucl_spl.get());
+    assessment_attach_transform(ear.get());
+    struct Case {
+        const char* what;
+        const Typed_Record* audiogram;
+        Spl_Report which;
+        bool reported;
+        Map expected;  // (UCL on every valid frequency: two of them)
+    };
+    const Case cases[] = {
+        {"ear-canal thresholds capped", ear->audiogram, Spl_Report::THRESHOLD, true,
+         Map{{500, 50.0}, {1000, 140.0}}},
+        {"hearing levels through the REDD", hl->audiogram, Spl_Report::THRESHOLD, true,
+         Map{{500, 45.0}, {1000, 55.0}}},
+        {"one-frequency UCL as it is", hl->audiogram, Spl_Report::UCL_RAW, true,
+         Map{{1000, 100.0}}},
+        {"one-frequency UCL not re-gridded", hl->audiogram, Spl_Report::UCL, false, Map{}},
+        {"measured UCL re-gridded and capped", ear->audiogram, Spl_Report::UCL, true,
+         Map{{1000, 125.0}, {8000, 140.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level_List_Ptr scratch(level_list_create());
+        Unit_Level_List_Ptr made;
+        const Level_List* levels = nullptr;
+        {
+            kelvra_test::FailAfter fail(0);
+            levels = audiogram_spl_report(c.audiogram, c.which, scratch.get(), &made);
+        }
+        EXPECT_FALSE(made);
+        if (!c.reported) {
+            EXPECT_EQ(levels, nullptr);
+            continue;
+        }
+        ASSERT_EQ(levels, scratch.get());
+        const Map got = as_map(levels);
+        if (c.which == Spl_Report::UCL) {
+            EXPECT_EQ(level_list_count(levels), 21u);
+            for (const auto& [f, level] : c.expected) EXPECT_NEAR(got.at(f), level, 1e-9) << f;
+        } else {
+            EXPECT_EQ(got, c.expected);
+        }
+    }
+    Unit_Level_List_Ptr kept(audiogram_thresholds(hl->audiogram));
+    EXPECT_EQ(kept->unit, unit_tag_HL());
+    EXPECT_EQ(as_map(kept.get()), (Map{{500, 40.0}, {1000, 50.0}}));
+    Unit_Level_List_Ptr kept_ucl(audiogram_ucl(ear->audiogram));
+    EXPECT_EQ(as_map(kept_ucl.get()), (Map{{500, 100.0}, {2000, 150.0}}));
+}
+
 TEST(SplConversion, PureToneAverage) {
     double pta = 0.0;
     // One threshold: the average is that threshold in ear-canal SPL.
