@@ -189,15 +189,25 @@ DataContainer::Units tag_to_units(Tag tag) {
     throw_io(io::INVALID_UNIT);
 }
 
+namespace {
+
+// Appends the finite levels of `list` to the empty `out` and sets its overall
+// level likewise; false when `out` cannot grow to them.
+bool append_finite(const Level_List* list, Level_List* out) {
+    for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
+        if (!std::isfinite(e->level)) continue;
+        if (level_list_set(out, e->frequency, e->level) != STATUS_OK) return false;
+    }
+    out->overall = finite_overall(list->overall);
+    return true;
+}
+
+}  // namespace
+
 Level_List* finite_level_list(const Level_List* list) {
     if (list == nullptr) return nullptr;
     Level_List_Ptr copy(level_list_create());
-    if (!copy) return nullptr;
-    for (const Element* e = level_list_first(list); e != nullptr; e = level_list_next(list, e)) {
-        if (!std::isfinite(e->level)) continue;
-        if (level_list_set(copy.get(), e->frequency, e->level) != STATUS_OK) return nullptr;
-    }
-    copy->overall = finite_overall(list->overall);
+    if (!copy || !append_finite(list, copy.get())) return nullptr;
     return copy.release();
 }
 
@@ -218,7 +228,12 @@ Unit_Level_List* container_to_unit_list(const DataContainer* container) {
     const Tag unit = units_to_tag(container->get_unit());
     // An input signal lends its signal record through get_object; its levels
     // are read from the container part so they are never misread.
-    return unit_level_list_take(unit, finite_level_list(container_level_list(container)));
+    const Level_List* levels = container_level_list(container);
+    if (levels == nullptr) return nullptr;
+    // The record holds the list inside itself: one allocation.
+    Unit_Level_List_Ptr record(unit_level_list_create(unit));
+    if (!record || !append_finite(levels, record->list)) return nullptr;
+    return record.release();
 }
 
 void copy_to_container(const Level_List* list, DataContainer* container) {
