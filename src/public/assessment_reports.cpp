@@ -52,21 +52,22 @@ void write_transform(const kelvra::Level_List* values, kelvra::Level_List* scrat
 }
 
 // The predicted transform of a type for an age and procedure, as its values:
-// read from the record made in `record` or written into `scratch`.
+// worked out in `scratch`, no record made for it.
 const kelvra::Level_List* predicted_values(std::uint16_t age, kelvra::Transform_Type type,
-                                           kelvra::Procedure procedure, Typed_Record_Ptr* record,
+                                           kelvra::Procedure procedure,
                                            kelvra::Level_List* scratch) {
     switch (type) {
         case kelvra::Transform_Type::RECD:
         case kelvra::Transform_Type::AID_RECD:
-            record->reset(kelvra::recd_predicted(age, kelvra::procedure_coupling(procedure)));
-            return kelvra::recd_view(record->get(), kelvra::procedure_coupler(procedure), scratch);
+            return kelvra::recd_predicted_view(age, kelvra::procedure_coupling(procedure),
+                                               kelvra::procedure_coupler(procedure), scratch);
         case kelvra::Transform_Type::REDD:
-            record->reset(kelvra::redd_average());
-            return kelvra::transform_values_view(record->get(), scratch);
+            return kelvra::redd_average_into(scratch) == kelvra::STATUS_OK ? scratch : nullptr;
         case kelvra::Transform_Type::REUG:
-            record->reset(kelvra::reug_predicted(age, kelvra::procedure_azimuth(procedure)));
-            return kelvra::transform_values_view(record->get(), scratch);
+            return kelvra::reug_predicted_into(age, kelvra::procedure_azimuth(procedure),
+                                               scratch) == kelvra::STATUS_OK
+                       ? scratch
+                       : nullptr;
         default:
             return nullptr;
     }
@@ -163,9 +164,8 @@ void Kelvra::report_predicted_transform(DataContainer* out, Acoustic_Transform_T
     const auto engine_type = kelvra::check_transform_type(type);
     const auto engine_procedure = kelvra::check_procedure(procedure);
     // The object's current age, not the one the assessment was defined with.
-    Typed_Record_Ptr record;
     kelvra::Local_Level_List scratch;
-    write_transform(predicted_values(m_age, engine_type, engine_procedure, &record, scratch.get()),
+    write_transform(predicted_values(m_age, engine_type, engine_procedure, scratch.get()),
                     scratch.get(), out);
 }
 

@@ -168,6 +168,20 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling) {
     return out.release();
 }
 
+const Level_List* recd_predicted_view(std::uint16_t age, Tag coupling, Tag coupler,
+                                      Level_List* scratch) {
+    if (coupler != coupler_tag_HA1() && coupler != coupler_tag_HA2()) return nullptr;
+    // The prediction is referenced to HA2.
+    if (recd_age_regression_into(age, coupling, scratch) != STATUS_OK) return nullptr;
+    if (coupler == coupler_tag_HA2()) return scratch;
+    Local_Level_List ha2;
+    if (transform_list_assign(ha2.get(), scratch) != STATUS_OK ||
+        shift_coupler_into(ha2.get(), -1.0, scratch) != STATUS_OK) {
+        return nullptr;
+    }
+    return scratch;
+}
+
 Typed_Record* recd_predicted(std::uint16_t age, Tag coupling) {
     Recd_Record* record = mem_new<Recd_Record>();
     if (record == nullptr) return nullptr;

@@ -43,6 +43,11 @@ Level_List* recd_age_regression(std::uint16_t age, Tag coupling);
 // The same written into `out` (emptied first): STATUS_OK, or
 // STATUS_OUT_OF_MEMORY when `out` cannot grow (then incomplete).
 Status recd_age_regression_into(std::uint16_t age, Tag coupling, Level_List* out);
+// The predicted RECD (recd_predicted's values) referenced to `coupler` (HA1
+// or HA2), worked out in `scratch` (a list of the caller's); null for
+// another coupler or when memory runs out.
+const Level_List* recd_predicted_view(std::uint16_t age, Tag coupling, Tag coupler,
+                                      Level_List* scratch);
 
 }  // namespace kelvra
 

@@ -7,6 +7,9 @@
 namespace kelvra {
 namespace {
 
+// The average REDD the prediction takes.
+constexpr Table kAverage = Table::REDD_AVERAGE;
+
 struct REDD_Data {
     Kept_List values;     // "6cct", or the measured REDD; none when missing
     Kept_List reference;  // "TDH_IEC318"; none when missing or measured
@@ -54,11 +57,16 @@ class Redd_Record final : public Typed_Record {
 
 }  // namespace
 
+Status redd_average_into(Level_List* out) {
+    const Level_Table values(kAverage);
+    return transform_list_assign(out, values.get());
+}
+
 Typed_Record* redd_average() {
     Redd_Record* record = mem_new<Redd_Record>();
     if (record == nullptr) return nullptr;
     Typed_Record_Ptr owner(record);
-    record->data.values.keep_table(Table::REDD_AVERAGE);
+    record->data.values.keep_table(kAverage);
     record->data.reference.keep_table(Table::HEADPHONE_REFERENCE);
     return owner.release();
 }

@@ -11,6 +11,9 @@ namespace kelvra {
 // New REDD record: values "6cct", reference "TDH_IEC318" (each none when the
 // table is missing). Null only when memory runs out.
 Typed_Record* redd_average();
+// The values of that REDD written into `out` (emptied first; empty without
+// the table): STATUS_OK, or STATUS_OUT_OF_MEMORY when `out` cannot grow.
+Status redd_average_into(Level_List* out);
 
 // Drops the reference and replaces the values with a copy of `list`.
 // STATUS_MISSING for a null record or list, STATUS_NOT_POSSIBLE when not a

@@ -82,6 +82,13 @@ Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth) {
     return owner.release();
 }
 
+Status reug_predicted_into(std::uint16_t age, Tag azimuth, Level_List* out) {
+    unsigned at = 0;
+    if (!azimuth_number(azimuth, &at)) return transform_list_assign(out, nullptr);
+    const Level_Table values(reug_table(at, reug_age_group(age)));
+    return transform_list_assign(out, values.get());
+}
+
 Status reug_set_measured(Typed_Record* record, const Level_List* list) {
     if (record == nullptr || list == nullptr) return STATUS_MISSING;
     Reug_Record* reug = dynamic_cast<Reug_Record*>(record);

@@ -16,6 +16,10 @@ namespace kelvra {
 // out. Any tag is accepted as azimuth; one other than 0, 45 and 90 degrees
 // has neither table.
 Typed_Record* reug_predicted(std::uint16_t age, Tag azimuth);
+// The values of that prediction written into `out` (emptied first; empty
+// for an azimuth without tables): STATUS_OK, or STATUS_OUT_OF_MEMORY when
+// `out` cannot grow to them.
+Status reug_predicted_into(std::uint16_t age, Tag azimuth, Level_List* out);
 
 // Replaces the values with a copy of `list`; age, azimuth and reference stay.
 // STATUS_MISSING for a null record or list, STATUS_NOT_POSSIBLE when not a

@@ -118,6 +118,17 @@ TEST_F(Recd, PredictedRecordIsReferencedToHa2) {
                                {{500, 5.0 - 0.5}, {1000, 12.0 - 1.5}}));
         EXPECT_EQ(recd_view(record.get(), azimuth_tag_0(), scratch.get()), nullptr);
         EXPECT_EQ(recd_view(redd.get(), coupler_tag_HA1(), scratch.get()), nullptr);
+        // The prediction's values, worked out with no record made.
+        Local_Level_List predicted;
+        EXPECT_TRUE(levels_are(
+            recd_predicted_view(120, coupling_tag_EARMOLD(), coupler_tag_HA1(), predicted.get()),
+            {{500, 5.0 - 0.5}, {1000, 12.0 - 1.5}}));
+        EXPECT_TRUE(levels_are(
+            recd_predicted_view(120, coupling_tag_EARMOLD(), coupler_tag_HA2(), predicted.get()),
+            pairs_of(regression.get())));
+        EXPECT_EQ(
+            recd_predicted_view(120, coupling_tag_EARMOLD(), azimuth_tag_0(), predicted.get()),
+            nullptr);
     }
 }
 

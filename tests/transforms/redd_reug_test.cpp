@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assessment/audiogram_record.h"
+#include "levels/local_level_list.h"
 #include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/list_helpers.h"
@@ -58,6 +59,13 @@ TEST_F(Transforms, AverageReddKeepsValueWhereReferenceLacksFrequency) {
     EXPECT_TRUE(levels_are(spl.get(), {{500, 11.0}, {1000, 22.0}, {8000, 3.0}}));
     Level_List_Ptr values(transform_values(redd.get()));
     EXPECT_TRUE(levels_are(values.get(), {{500, 1.0}, {1000, 2.0}, {8000, 3.0}}));
+    // The same values written into a list of the caller's, with no record.
+    Local_Level_List into;
+    {
+        FailAfter fail(0);
+        ASSERT_EQ(redd_average_into(into.get()), STATUS_OK);
+    }
+    EXPECT_TRUE(levels_are(into.get(), {{500, 1.0}, {1000, 2.0}, {8000, 3.0}}));
 }
 
 TEST_F(Transforms, MeasuredReddStandsAlone) {
@@ -102,7 +110,14 @@ TEST_F(Transforms, ReugAgeGroupsAtTheirBoundaries) {
         EXPECT_FALSE(copy);
         Level_List_Ptr spl(transform_to_spl(reug.get()));
         EXPECT_TRUE(levels_are(spl.get(), {{1000, 100.0 + c.group}}));
+        Local_Level_List into;
+        ASSERT_EQ(reug_predicted_into(c.age, azimuth_tag_0(), into.get()), STATUS_OK);
+        EXPECT_TRUE(levels_are(into.get(), {{1000, double(c.group)}}));
     }
+    // An azimuth without tables predicts no values.
+    Local_Level_List none;
+    ASSERT_EQ(reug_predicted_into(40, coupler_tag_HA1(), none.get()), STATUS_OK);
+    EXPECT_TRUE(levels_are(none.get(), {}));
 }
 
 TEST_F(Transforms, ReugAzimuthSelectsTablesAndMeasuredKeepsReference) {
