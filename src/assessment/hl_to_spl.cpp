@@ -3,6 +3,7 @@
 #include "assessment/audiogram_record.h"
 #include "assessment/ucl_prediction.h"
 #include "levels/frequency_grids.h"
+#include "levels/local_level_list.h"
 #include "store/derived_lists.h"
 #include "store/named_tables.h"
 #include "transforms/transform_lists.h"
@@ -125,12 +126,16 @@ Status spl_to_hl(Unit_Level_List* list) {
     const Tag unit = unit_level_list_unit(list);
     if (unit != unit_tag_reSPL()) return unit == unit_tag_HL() ? STATUS_OK : STATUS_NOT_POSSIBLE;
 
-    Level_List_Ptr spl(level_list_copy(list->list));
-    if (!spl) return STATUS_OUT_OF_MEMORY;
+    if (list->list == nullptr) return STATUS_MISSING;
     const Level_Table table(Table::HL_TO_SPL);
-    level_list_clear(list->list);
-    if (!table) return STATUS_NOT_POSSIBLE;  // left empty, still reSPL
-    if (level_list_combine(level_difference, spl.get(), table.get(), list->list) != STATUS_OK) {
+    if (!table) {
+        level_list_clear(list->list);
+        return STATUS_NOT_POSSIBLE;  // left empty, still reSPL
+    }
+    // Worked out on the stack, then copied over the list: no copy of it.
+    Local_Level_List hl;
+    if (level_list_combine(level_difference, list->list, table.get(), hl.get()) != STATUS_OK ||
+        transform_list_assign(list->list, hl.get()) != STATUS_OK) {
         level_list_clear(list->list);
         return STATUS_OUT_OF_MEMORY;
     }

@@ -6,6 +6,7 @@
 #include "assessment/audiogram_record.h"
 #include "assessment/hl_to_spl.h"
 #include "lists.h"
+#include "support/alloc_failure.h"
 #include "support/data_file.h"
 #include "transforms/typed_record.h"
 
@@ -33,10 +34,14 @@ class ReferenceTables : public ::testing::Test {
 
 TEST_F(ReferenceTables, SplToHlSubtractsTheAdultTableAndDropsWhatItLacks) {
     load({k_hl_respl});
-    auto list = unit_levels(unit_tag_reSPL(), {{500, 40.0}, {1000, 50.0}, {3000, 60.0}});
-    ASSERT_EQ(spl_to_hl(list.get()), STATUS_OK);
+    auto list = unit_levels(unit_tag_reSPL(),
+                            {{500, 40.0}, {750, 45.0}, {1000, 50.0}, {3000, 60.0}, {4000, 70.0}});
+    {
+        kelvra_test::FailAfter fail(0);  // worked out on the stack: no memory needed
+        ASSERT_EQ(spl_to_hl(list.get()), STATUS_OK);
+    }
     EXPECT_EQ(list->unit, unit_tag_HL());
-    EXPECT_EQ(as_map(list.get()), (Map{{500, 30.0}, {1000, 42.0}}));
+    EXPECT_EQ(as_map(list.get()), (Map{{500, 30.0}, {1000, 42.0}, {4000, 56.0}}));
 
     load({k_sf0});  // the adult table missing: empty, still reSPL
     auto again = unit_levels(unit_tag_reSPL(), {{500, 40.0}});
