@@ -188,10 +188,9 @@ bool store_mean(Level_List* result, const Level_List* levels, std::uint32_t from
 
 }  // namespace
 
-Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_List* cutoffs) {
-    if (levels == nullptr || cutoffs == nullptr) return nullptr;
-    Level_List_Ptr result(level_list_create());
-    if (!result) return nullptr;
+bool cutoff_list_average_levels_into(const Level_List* levels, const Cutoff_List* cutoffs,
+                                     Level_List* out) {
+    if (levels == nullptr || cutoffs == nullptr || out == nullptr) return false;
     const std::uint32_t count = level_list_count(levels);
 
     std::uint32_t current = 0;  // no channel yet
@@ -217,13 +216,19 @@ Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_Li
             ++n;
             continue;
         }
-        if (n > 0 && !store_mean(result.get(), levels, group_first, i, sum / n)) return nullptr;
+        if (n > 0 && !store_mean(out, levels, group_first, i, sum / n)) return false;
         group_first = i;
         sum = levels->elements[i].level;
         n = 1;
         current = channel;
     }
-    if (n > 0 && !store_mean(result.get(), levels, group_first, count, sum / n)) return nullptr;
+    return n == 0 || store_mean(out, levels, group_first, count, sum / n);
+}
+
+Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_List* cutoffs) {
+    if (levels == nullptr || cutoffs == nullptr) return nullptr;
+    Level_List_Ptr result(level_list_create());
+    if (!result || !cutoff_list_average_levels_into(levels, cutoffs, result.get())) return nullptr;
     return result.release();
 }
 

@@ -53,6 +53,10 @@ std::uint32_t cutoff_list_count(const Cutoff_List* list);
 // A new list with every level replaced by the mean level of its channel;
 // null when either input is null or memory runs out. Inputs are unchanged.
 Level_List* cutoff_list_average_levels(const Level_List* levels, const Cutoff_List* cutoffs);
+// The same into `out`, an empty list of the caller's; false where the
+// inputs are null or `out` cannot grow (it may then be filled in part).
+bool cutoff_list_average_levels_into(const Level_List* levels, const Cutoff_List* cutoffs,
+                                     Level_List* out);
 
 using Cutoff_List_Ptr = Owned<Cutoff_List, cutoff_list_free>;
 

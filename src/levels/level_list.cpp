@@ -193,6 +193,17 @@ Status level_list_init(Level_List* list) {
     return start_list(list) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
+Status level_list_init_zeroed(Level_List* list) {
+    if (list == nullptr) return STATUS_MISSING;
+    return start_list(list) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+}
+
+void level_list_release_storage(Level_List* list) {
+    if (list != nullptr && list->elements != nullptr && !uses_inline(list)) {
+        mem_free(list->elements);
+    }
+}
+
 void level_list_release(Level_List* list) {
     if (list == nullptr) return;
     if (list->elements != nullptr && !uses_inline(list)) mem_free(list->elements);
@@ -277,6 +288,13 @@ bool copy_into(const Level_List* list, Level_List* copy) {
 }
 
 }  // namespace
+
+Status level_list_init_copy(Level_List* list, const Level_List* source) {
+    if (list == nullptr) return STATUS_MISSING;
+    std::memset(list, 0, sizeof(Level_List));
+    if (source == nullptr || source->elements == nullptr) return STATUS_MISSING;
+    return copy_into(source, list) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+}
 
 Level_List* level_list_copy(const Level_List* list) {
     if (list == nullptr || list->elements == nullptr) return nullptr;

@@ -59,6 +59,16 @@ void level_list_free(Level_List* list);
 // its own cannot be had), level_list_release frees the storage it has of its
 // own and zeroes the record (a zeroed record may be released again).
 Status level_list_init(Level_List* list);
+// level_list_init for a record already zero-filled (by the allocation point,
+// or by level_list_release): no second zeroing.
+Status level_list_init_zeroed(Level_List* list);
+// Frees the storage a list record has of its own and leaves the record as it
+// is otherwise: for a record freed right after with what holds it.
+void level_list_release_storage(Level_List* list);
+// The record `list` made a copy of `source` (its levels and stored overall
+// level) as level_list_copy makes one; STATUS_MISSING for a null source (the
+// record is then zeroed), STATUS_OUT_OF_MEMORY as level_list_init.
+Status level_list_init_copy(Level_List* list, const Level_List* source);
 void level_list_release(Level_List* list);
 Status level_list_clear(Level_List* list);
 Status level_list_set_overall_only(Level_List* list, double level);

@@ -35,9 +35,15 @@ bool target_level_into(const Fitting_Config* config, const Level_List* ratios, L
 double level_offset(const Fitting_Config* config, const Level_List* spectrum,
                     const Level_List* levels);
 
+// Each "_into" form below writes what its list-making form returns into
+// its last argument, an empty list of the caller's, and is false where that one gives
+// null (`out` may then be filled in part).
+
 Level_List* reference_input(const Fitting_Config* config);
 Level_List* reference_output(const Fitting_Config* config);
 Level_List* linear_gain(const Fitting_Config* config);
+bool reference_output_into(const Fitting_Config* config, Level_List* levels);
+bool linear_gain_into(const Fitting_Config* config, Level_List* gain);
 
 Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age);
 Level_List* compression_threshold(const Fitting_Config* config, std::uint16_t age);
@@ -46,12 +52,19 @@ Level_List* expansion_threshold(const Fitting_Config* config, std::uint16_t age)
 // (null: computed here).
 Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t age,
                                      const Level_List* compression);
+bool ct_from_threshold_into(const Fitting_Config* config, std::uint16_t age, Level_List* ct);
+bool compression_threshold_into(const Fitting_Config* config, std::uint16_t age, Level_List* out);
+bool expansion_threshold_into(const Fitting_Config* config, std::uint16_t age,
+                              const Level_List* compression, Level_List* et);
 
 // Channel-averaged when `channels` is given.
 Level_List* compression_ratio_list(const Fitting_Config* config, const Cutoff_List* channels);
+bool compression_ratio_into(const Fitting_Config* config, const Cutoff_List* channels,
+                            Level_List* out);
 
 // Output for a pure tone of level `tone_level`.
 Level_List* tone_target(const Fitting_Config* config, double tone_level);
+bool tone_target_into(const Fitting_Config* config, double tone_level, Level_List* targets);
 
 }  // namespace kelvra
 

@@ -9,8 +9,8 @@ namespace kelvra {
 
 using namespace formulas;
 
-Level_List* linear_gain(const Fitting_Config* config) {
-    if (config == nullptr) return nullptr;
+bool linear_gain_into(const Fitting_Config* config, Level_List* gain) {
+    if (config == nullptr || gain == nullptr) return false;
     const Level_List* threshold = list_of(config->threshold_spl);
     const Level_List* hl = list_of(config->threshold_hl);
     const Level_List* normal = list_of(config->normal_threshold_sf);
@@ -19,12 +19,10 @@ Level_List* linear_gain(const Fitting_Config* config) {
     const Level_List* bolt = config->bolt;
     if (threshold == nullptr || hl == nullptr || config->ucl_spl == nullptr || bolt == nullptr ||
         normal_range == nullptr || range == nullptr) {
-        return nullptr;
+        return false;
     }
     const Level_Table speech70(Table::LTASS_70);
-    if (!speech70) return nullptr;
-    Level_List_Ptr gain(level_list_create());
-    if (!gain) return nullptr;
+    if (!speech70) return false;
     const double c = config->client_offset;
     for (const Element* e = level_list_first(threshold); e; e = level_list_next(threshold, e)) {
         const std::uint16_t f = e->frequency;
@@ -39,18 +37,24 @@ Level_List* linear_gain(const Fitting_Config* config) {
         double r = (s70 - c - n) / (c + m) * band_weight(config, f);
         if (r > 0.5) r = 0.5;
         const double output = std::fmin(b, signed_power(r, stage_exponent(f, h)) * d + e->level);
-        if (!put(gain.get(), f, output - s70)) return nullptr;
+        if (!put(gain, f, output - s70)) return false;
     }
     // The lowest band never gets more gain than the next one up.
     double g200 = 0.0, g250 = 0.0;
-    if (value_at(gain.get(), 200, &g200) && value_at(gain.get(), 250, &g250) && g200 > g250) {
-        put(gain.get(), 200, g250);
+    if (value_at(gain, 200, &g200) && value_at(gain, 250, &g250) && g200 > g250) {
+        put(gain, 200, g250);
     }
+    return true;
+}
+
+Level_List* linear_gain(const Fitting_Config* config) {
+    Level_List_Ptr gain(config != nullptr ? level_list_create() : nullptr);
+    if (!gain || !linear_gain_into(config, gain.get())) return nullptr;
     return gain.release();
 }
 
-Level_List* tone_target(const Fitting_Config* config, double tone_level) {
-    if (config == nullptr) return nullptr;
+bool tone_target_into(const Fitting_Config* config, double tone_level, Level_List* targets) {
+    if (config == nullptr || targets == nullptr) return false;
     const Level_List* threshold = list_of(config->threshold_spl);
     const Level_List* ucl = list_of(config->ucl_spl);
     const Level_List* hl = list_of(config->threshold_hl);
@@ -59,12 +63,10 @@ Level_List* tone_target(const Fitting_Config* config, double tone_level) {
     const Level_List* range = config->dynamic_range;
     if (threshold == nullptr || ucl == nullptr || hl == nullptr || normal == nullptr ||
         normal_range == nullptr || range == nullptr) {
-        return nullptr;
+        return false;
     }
     const Level_Table sound_field(Table::SOUND_FIELD_0);
-    if (!sound_field) return nullptr;
-    Level_List_Ptr targets(level_list_create());
-    if (!targets) return nullptr;
+    if (!sound_field) return false;
     const double c = config->client_offset;
     for (const Element* e = level_list_first(threshold); e; e = level_list_next(threshold, e)) {
         const std::uint16_t f = e->frequency;
@@ -77,8 +79,14 @@ Level_List* tone_target(const Fitting_Config* config, double tone_level) {
         if (m - c == 0.0) continue;
         const double r = (tone_level - (sf + n + c)) / (m - c);
         const double output = std::fmin(u, signed_power(r, stage_exponent(f, h)) * d + e->level);
-        if (!put(targets.get(), f, output)) return nullptr;
+        if (!put(targets, f, output)) return false;
     }
+    return true;
+}
+
+Level_List* tone_target(const Fitting_Config* config, double tone_level) {
+    Level_List_Ptr targets(config != nullptr ? level_list_create() : nullptr);
+    if (!targets || !tone_target_into(config, tone_level, targets.get())) return nullptr;
     return targets.release();
 }
 

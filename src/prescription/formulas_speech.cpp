@@ -85,21 +85,27 @@ Level_List* reference_input(const Fitting_Config* config) {
     return spectrum.release();
 }
 
-Level_List* reference_output(const Fitting_Config* config) {
+bool reference_output_into(const Fitting_Config* config, Level_List* levels) {
     // The spectrum and its ratios are read here only, so they are made on
     // the stack.
     Local_Level_List spectrum, ratios;
-    if (!spectrum || !ratios || !reference_input_into(config, spectrum.get())) return nullptr;
-    Level_List_Ptr levels(level_list_create());
-    if (!levels || !speech_ratio_into(config, spectrum.get(), 0.0, ratios.get()) ||
-        !target_level_into(config, ratios.get(), levels.get())) {
-        return nullptr;
+    if (levels == nullptr || !spectrum || !ratios ||
+        !reference_input_into(config, spectrum.get()) ||
+        !speech_ratio_into(config, spectrum.get(), 0.0, ratios.get()) ||
+        !target_level_into(config, ratios.get(), levels)) {
+        return false;
     }
     // An adult's offset lost to memory exhaustion would leave the reference
     // output some dB too high; give none instead, like any other failed step.
     double offset = 0.0;
-    if (!offset_of(config, spectrum.get(), levels.get(), &offset)) return nullptr;
-    if (offset != 0.0) level_list_add_offset(levels.get(), offset);
+    if (!offset_of(config, spectrum.get(), levels, &offset)) return false;
+    if (offset != 0.0) level_list_add_offset(levels, offset);
+    return true;
+}
+
+Level_List* reference_output(const Fitting_Config* config) {
+    Level_List_Ptr levels(level_list_create());
+    if (!levels || !reference_output_into(config, levels.get())) return nullptr;
     return levels.release();
 }
 

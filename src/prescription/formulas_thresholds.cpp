@@ -1,8 +1,8 @@
 // Compression and expansion thresholds: from the client's threshold through
 // the coefficient tables, or the caller's own values.
 #include <cmath>
-#include <utility>
 
+#include "levels/local_level_list.h"
 #include "prescription/formulas.h"
 #include "prescription/formulas_support.h"
 #include "signals/signal_record.h"
@@ -24,28 +24,33 @@ void shift_to_overall(Level_List* list, double overall) {
 }
 
 // Interpolates onto every valid frequency; a list too short to interpolate is
-// kept as it is. Null only when memory runs out.
-Level_List* on_every_frequency(Level_List_Ptr list) {
-    if (level_list_resample_all(list.get()) == STATUS_OUT_OF_MEMORY) return nullptr;
-    return list.release();
+// kept as it is. False only when memory runs out.
+bool on_every_frequency(Level_List* list) {
+    return level_list_resample_all(list) != STATUS_OUT_OF_MEMORY;
+}
+
+// The caller's own values into the empty list `out`, as a copy of them
+// would hold them (with their stored overall level).
+bool copy_levels(const Level_List* source, Level_List* out) {
+    if (level_list_append_all(source, out) != STATUS_OK) return false;
+    out->overall = source->overall;
+    return true;
 }
 
 }  // namespace
 
-Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age) {
-    if (config == nullptr) return nullptr;
+bool ct_from_threshold_into(const Fitting_Config* config, std::uint16_t age, Level_List* ct) {
+    if (config == nullptr || ct == nullptr) return false;
     const Level_List* threshold = list_of(config->threshold_spl);
     const Level_List* normal = list_of(config->normal_threshold_sf);
-    if (threshold == nullptr || normal == nullptr) return nullptr;
+    if (threshold == nullptr || normal == nullptr) return false;
     const Level_Table speech(speech_spectrum(age, speech_level_tag_Conversation()));
     const Level_Table constant(Table::CT_CONSTANT);
     const Level_Table x1(Table::CT_X);
     const Level_Table x2(Table::CT_X2);
     const Level_Table x3(Table::CT_X3);
-    if (!speech || !constant || !x1 || !x2 || !x3) return nullptr;
+    if (!speech || !constant || !x1 || !x2 || !x3) return false;
     const double boost = config->band_importance != nullptr ? 10.0 : 0.0;
-    Level_List_Ptr ct(level_list_create());
-    if (!ct) return nullptr;
     for (const Element* e = level_list_first(threshold); e; e = level_list_next(threshold, e)) {
         const std::uint16_t f = e->frequency;
         double n = 0.0, k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0, lt = 0.0;
@@ -59,30 +64,41 @@ Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age) {
         if (!(x > 15.5)) x = 15.5;
         double y = (k2 * std::pow(x, 2.0) + (k1 * x + k0)) + k3 * std::pow(x, 3.0);
         y = std::fmax(y, n + 15.0);
-        if (!put(ct.get(), f, std::fmin(lt + 10.0, y + boost))) return nullptr;
+        if (!put(ct, f, std::fmin(lt + 10.0, y + boost))) return false;
     }
+    return true;
+}
+
+Level_List* ct_from_threshold(const Fitting_Config* config, std::uint16_t age) {
+    Level_List_Ptr ct(config != nullptr ? level_list_create() : nullptr);
+    if (!ct || !ct_from_threshold_into(config, age, ct.get())) return nullptr;
     return ct.release();
+}
+
+bool compression_threshold_into(const Fitting_Config* config, std::uint16_t age, Level_List* out) {
+    if (config == nullptr || out == nullptr) return false;
+    if (config->ct_list != nullptr) return copy_levels(config->ct_list, out);
+    if (!ct_from_threshold_into(config, age, out)) return false;
+    shift_to_overall(out, config->ct_overall);
+    return on_every_frequency(out);
 }
 
 Level_List* compression_threshold(const Fitting_Config* config, std::uint16_t age) {
     if (config == nullptr) return nullptr;
     if (config->ct_list != nullptr) return level_list_copy(config->ct_list);
-    Level_List_Ptr ct(ct_from_threshold(config, age));
-    if (!ct) return nullptr;
-    shift_to_overall(ct.get(), config->ct_overall);
-    return on_every_frequency(std::move(ct));
+    Level_List_Ptr ct(level_list_create());
+    if (!ct || !compression_threshold_into(config, age, ct.get())) return nullptr;
+    return ct.release();
 }
 
 Level_List* expansion_threshold(const Fitting_Config* config, std::uint16_t age) {
     return expansion_threshold_from(config, age, nullptr);
 }
 
-Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t age,
-                                     const Level_List* compression) {
-    if (config == nullptr) return nullptr;
-    if (config->et_list != nullptr) return level_list_copy(config->et_list);
-    Level_List_Ptr et(level_list_create());
-    if (!et) return nullptr;
+bool expansion_threshold_into(const Fitting_Config* config, std::uint16_t age,
+                              const Level_List* compression, Level_List* et) {
+    if (config == nullptr || et == nullptr) return false;
+    if (config->et_list != nullptr) return copy_levels(config->et_list, et);
     const Level_Table soft(speech_spectrum(age, speech_level_tag_Soft()));
     Level_List_Ptr computed(compression == nullptr ? compression_threshold(config, age) : nullptr);
     const Level_List* ct = compression != nullptr ? compression : computed.get();
@@ -91,11 +107,20 @@ Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t
             double s = 0.0;
             if (!value_at(soft.get(), e->frequency, &s)) continue;
             // Always at least 1 dB below the compression threshold.
-            if (!put(et.get(), e->frequency, std::fmin(e->level - 1.0, s - 10.0))) return nullptr;
+            if (!put(et, e->frequency, std::fmin(e->level - 1.0, s - 10.0))) return false;
         }
     }
-    shift_to_overall(et.get(), config->et_overall);
-    return on_every_frequency(std::move(et));
+    shift_to_overall(et, config->et_overall);
+    return on_every_frequency(et);
+}
+
+Level_List* expansion_threshold_from(const Fitting_Config* config, std::uint16_t age,
+                                     const Level_List* compression) {
+    if (config == nullptr) return nullptr;
+    if (config->et_list != nullptr) return level_list_copy(config->et_list);
+    Level_List_Ptr et(level_list_create());
+    if (!et || !expansion_threshold_into(config, age, compression, et.get())) return nullptr;
+    return et.release();
 }
 
 }  // namespace kelvra

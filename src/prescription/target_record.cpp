@@ -4,6 +4,7 @@
 
 #include "assessment/hl_to_spl.h"
 #include "levels/cutoff_list.h"
+#include "levels/local_level_list.h"
 #include "prescription/formulas.h"
 #include "signals/signal_record.h"
 #include "store/named_tables.h"
@@ -31,14 +32,13 @@ inline bool value_at(const Level_List* list, std::uint16_t frequency, double* le
 }
 
 // The compression line through the reference speech point, evaluated at the
-// compression threshold.
-Level_List* compression_threshold_output(const Target_Record* record) {
+// compression threshold, into the empty list `output`; false when a list it
+// needs is absent or `output` cannot grow.
+bool compression_threshold_output_into(const Target_Record* record, Level_List* output) {
     if (!record->ct_input || !record->reference_output || !record->reference_input ||
-        !record->compression_ratio) {
-        return nullptr;
+        !record->compression_ratio || output == nullptr) {
+        return false;
     }
-    Level_List_Ptr output(level_list_create());
-    if (!output) return nullptr;
     const Level_List* ct = record->ct_input;
     for (const Element* e = level_list_first(ct); e; e = level_list_next(ct, e)) {
         double b = 0.0, a = 0.0, cr = 0.0;
@@ -47,18 +47,19 @@ Level_List* compression_threshold_output(const Target_Record* record) {
             !value_at(record->compression_ratio, e->frequency, &cr)) {
             continue;
         }
-        if (level_list_set(output.get(), e->frequency, (e->level - b) / cr + a) != STATUS_OK) {
-            return nullptr;
+        if (level_list_set(output, e->frequency, (e->level - b) / cr + a) != STATUS_OK) {
+            return false;
         }
     }
-    return output.release();
+    return true;
 }
 
-// The linear stage's gain carried down to the expansion threshold.
-Level_List* expansion_threshold_output(const Target_Record* record) {
-    if (!record->et_input || !record->ct_input || !record->ct_output) return nullptr;
-    Level_List_Ptr output(level_list_create());
-    if (!output) return nullptr;
+// The linear stage's gain carried down to the expansion threshold, into the
+// empty list `output`; false as above.
+bool expansion_threshold_output_into(const Target_Record* record, Level_List* output) {
+    if (!record->et_input || !record->ct_input || !record->ct_output || output == nullptr) {
+        return false;
+    }
     const Level_List* et = record->et_input;
     for (const Element* e = level_list_first(et); e; e = level_list_next(et, e)) {
         double ct = 0.0, cto = 0.0;
@@ -66,19 +67,57 @@ Level_List* expansion_threshold_output(const Target_Record* record) {
             !value_at(record->ct_output, e->frequency, &cto)) {
             continue;
         }
-        if (level_list_set(output.get(), e->frequency, cto - ct + e->level) != STATUS_OK) {
-            return nullptr;
+        if (level_list_set(output, e->frequency, cto - ct + e->level) != STATUS_OK) {
+            return false;
         }
     }
-    return output.release();
+    return true;
+}
+
+// Gives up the list `list` points at: the record's slot `own` is emptied
+// in place (kept made, for the next run), a list of its own allocation freed.
+void drop_list(Level_List** list, Level_List* own) {
+    if (*list == own) {
+        level_list_clear(own);
+    } else {
+        level_list_free(*list);
+    }
+    *list = nullptr;
+}
+
+// drop_list for a record about to be freed: its slot is left as it is.
+void free_list(Level_List* list, Level_List* own) {
+    if (list != nullptr && list == own) {
+        level_list_release_storage(own);
+    } else {
+        level_list_free(list);
+    }
+}
+
+// The record's slot `own` (zeroed: unused or released) made an empty list
+// and filled by `fill`; null (and the slot zeroed) when storage cannot be had
+// or `fill` gives none.
+template <typename Fill>
+Level_List* make_own(Level_List* own, Fill fill) {
+    if (level_list_init_zeroed(own) != STATUS_OK) return nullptr;
+    if (fill(own)) return own;
+    level_list_release(own);
+    return nullptr;
+}
+
+// The record's targets slot as an empty list: kept made from the run before
+// (emptied by drop_targets) or made now; null when storage cannot be had.
+Level_List* empty_targets(Target_Record* record) {
+    Level_List* own = &record->own.targets;
+    if (own->elements != nullptr) return own;
+    return level_list_init_zeroed(own) == STATUS_OK ? own : nullptr;
 }
 
 void drop_targets(Target_Record* record) {
-    mem_free(record->stage_codes);
+    if (record->stage_codes != record->own_codes) mem_free(record->stage_codes);
     record->stage_codes = nullptr;
     record->stage_count = 0;
-    level_list_free(record->targets);
-    record->targets = nullptr;
+    drop_list(&record->targets, &record->own.targets);
 }
 
 // Rule parameters of one band, all read at its frequency.
@@ -190,13 +229,12 @@ std::uint32_t stage_of(const Target_Record* record, const Level_List* bolt, std:
     return STAGE_NONE;
 }
 
-void free_codes(std::uint32_t* codes) { mem_free(codes); }
-using Code_Array_Ptr = Owned<std::uint32_t, free_codes>;
-
-// Room for one stage code per entry (at least one slot, so an empty list
-// still gets an array).
-std::uint32_t* code_array(std::uint32_t entries) {
-    return mem_new_array<std::uint32_t>(entries == 0 ? 1 : entries);
+// Room in the record for one stage code per entry (an empty list still gets
+// an array): its own codes while they fit, else storage of their own; null
+// when that cannot be had.
+std::uint32_t* code_array(Target_Record* record, std::uint32_t entries) {
+    if (entries <= LEVEL_LIST_INLINE) return record->own_codes;
+    return mem_new_array<std::uint32_t>(entries);
 }
 
 }  // namespace
@@ -212,16 +250,33 @@ Target_Record* build_around(std::uint16_t age, Fitting_Config* owned, const Cuto
     if (!record) return nullptr;
     record->config = held.release();
     const Fitting_Config* config = record->config;
-    record->compression_ratio = compression_ratio_list(config, channels);
-    record->reference_output = reference_output(config);
-    record->reference_input = reference_input(config);
-    record->ct_input = compression_threshold(config, age);
+    Target_Record* r = record.get();
+    Target_Record::Own& own = r->own;
+    r->rule_lists = mem_new<Target_Record::Rule_Lists>();
+    if (r->rule_lists == nullptr) return nullptr;
+    Target_Record::Rule_Lists& lists = *r->rule_lists;
+    r->compression_ratio = make_own(&lists.compression_ratio, [&](Level_List* out) {
+        return compression_ratio_into(config, channels, out);
+    });
+    r->reference_output = make_own(&lists.reference_output, [&](Level_List* out) {
+        return reference_output_into(config, out);
+    });
+    r->reference_input = reference_input(config);
+    r->ct_input = make_own(&own.ct_input, [&](Level_List* out) {
+        return compression_threshold_into(config, age, out);
+    });
     // The expansion threshold follows from the compression threshold just made.
-    record->et_input = expansion_threshold_from(config, age, record->ct_input);
-    record->ct_output = compression_threshold_output(record.get());
-    record->et_output = expansion_threshold_output(record.get());
-    record->input_bolt = level_list_create();
-    record->linear_gain = linear_gain(config);
+    r->et_input = make_own(&own.et_input, [&](Level_List* out) {
+        return expansion_threshold_into(config, age, r->ct_input, out);
+    });
+    r->ct_output = make_own(&lists.ct_output, [&](Level_List* out) {
+        return compression_threshold_output_into(r, out);
+    });
+    r->et_output = make_own(
+        &lists.et_output, [&](Level_List* out) { return expansion_threshold_output_into(r, out); });
+    r->input_bolt = make_own(&own.input_bolt, [](Level_List*) { return true; });
+    r->linear_gain = make_own(&lists.linear_gain,
+                              [&](Level_List* out) { return linear_gain_into(config, out); });
     // The configuration made the normal UCL from the same tables already.
     record->normal_ucl_sf = unit_level_list_copy(config->normal_ucl_sf);
     return record.release();
@@ -255,9 +310,13 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
     const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
     const Level_List* bands = signal_record_levels(record->signal);
     if (bands == nullptr || bolt == nullptr) return STATUS_OK;
-    Code_Array_Ptr codes(code_array(level_list_count(bands)));
-    Level_List_Ptr targets(level_list_create());
-    if (!codes || !targets) return STATUS_OK;
+    std::uint32_t* codes = code_array(record, level_list_count(bands));
+    record->stage_codes = codes;
+    Level_List* targets = codes != nullptr ? empty_targets(record) : nullptr;
+    if (targets == nullptr) {
+        drop_targets(record);
+        return STATUS_OK;
+    }
 
     const Rule rule{record,  bolt,
                     circuit, record->binaural == value_of(Binaural_Type::BINAURAL),
@@ -274,11 +333,14 @@ Status apply_io_rule(Target_Record* record, std::int32_t circuit, std::int32_t b
             run_band(rule, f, bands->elements[i].level, b, &input_bolt, &out, &stage);
         if (record->input_bolt != nullptr) level_list_set(record->input_bolt, f, input_bolt);
         if (run != Band_Run::OUTPUT) continue;
-        if (level_list_set(targets.get(), f, out) != STATUS_OK) return STATUS_OK;
-        codes.get()[count++] = stage;
+        if (level_list_set(targets, f, out) != STATUS_OK) {
+            level_list_release(targets);
+            drop_targets(record);
+            return STATUS_OK;
+        }
+        codes[count++] = stage;
     }
-    record->targets = targets.release();
-    record->stage_codes = codes.release();
+    record->targets = targets;
     record->stage_count = count;
     return STATUS_OK;
 }
@@ -287,26 +349,36 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
     if (record == nullptr) return STATUS_MISSING;
     drop_targets(record);
     const Fitting_Config* config = record->config;
-    Level_List_Ptr targets;
+    Level_List* own = &record->own.targets;
+    Level_List* targets = nullptr;
     if (circuit == value_of(Circuit_Type::LINEAR)) {
-        targets.reset(level_list_copy(list_of(fitting_config_ucl_spl(config))));
+        level_list_release(own);
+        if (level_list_init_copy(own, list_of(fitting_config_ucl_spl(config))) == STATUS_OK) {
+            targets = own;
+        }
     } else {
-        targets.reset(tone_target(config, level));
+        targets = empty_targets(record);
+        if (targets != nullptr && !tone_target_into(config, level, targets)) {
+            level_list_release(targets);
+            targets = nullptr;
+        }
     }
-    if (!targets) return STATUS_OK;
-    const std::uint32_t count = level_list_count(targets.get());
-    Code_Array_Ptr codes(code_array(count));
-    if (!codes) return STATUS_OK;
+    if (targets == nullptr) return STATUS_OK;
+    const std::uint32_t count = level_list_count(targets);
+    std::uint32_t* codes = code_array(record, count);
+    if (codes == nullptr) {
+        level_list_release(targets);
+        return STATUS_OK;
+    }
     const Level_List* bolt = config != nullptr ? config->bolt : nullptr;
     std::uint32_t i = 0;
-    for (const Element* e = level_list_first(targets.get()); e;
-         e = level_list_next(targets.get(), e)) {
-        codes.get()[i++] = circuit == value_of(Circuit_Type::LINEAR)
-                               ? STAGE_LIMITING
-                               : stage_of(record, bolt, e->frequency, level);
+    for (const Element* e = level_list_first(targets); e; e = level_list_next(targets, e)) {
+        codes[i++] = circuit == value_of(Circuit_Type::LINEAR)
+                         ? STAGE_LIMITING
+                         : stage_of(record, bolt, e->frequency, level);
     }
-    record->targets = targets.release();
-    record->stage_codes = codes.release();
+    record->targets = targets;
+    record->stage_codes = codes;
     record->stage_count = count;
     return STATUS_OK;
 }
@@ -414,18 +486,39 @@ Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint
     if (age == 0 || circuit == value_of(Circuit_Type::LINEAR)) {
         return effective_compression_ratio(age, built->config, circuit, channels);
     }
-    // A record that borrows the built one's lists (the runs only read them);
-    // what the channels shaped (the ratios and both threshold outputs) is
-    // made again without them.
-    Target_Record runs = *built;
-    Level_List_Ptr ratios, ct_output, et_output;
+    // A record that borrows the built one's lists (the runs only read them,
+    // never its slots, which stay unset); what the channels shaped (the
+    // ratios and both threshold outputs) is made again without them, on the
+    // stack, as these lists never leave this call.
+    Target_Record runs;
+    runs.config = built->config;
+    runs.ct_input = built->ct_input;
+    runs.ct_output = built->ct_output;
+    runs.et_input = built->et_input;
+    runs.et_output = built->et_output;
+    runs.compression_ratio = built->compression_ratio;
+    runs.input_bolt = built->input_bolt;
+    runs.linear_gain = built->linear_gain;
+    runs.reference_output = built->reference_output;
+    runs.reference_input = built->reference_input;
+    runs.normal_ucl_sf = built->normal_ucl_sf;
+    runs.signal = built->signal;
+    runs.stage_codes = built->stage_codes;
+    runs.binaural = built->binaural;
+    runs.stage_count = built->stage_count;
+    runs.targets = built->targets;
+    runs.rule_lists = built->rule_lists;
+    Local_Level_List ratios, ct_output, et_output;
     if (channels != nullptr) {
-        ratios.reset(compression_ratio_list(built->config, nullptr));
-        runs.compression_ratio = ratios.get();
-        ct_output.reset(compression_threshold_output(&runs));
-        runs.ct_output = ct_output.get();
-        et_output.reset(expansion_threshold_output(&runs));
-        runs.et_output = et_output.get();
+        runs.compression_ratio =
+            ratios && compression_ratio_into(built->config, nullptr, ratios.get()) ? ratios.get()
+                                                                                   : nullptr;
+        runs.ct_output = ct_output && compression_threshold_output_into(&runs, ct_output.get())
+                             ? ct_output.get()
+                             : nullptr;
+        runs.et_output = et_output && expansion_threshold_output_into(&runs, et_output.get())
+                             ? et_output.get()
+                             : nullptr;
     }
     return soft_to_loud_ratio(&runs, age, circuit);
 }
@@ -433,19 +526,24 @@ Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint
 void target_record_free(Target_Record* record) {
     if (record == nullptr) return;
     fitting_config_free(record->config);
-    level_list_free(record->ct_input);
-    level_list_free(record->ct_output);
-    level_list_free(record->et_input);
-    level_list_free(record->et_output);
-    level_list_free(record->compression_ratio);
-    level_list_free(record->input_bolt);
-    level_list_free(record->linear_gain);
-    level_list_free(record->reference_output);
+    Target_Record::Own& own = record->own;
+    free_list(record->ct_input, &own.ct_input);
+    free_list(record->et_input, &own.et_input);
+    free_list(record->input_bolt, &own.input_bolt);
+    // The targets slot may hold an emptied list of the run before.
+    if (record->targets != &own.targets) level_list_free(record->targets);
+    level_list_release_storage(&own.targets);
     level_list_free(record->reference_input);
+    Target_Record::Rule_Lists* lists = record->rule_lists;
+    free_list(record->ct_output, lists ? &lists->ct_output : nullptr);
+    free_list(record->et_output, lists ? &lists->et_output : nullptr);
+    free_list(record->compression_ratio, lists ? &lists->compression_ratio : nullptr);
+    free_list(record->linear_gain, lists ? &lists->linear_gain : nullptr);
+    free_list(record->reference_output, lists ? &lists->reference_output : nullptr);
+    mem_delete(lists);
     unit_level_list_free(record->normal_ucl_sf);
     signal_record_free(record->signal);
-    mem_free(record->stage_codes);
-    level_list_free(record->targets);
+    if (record->stage_codes != record->own_codes) mem_free(record->stage_codes);
     mem_delete(record);
 }
 

@@ -23,7 +23,12 @@ constexpr std::uint32_t STAGE_LINEAR = 2;
 constexpr std::uint32_t STAGE_COMPRESSION = 3;
 constexpr std::uint32_t STAGE_LIMITING = 4;
 
-// Owns everything it points to; absent lists are null.
+// Owns everything it points to; absent lists are null. The lists the record
+// makes itself live in its slots: the thresholds and what each run makes in
+// `own`, most of the rule's other lists in the block `rule_lists` (each
+// block stays below 2 KiB, which the allocator zeroes in a short loop). A
+// list pointer may also point at a list of its own allocation, which the
+// record then frees. Stage codes use `own_codes` while they fit.
 struct Target_Record {
     Fitting_Config* config;  // copy of the configuration it was built from
     Level_List* ct_input;
@@ -41,6 +46,14 @@ struct Target_Record {
     std::int32_t binaural;       // 1 when the binaural reduction applied
     std::uint32_t stage_count;
     Level_List* targets;
+    struct Own {
+        Level_List ct_input, et_input, input_bolt, targets;
+    } own;
+    struct Rule_Lists {
+        Level_List ct_output, et_output, compression_ratio, linear_gain, reference_output;
+    };
+    Rule_Lists* rule_lists;  // owned; null when the record made none
+    std::uint32_t own_codes[LEVEL_LIST_INLINE];
 };
 
 // The full prescription for a signal; null for age 0, a null signal or
