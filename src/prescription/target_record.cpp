@@ -386,10 +386,13 @@ Status apply_loud_tone_rule(Target_Record* record, std::int32_t circuit, double 
 Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32_t binaural,
                          const Signal_Record* signal) {
     if (record == nullptr || signal == nullptr) return STATUS_MISSING;
-    Signal_Record* copy = signal_record_copy(signal);
-    if (copy == nullptr) return STATUS_OUT_OF_MEMORY;
-    signal_record_free(record->signal);
-    record->signal = copy;
+    // The record's signal is overwritten in place where that needs no storage.
+    if (!signal_record_assign(record->signal, signal)) {
+        Signal_Record* copy = signal_record_copy(signal);
+        if (copy == nullptr) return STATUS_OUT_OF_MEMORY;
+        signal_record_free(record->signal);
+        record->signal = copy;
+    }
     level_list_clear(record->input_bolt);
     apply_io_rule(record, circuit, binaural);
     if (record->targets != nullptr) return STATUS_OK;

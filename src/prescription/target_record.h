@@ -66,8 +66,8 @@ Target_Record* target_record_make(std::uint16_t age, std::int32_t circuit, std::
 Target_Record* target_record_make_taking(std::uint16_t age, std::int32_t circuit,
                                          std::int32_t binaural, const Signal_Record* signal,
                                          Fitting_Config* config, const Cutoff_List* channels);
-// Puts a copy of the signal into a record (replacing its signal, targets,
-// stage codes and input BOLT) and runs it through the rule as
+// Puts a copy of the signal into a record (replacing its signal, in place
+// where it can, targets, stage codes and input BOLT) and runs it through the rule as
 // target_record_make does. STATUS_OUT_OF_MEMORY when the copy cannot be made,
 // STATUS_MISSING for null.
 Status target_record_run(Target_Record* record, std::int32_t circuit, std::int32_t binaural,

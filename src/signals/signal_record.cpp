@@ -100,6 +100,20 @@ Signal_Record* signal_record_copy(const Signal_Record* record) {
     return copy.release();
 }
 
+bool signal_record_assign(Signal_Record* record, const Signal_Record* source) {
+    if (record == nullptr || source == nullptr || record == source) return false;
+    if (source->levels != nullptr && source->levels->count > LEVEL_LIST_INLINE) return false;
+    record->type = source->type;
+    // Within the inline elements a copy cannot run out of memory.
+    if (source->levels != nullptr) {
+        hold_copy(record, source->levels);
+    } else {
+        drop_levels(record);
+    }
+    record->overall = source->overall;
+    return true;
+}
+
 void signal_record_free(Signal_Record* record) {
     if (record == nullptr) return;
     drop_levels(record);

@@ -46,6 +46,10 @@ struct Signal_Record {
 Signal_Record* signal_record_create(Tag type);
 // Deep copy; none for none or when memory runs out.
 Signal_Record* signal_record_copy(const Signal_Record* record);
+// Makes `record` a copy of `source` in place when that needs no storage (its
+// levels fit inside the record); false, with `record` unchanged, otherwise
+// and for none or the same record.
+bool signal_record_assign(Signal_Record* record, const Signal_Record* source);
 void signal_record_free(Signal_Record* record);
 Tag signal_record_type(const Signal_Record* record);
 // The record's own levels, lent (none when it has none or record is none).

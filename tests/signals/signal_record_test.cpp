@@ -240,6 +240,44 @@ TEST_F(SignalRecord, CopyIsDeepAndFailsCleanly) {
     EXPECT_EQ(pairs_of(copy->levels), shifted(ltass_levels("Adult", "Conversation"), 2.0));
 }
 
+TEST_F(SignalRecord, AssignInPlaceWithoutAllocatingOrNotAtAll) {
+    Signal_Record_Ptr record(signal_record_create(signal_tag_PURETONE()));
+    ASSERT_EQ(signal_record_set_overall(record.get(), 240, 62.0), STATUS_OK);
+    Signal_Record_Ptr target(signal_record_create(signal_tag_COMPOSITE()));
+    Level_List_Ptr few(level_list_create());
+    level_list_set(few.get(), 1000, 40.0);
+    ASSERT_EQ(signal_record_set_levels(target.get(), few.get()), STATUS_OK);
+
+    // A spectrum of the grid fits inside the record: written over it with no
+    // allocation, the levels made apart from the source's.
+    const long needed =
+        count_allocations([&] { EXPECT_TRUE(signal_record_assign(target.get(), record.get())); });
+    EXPECT_EQ(needed, 0);
+    level_list_add_offset(record->levels, 1.0);
+    EXPECT_EQ(target->type, signal_tag_PURETONE());
+    EXPECT_EQ(target->overall, 62.0);
+    EXPECT_EQ(pairs_of(target->levels), shifted(ltass_levels("Adult", "Conversation"), 2.0));
+
+    // A source without levels leaves none; one past the inline room, the
+    // same record or none changes nothing.
+    Signal_Record_Ptr bare(signal_record_create(signal_tag_SPEECH()));
+    Signal_Record_Ptr held(signal_record_copy(target.get()));
+    ASSERT_TRUE(signal_record_assign(held.get(), bare.get()));
+    EXPECT_EQ(held->type, signal_tag_SPEECH());
+    EXPECT_EQ(held->levels, nullptr);
+    EXPECT_EQ(held->overall, ENGINE_NO_LEVEL);
+    Level_List_Ptr wide(level_list_create());
+    for (std::uint16_t f = 100; f < 100 + 30 * 10; f += 10) level_list_set(wide.get(), f, 50.0);
+    Signal_Record_Ptr wide_record(signal_record_create(signal_tag_COMPOSITE()));
+    ASSERT_EQ(signal_record_set_levels(wide_record.get(), wide.get()), STATUS_OK);
+    EXPECT_FALSE(signal_record_assign(target.get(), wide_record.get()));
+    EXPECT_FALSE(signal_record_assign(target.get(), target.get()));
+    EXPECT_FALSE(signal_record_assign(target.get(), nullptr));
+    EXPECT_FALSE(signal_record_assign(nullptr, record.get()));
+    EXPECT_EQ(target->type, signal_tag_PURETONE());
+    EXPECT_EQ(pairs_of(target->levels), shifted(ltass_levels("Adult", "Conversation"), 2.0));
+}
+
 TEST_F(SignalRecord, AllocationFailureWhileLoadingLeavesNoLevels) {
     Signal_Record_Ptr record(signal_record_create(signal_tag_SPEECH()));
     for (long n = 0; n < 8; ++n) {
