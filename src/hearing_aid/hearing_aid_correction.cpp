@@ -44,11 +44,19 @@ Level_List* coupler_correction(const Target_Record* record, Style style, const T
         return nullptr;
     }
     const Level_Table mle(style_mle(style));
-    Level_List_Ptr coupler(style_recd_coupler(recd, style));
-    if (!mle || !coupler) return nullptr;
+    // The coupler RECD is re-gridded here and read here only: it is made on
+    // the stack, from the record's values where it holds them so.
+    Local_Level_List local;
+    Level_List* coupler = local.get();
+    if (!mle || coupler == nullptr) return nullptr;
+    const Level_List* view = style_recd_coupler_view(recd, style, coupler);
+    if (view == nullptr) return nullptr;
+    // The empty list on the stack has no storage of its own to lose: it is
+    // made a copy of the record's values in one step.
+    if (view != coupler && level_list_init_copy(coupler, view) != STATUS_OK) return nullptr;
     // A single point stays as it is; a re-grid that runs out of memory
     // gives no correction rather than one at the measured points only.
-    if (coupler->count >= 2 && level_list_resample_all(coupler.get()) != STATUS_OK) return nullptr;
+    if (coupler->count >= 2 && level_list_resample_all(coupler) != STATUS_OK) return nullptr;
     const Level_Table depth(style_depth_correction(style));
 
     Level_List_Ptr result(level_list_create());

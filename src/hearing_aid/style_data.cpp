@@ -77,4 +77,11 @@ Level_List* style_recd_coupler(const Typed_Record* recd, Style style) {
     return coupler == coupler_tag_HA2() ? recd_ha2(recd) : recd_ha1(recd);
 }
 
+const Level_List* style_recd_coupler_view(const Typed_Record* recd, Style style,
+                                          Level_List* scratch) {
+    const Tag coupler = style_coupler(style);
+    if (coupler == nullptr) return nullptr;
+    return recd_view(recd, coupler, scratch);
+}
+
 }  // namespace kelvra

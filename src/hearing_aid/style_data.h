@@ -32,6 +32,10 @@ Typed_Record* style_recd_record(std::uint16_t age, Style style, const Typed_Reco
 // The RECD relative to the style's coupler (HA2 for style 0, HA1 otherwise),
 // or none.
 Level_List* style_recd_coupler(const Typed_Record* recd, Style style);
+// The same read in place where the record holds it so, else written into
+// `scratch` (an empty list of the caller's, read while it lives).
+const Level_List* style_recd_coupler_view(const Typed_Record* recd, Style style,
+                                          Level_List* scratch);
 
 }  // namespace kelvra
 
