@@ -52,19 +52,25 @@ Tag vent_size_tag(std::int32_t size) {
     }
 }
 
-Vent_Record* vent_record_create(Tag tag) {
-    if (tag == nullptr) return nullptr;
-    Vent_Record_Ptr record(mem_new<Vent_Record>());
-    if (!record) return nullptr;
+bool vent_record_init(Vent_Record* record, Tag tag) {
+    if (record == nullptr || tag == nullptr) return false;
+    record->correction.reset();
     record->tag = tag;
     if (tag != vent_tag_open() && tag != vent_tag_custom()) {
         const Tag sized[] = {vent_tag_1mm(), vent_tag_2mm(), vent_tag_3_5mm()};
         unsigned size = 0;
         while (size < 3 && tag != sized[size]) ++size;
-        if (size == 3) return nullptr;  // a size without a correction table
+        if (size == 3) return false;  // a size without a correction table
         record->correction.keep_table(vent_table(size));
-        if (!record->correction) return nullptr;
+        if (!record->correction) return false;
     }
+    return true;
+}
+
+Vent_Record* vent_record_create(Tag tag) {
+    if (tag == nullptr) return nullptr;
+    Vent_Record_Ptr record(mem_new<Vent_Record>());
+    if (!record || !vent_record_init(record.get(), tag)) return nullptr;
     return record.release();
 }
 

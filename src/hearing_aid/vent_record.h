@@ -32,6 +32,9 @@ struct Vent_Record {
 // "OPEN" and "CUSTOM" give a record without correction; the sizes (1, 2 and
 // 3.5 mm) take the vent table of their size and give none when it is missing.
 Vent_Record* vent_record_create(Tag tag);
+// The same in a record of the caller's (one on the stack, say), which keeps
+// what it held before no longer; false where vent_record_create gives none.
+bool vent_record_init(Vent_Record* record, Tag tag);
 // Replaces the correction with a copy of list: STATUS_OUT_OF_MEMORY when the
 // copy cannot be made, STATUS_MISSING for a null argument.
 Status vent_record_set_correction(Vent_Record* record, const Level_List* list);

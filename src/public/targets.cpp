@@ -36,18 +36,19 @@ kelvra::Level_List* override_list(const DataContainer* container) {
     return list.release();
 }
 
-// The caller's vent as an engine record; none for a size outside 1 to 5.
-kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting) {
+// The caller's vent as an engine record, made in `record` (one of the
+// caller's, read while it lives); none for a size outside 1 to 5.
+const kelvra::Vent_Record* vent_record_of(const Venting_Correction* venting,
+                                          kelvra::Vent_Record* record) {
     if (venting == nullptr) return nullptr;
     const int size = venting->get_vent_size();
-    kelvra::Vent_Record_Ptr record(kelvra::vent_record_create(kelvra::vent_size_tag(size)));
-    if (record &&
-        (size == Venting_Correction::VENT_CUSTOM || size == Venting_Correction::VENT_OPEN)) {
+    if (!kelvra::vent_record_init(record, kelvra::vent_size_tag(size))) return nullptr;
+    if (size == Venting_Correction::VENT_CUSTOM || size == Venting_Correction::VENT_OPEN) {
         kelvra::Level_List_Ptr levels(
             kelvra::finite_level_list(kelvra::container_level_list(venting)));
-        if (levels) kelvra::vent_record_set_correction(record.get(), levels.get());
+        if (levels) kelvra::vent_record_set_correction(record, levels.get());
     }
-    return record.release();
+    return record;
 }
 
 // Whether the list holds levels only, with a finite stored overall level:
@@ -155,7 +156,9 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     const auto* cutoffs = channels != nullptr
                               ? static_cast<const kelvra::Cutoff_List*>(channels->get_object())
                               : nullptr;
-    kelvra::Vent_Record_Ptr vent(vent_record_of(venting));
+    // The vent record is read by this call only: it is made on the stack.
+    kelvra::Vent_Record vent_made{};
+    const kelvra::Vent_Record* vent = vent_record_of(venting, &vent_made);
 
     const auto engine_circuit = kelvra::check_circuit(circuit);
     const auto engine_binaural = kelvra::engine_binaural(binaural);
@@ -185,7 +188,7 @@ void Kelvra::report_Kelvra_targets(DataContainer* targets, const Input_Signal* s
     kelvra::Level_List_Ptr made;
     kelvra::Tag unit = nullptr;
     const kelvra::Level_List* list = kelvra::fitting_result_targets(
-        m_assessment, m_result, engine_format, engine_style, vent.get(), &made, &unit);
+        m_assessment, m_result, engine_format, engine_style, vent, &made, &unit);
     if (list == nullptr) return;
     targets->set_unit(kelvra::tag_to_units(unit));
     kelvra::copy_to_container(list, targets);

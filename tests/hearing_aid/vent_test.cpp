@@ -67,6 +67,26 @@ TEST_F(Vent, RecordTakesTheSizeTableOrNone) {
     vent_record_free(nullptr);
 }
 
+TEST_F(Vent, RecordOfTheCallersIsRemadeWithoutAllocating) {
+    // A record on the stack that held a correction of its own is made anew
+    // for each tag, taking no memory; a size without its table gives none.
+    Vent_Record record{};
+    Level_List_Ptr list = make_list({{500, -4.0}});
+    ASSERT_TRUE(vent_record_init(&record, vent_tag_custom()));
+    ASSERT_EQ(vent_record_set_correction(&record, list.get()), STATUS_OK);
+    const long needed =
+        count_allocations([&] { EXPECT_TRUE(vent_record_init(&record, vent_tag_2mm())); });
+    EXPECT_EQ(needed, 0);
+    EXPECT_EQ(record.tag, vent_tag_2mm());
+    EXPECT_TRUE(levels_are(record.correction.get(),
+                           {{200, -8.0}, {400, -6.0}, {800, -2.0}, {1000, 0.0}, {2000, 1.0}}));
+    ASSERT_TRUE(vent_record_init(&record, vent_tag_open()));
+    EXPECT_EQ(record.correction.get(), nullptr);
+    EXPECT_FALSE(vent_record_init(&record, vent_tag_3_5mm()));
+    EXPECT_FALSE(vent_record_init(&record, nullptr));
+    EXPECT_FALSE(vent_record_init(nullptr, vent_tag_1mm()));
+}
+
 TEST_F(Vent, CorrectionListIsInterpolatedAndCutBelow1000UnlessOpen) {
     Vent_Record_Ptr two(vent_record_create(vent_tag_2mm()));
     Level_List_Ptr list(vent_correction_list(two.get()));
