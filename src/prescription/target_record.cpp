@@ -277,8 +277,9 @@ Target_Record* build_around(std::uint16_t age, Fitting_Config* owned, const Cuto
     r->input_bolt = make_own(&own.input_bolt, [](Level_List*) { return true; });
     r->linear_gain = make_own(&lists.linear_gain,
                               [&](Level_List* out) { return linear_gain_into(config, out); });
-    // The configuration made the normal UCL from the same tables already.
-    record->normal_ucl_sf = unit_level_list_copy(config->normal_ucl_sf);
+    // The configuration made the normal UCL from the same tables already;
+    // the record owns the configuration, which keeps it as made.
+    record->normal_ucl_sf = config->normal_ucl_sf;
     return record.release();
 }
 
@@ -528,6 +529,9 @@ Level_List* effective_compression_ratio_of(const Target_Record* built, std::uint
 
 void target_record_free(Target_Record* record) {
     if (record == nullptr) return;
+    const bool ucl_borrowed =
+        record->config != nullptr && record->normal_ucl_sf == record->config->normal_ucl_sf;
+    if (!ucl_borrowed) unit_level_list_free(record->normal_ucl_sf);
     fitting_config_free(record->config);
     Target_Record::Own& own = record->own;
     free_list(record->ct_input, &own.ct_input);
@@ -544,7 +548,6 @@ void target_record_free(Target_Record* record) {
     free_list(record->linear_gain, lists ? &lists->linear_gain : nullptr);
     free_list(record->reference_output, lists ? &lists->reference_output : nullptr);
     mem_delete(lists);
-    unit_level_list_free(record->normal_ucl_sf);
     signal_record_free(record->signal);
     if (record->stage_codes != record->own_codes) mem_free(record->stage_codes);
     mem_delete(record);

@@ -23,7 +23,8 @@ constexpr std::uint32_t STAGE_LINEAR = 2;
 constexpr std::uint32_t STAGE_COMPRESSION = 3;
 constexpr std::uint32_t STAGE_LIMITING = 4;
 
-// Owns everything it points to; absent lists are null. The lists the record
+// Owns everything it points to (a built record's normal UCL is its
+// configuration's); absent lists are null. The lists the record
 // makes itself live in its slots: the thresholds and what each run makes in
 // `own`, most of the rule's other lists in the block `rule_lists` (each
 // block stays below 2 KiB, which the allocator zeroes in a short loop). A
@@ -40,7 +41,7 @@ struct Target_Record {
     Level_List* linear_gain;
     Level_List* reference_output;
     Level_List* reference_input;
-    Unit_Level_List* normal_ucl_sf;  // SF
+    Unit_Level_List* normal_ucl_sf;  // SF; when built, the configuration's
     Signal_Record* signal;
     std::uint32_t* stage_codes;  // one per target, in the order of targets
     std::int32_t binaural;       // 1 when the binaural reduction applied
