@@ -213,12 +213,16 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
 
     // A copy that cannot be made would leave the result without data the
     // reports rely on, so allocation failures give no result at all.
-    Cutoff_List_Ptr channels_copy(channels != nullptr ? cutoff_list_copy(channels) : nullptr);
+    // Channels that fit are copied into the result itself, once it is made.
+    const bool channels_fit =
+        cutoff_list_count(channels) <= static_cast<std::uint32_t>(ONE_THIRD_OCTAVE_FREQUENCY_COUNT);
+    Cutoff_List_Ptr channels_copy(channels != nullptr && !channels_fit ? cutoff_list_copy(channels)
+                                                                       : nullptr);
     Typed_Record_Ptr reug(zero_degree_reug(assessment));
     Level_List_Ptr et_copy(et_override != nullptr ? level_list_copy(et_override) : nullptr);
     Level_List_Ptr ct_copy(ct_override != nullptr ? level_list_copy(ct_override) : nullptr);
-    if ((channels != nullptr && !channels_copy) || !reug || (et_override != nullptr && !et_copy) ||
-        (ct_override != nullptr && !ct_copy)) {
+    if ((channels != nullptr && !channels_fit && !channels_copy) || !reug ||
+        (et_override != nullptr && !et_copy) || (ct_override != nullptr && !ct_copy)) {
         return nullptr;
     }
 
@@ -232,7 +236,13 @@ Fitting_Result* fitting_result_build(Assessment_Record* assessment, const Signal
     result->assessment_ucl_spl = ear.ucl.release();
     result->target = target.release();
     result->signal = result->target->signal;
-    result->channels = channels_copy.release();
+    if (channels != nullptr && channels_fit) {
+        cutoff_list_copy_into(channels, &result->channels_own, result->channel_nodes,
+                              ONE_THIRD_OCTAVE_FREQUENCY_COUNT);
+        result->channels = &result->channels_own;
+    } else {
+        result->channels = channels_copy.release();
+    }
     result->recd = nullptr;
     result->reug = reug.release();
     result->tereo = nullptr;
@@ -350,7 +360,7 @@ void fitting_result_free(Fitting_Result* result) {
     unit_level_list_free(result->assessment_threshold_spl);
     unit_level_list_free(result->assessment_ucl_spl);
     target_record_free(result->target);
-    cutoff_list_free(result->channels);
+    if (result->channels != &result->channels_own) cutoff_list_free(result->channels);
     typed_record_destroy(result->recd);
     typed_record_destroy(result->reug);
     level_list_free(result->tereo);

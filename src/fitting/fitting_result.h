@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
+#include "levels/cutoff_list.h"
+#include "levels/frequency_grids.h"
 #include "levels/level_list.h"
 #include "runtime/enumerations.h"
 
 namespace kelvra {
 
 struct Assessment_Record;
-struct Cutoff_List;
 struct Fitting_Config;
 struct Signal_Record;
 struct Target_Record;
@@ -65,7 +66,7 @@ struct Fitting_Result {
     Unit_Level_List* assessment_ucl_spl;        // reSPL, or null
     Target_Record* target;
     Signal_Record* signal;     // the target record's, which owns it
-    Cutoff_List* channels;     // or null
+    Cutoff_List* channels;     // `channels_own` or a copy of its own, or null
     Typed_Record* recd;        // RECD with the style's coupling, or null
     Typed_Record* reug;        // REUG at azimuth "0"
     Level_List* tereo;         // hearing-aid correction, or null
@@ -80,6 +81,10 @@ struct Fitting_Result {
     Level_List* ct_override;
     bool assessment_changed;  // the assessment was redefined or given a transform since
     mutable Report_Cache reports;
+    // The copy of the channels, held here when they fit (as any layout the
+    // channel count makes does).
+    Cutoff_List channels_own;
+    Cutoff_Node channel_nodes[ONE_THIRD_OCTAVE_FREQUENCY_COUNT];
     // What a retarget set aside from the compute step before it: the RECD
     // and the reports that read the style but not the signal. The next
     // compute step takes them back when it is for the same style (the

@@ -72,6 +72,23 @@ Cutoff_List* cutoff_list_copy(const Cutoff_List* list) {
     return copy.release();
 }
 
+bool cutoff_list_copy_into(const Cutoff_List* list, Cutoff_List* out, Cutoff_Node* nodes,
+                           std::uint32_t room) {
+    if (out == nullptr) return false;
+    out->first = nullptr;
+    if (list == nullptr || cutoff_list_count(list) > room) return false;
+    Cutoff_Node** tail = &out->first;
+    std::uint32_t used = 0;
+    for (const Cutoff_Node* node = list->first; node != nullptr; node = node->next) {
+        Cutoff_Node* copy = &nodes[used++];
+        copy->frequency = node->frequency;
+        copy->next = nullptr;
+        *tail = copy;
+        tail = &copy->next;
+    }
+    return true;
+}
+
 void cutoff_list_free(Cutoff_List* list) {
     if (list == nullptr) return;
     release_nodes(list);

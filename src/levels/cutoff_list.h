@@ -25,6 +25,11 @@ struct Cutoff_List {
 // node cannot be allocated, null when the head cannot.
 Cutoff_List* cutoff_list_create();
 Cutoff_List* cutoff_list_copy(const Cutoff_List* list);
+// A copy of `list` in storage of the caller's: `out` linked through
+// `nodes`, which has room for `room` nodes (the copy is never freed with
+// cutoff_list_free); false, with `out` empty, when the list has more nodes.
+bool cutoff_list_copy_into(const Cutoff_List* list, Cutoff_List* out, Cutoff_Node* nodes,
+                           std::uint32_t room);
 void cutoff_list_free(Cutoff_List* list);
 
 // Rebuilds the list for `channels` cut-offs spaced evenly on a log scale

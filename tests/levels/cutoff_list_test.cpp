@@ -121,6 +121,23 @@ TEST(CutoffList, CopyIsDeep) {
     cutoff_list_free(nullptr);
 }
 
+TEST(CutoffList, CopyIntoCallersNodesOnlyWhenTheyFit) {
+    Cutoff_List_Ptr list = make({500, 1000, 8000});
+    Cutoff_Node nodes[3];
+    Cutoff_List copy{};
+    ASSERT_TRUE(cutoff_list_copy_into(list.get(), &copy, nodes, 3));
+    EXPECT_EQ(copy.first, &nodes[0]);
+    EXPECT_EQ(cutoffs_of(&copy), (Cutoffs{500, 1000, 8000}));
+    EXPECT_EQ(cutoff_list_at(&copy, 1), 1000);
+    // Too few nodes, or no list: an empty copy.
+    EXPECT_FALSE(cutoff_list_copy_into(list.get(), &copy, nodes, 2));
+    EXPECT_EQ(copy.first, nullptr);
+    EXPECT_FALSE(cutoff_list_copy_into(nullptr, &copy, nodes, 3));
+    EXPECT_FALSE(cutoff_list_copy_into(list.get(), nullptr, nodes, 3));
+    EXPECT_TRUE(cutoff_list_copy_into(make({}).get(), &copy, nodes, 0));
+    EXPECT_EQ(cutoff_list_count(&copy), 0u);
+}
+
 TEST(CutoffList, AveragesLevelsPerChannel) {
     using Pairs = std::vector<std::pair<std::uint16_t, double>>;
     const Pairs input = {{250, 10}, {500, 20}, {1000, 40}, {2000, 60}};
