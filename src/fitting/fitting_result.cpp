@@ -561,10 +561,16 @@ Level_List* fitting_result_2cc_ucl(const Fitting_Result* result) {
 }
 
 Level_List* fitting_result_adult_equivalent_hl(const Fitting_Result* result) {
-    if (result == nullptr) return nullptr;
-    Unit_Level_List_Ptr list(unit_level_list_copy(result->assessment_threshold_spl));
-    if (!list || spl_to_hl(list.get()) != STATUS_OK) return nullptr;
-    return unit_level_list_hand_over(list.get());
+    if (result == nullptr || result->assessment_threshold_spl == nullptr) return nullptr;
+    // A copy of the list converted in place through a unit record on the
+    // stack around it, then handed out: one allocation.
+    Level_List_Ptr levels(level_list_copy(result->assessment_threshold_spl->list));
+    if (!levels) return nullptr;
+    Unit_Level_List around{};
+    around.list = levels.get();
+    around.unit = result->assessment_threshold_spl->unit;
+    if (spl_to_hl(&around) != STATUS_OK) return nullptr;
+    return levels.release();
 }
 
 Level_List* fitting_result_bolt(const Fitting_Result* result) {
