@@ -185,14 +185,10 @@ Unit_Level_List* (*maker(Derived_List which))() {
                                                          : make_normal_threshold_sound_field;
 }
 
-// A sound-field list that depends on the tables only: a copy of the one the
-// store keeps, or worked out (and then kept by the store).
+// A sound-field list that depends on the tables only, as a copy of its own.
 Unit_Level_List* derived_sound_field(Derived_List which) {
-    Derived_Slot slot(which);
-    if (const Level_List* kept = slot.kept()) return unit_level_list_make(unit_tag_SF(), kept);
-    Unit_Level_List* made = maker(which)();
-    if (made != nullptr) slot.keep(made->list);
-    return made;
+    const Normal_Sound_Field levels(which);
+    return levels.get() != nullptr ? unit_level_list_make(unit_tag_SF(), levels.get()) : nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "store/derived_lists.h"
 
-#include <cstring>
+#include "levels/local_level_list.h"
 
 namespace kelvra {
 
@@ -33,16 +33,14 @@ void Derived_Slot::keep(const Level_List* list) noexcept {
                                                               std::memory_order_acquire)) {
         return;  // kept already, or being kept by another thread
     }
+    // Within its inline elements the record needs no memory to be made or filled.
     Level_List& slot = store->derived[index_];
-    std::memset(&slot, 0, sizeof slot);
-    slot.elements = slot.inline_elements;
-    slot.capacity = LEVEL_LIST_INLINE;
-    slot.count = list->count;
-    slot.overall = list->overall;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        slot.inline_elements[i].frequency = list->elements[i].frequency;
-        slot.inline_elements[i].level = list->elements[i].level;
+    if (level_list_init(&slot) != STATUS_OK || level_list_append_all(list, &slot) != STATUS_OK) {
+        level_list_release(&slot);
+        store->derived_state[index_].store(kNone, std::memory_order_release);
+        return;
     }
+    slot.overall = list->overall;
     store->derived_state[index_].store(kKept, std::memory_order_release);
 }
 
